@@ -1,0 +1,27 @@
+// The directory header file: the coloured box the host shows above a DIR file's entries.
+#pragma once
+
+#include <string_view>
+
+#include "dirfile/dir_counters.h"
+#include "dos/byte_sink.h"
+#include "dos/clock.h"
+#include "dos/console.h"
+#include "dos/dos_fs.h"
+#include "run/config_record.h"
+
+// The include file's name for a directory: listing folder + conference + "." + directory
+// (or ".UPL" for 1000, ".PRI" for 1001).
+std::string IncludeFileName(const Settings& settings, int dir_number, int conf_index);
+
+// Writes the header file's lines (title line, include line when `include_present`, the 13
+// box rows) to `out`; the clock is read for the "Last Updated on" row.
+void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
+                     std::string_view dir_description, const DirCounters& counters,
+                     int dir_number, int conf_index, bool include_present);
+
+// Writes the header file at `header_path` (published when complete), with the stage
+// markers on the status screen.
+void WriteDirHeader(DosFs& fs, Console& console, Clock& clock, const Settings& settings,
+                    std::string_view dir_description, std::string_view header_path,
+                    const DirCounters& counters, int dir_number, int conf_index);

@@ -1,0 +1,13 @@
+// The boxed header in front of each directory's section of a listing body.
+#pragma once
+
+#include <string_view>
+
+#include "dirfile/dir_counters.h"
+#include "dos/byte_sink.h"
+#include "run/config_record.h"
+
+// Writes the form feed and the nine box lines; sets *page_lines to 10.
+void WriteListingSectionHeader(ByteSink& body, const DirCounters& counters,
+                               std::string_view dir_title, int* page_lines,
+                               const Settings& settings);

@@ -1,0 +1,21 @@
+// The two operations on a DIR file as a whole: counting its entries by status, and the
+// backup copy made before it is rewritten.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dirfile/dir_counters.h"
+#include "dos/console.h"
+#include "dos/dos_fs.h"
+
+// Adds the DIR file's counted entries and their bytes to slots 1-3. The caller made sure
+// the file exists and is not empty. One pass, one line in memory at a time.
+void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
+                    DirCounters& counters, bool share_loaded);
+
+// Copies the DIR file to its path (trailing blanks removed) + ".BAK", keeping its date and
+// time; *backup_path receives that name. Returns 0 when copied; otherwise non-zero after
+// writing "File Not found" to the console. The DIR file is never changed.
+int BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
+                  std::string* backup_path);

@@ -1,0 +1,154 @@
+// The DOS file layer: the only doorway to the file system. Everything above it names files
+// with DOS path texts ("C:\BBS\DIR1", "VORLA\DIR7.VRL", "ALLFILES"); this layer turns them
+// into host paths through the drive map and a case-blind lookup, and offers the file
+// services the run needs with DOS result values.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/byte_sink.h"
+#include "dos/clock.h"
+#include "dos/drive_map.h"
+#include "dos/file_writer.h"
+#include "dos/host_fs.h"
+#include "dos/line_reader.h"
+
+// Result of the file-present test; the values are those the callers compare with.
+enum class FilePresence : int { kMissing = 0, kData = 1, kEmpty = -1 };
+
+struct FileDate {
+  int month = -1;  // -1 when the file cannot be opened
+  int day = 0;
+  int year = 0;    // four digits
+};
+
+struct FileTimeOfDay {
+  int hour = -1;   // -1 when the file cannot be opened
+  int minute = 0;
+  int second = 0;  // always even
+};
+
+// A file open for reading and writing at any offset (run log, statistics file, selection
+// and conference files). Failures throw UnforeseenError.
+class RandomFile {
+ public:
+  RandomFile(std::unique_ptr<HostFile> file, std::string where);
+  uint64_t Length();
+  // Reads up to n bytes at `offset`; fewer at the end of the file.
+  size_t ReadAt(uint64_t offset, char* buf, size_t n);
+  void WriteAt(uint64_t offset, std::string_view bytes);
+  void Close();
+
+ private:
+  std::unique_ptr<HostFile> file_;
+  std::string where_;
+};
+
+class DosFs;
+
+// A file that callers on other nodes may read while the run writes it: the bytes go to a
+// temporary file beside it, which is renamed into place when the file is closed (or, on the
+// way out of a stop, when it is destroyed). A killed run leaves the previous version; the
+// temporary name is fixed, so the next run writing the same file clears it away.
+class PublishedFile : public ByteSink {
+ public:
+  PublishedFile(DosFs& fs, std::string host_path, std::string temp_path,
+                std::unique_ptr<FileWriter> writer);
+  ~PublishedFile() override;  // publishes what it holds, reporting nothing
+  void Append(std::string_view bytes) override;
+  // Flushes and renames into place. Throws on failure (the temporary is then removed).
+  void Close();
+
+ private:
+  DosFs& fs_;
+  std::string host_path_;
+  std::string temp_path_;
+  std::unique_ptr<FileWriter> writer_;
+};
+
+// The rewrite of a DIR file that the host owns and may be appending to. The new content
+// goes to a temporary file in the DIR file's folder; Commit replaces the DIR file only when
+// it is unchanged since `expected` was taken, keeps its permission bits, replaces the
+// target of a symbolic link, and carries over bytes appended in the instant around the
+// rename. Without Commit the temporary file is removed and the DIR file stays as it was.
+class DirRewrite : public ByteSink {
+ public:
+  enum class Outcome { kReplaced, kChangedMeanwhile };
+  DirRewrite(DosFs& fs, std::string target_host_path, std::string temp_path,
+             HostStat expected, std::unique_ptr<FileWriter> writer);
+  ~DirRewrite() override;
+  void Append(std::string_view bytes) override;
+  Outcome Commit();
+
+ private:
+  DosFs& fs_;
+  std::string target_;
+  std::string temp_;
+  HostStat expected_;
+  std::unique_ptr<FileWriter> writer_;
+  bool done_ = false;
+};
+
+class DosFs {
+ public:
+  // `current_dir` is the host folder that relative DOS paths start from.
+  DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_dir);
+
+  HostFs& host() { return host_; }
+  Clock& clock() { return clock_; }
+
+  // The host path a DOS path names: each folder and the file found case-blindly (the exact
+  // case first, else the first match in byte order); a last name that does not exist is kept
+  // as written. Empty when the drive is unmapped or a folder on the way does not exist.
+  std::optional<std::string> HostPath(std::string_view dos_path);
+
+  // File services with DOS result values.
+  FilePresence FilePresent(std::string_view name);
+  bool FileExists(std::string_view name);  // can be opened for reading
+  void DeleteFile(std::string_view name);  // outcome not reported
+  // 0 copied; -1 destination not created or not fully written, or source unreadable;
+  // 2 source not found, 3 path not found, 4 no handle left, 5 access denied.
+  int CopyFile(std::string_view source, std::string_view destination);
+  int MakeDir(std::string_view path);      // 0 created, 1 not
+  bool DirExists(std::string_view path);
+  FileDate GetFileDate(std::string_view name);
+  FileTimeOfDay GetFileTime(std::string_view name);
+  bool TestShare() { return false; }       // no SHARE on this host
+
+  // Opens for the Parts; a failure throws UnforeseenError with the run's error number.
+  std::unique_ptr<LineReader> OpenLines(std::string_view name);
+  std::unique_ptr<FileWriter> Create(std::string_view name);   // created or truncated
+  std::unique_ptr<FileWriter> Append(std::string_view name);   // created when missing
+  std::unique_ptr<PublishedFile> Publish(std::string_view name);
+  enum class Access { kRead, kReadWrite };  // kReadWrite creates a missing file
+  std::unique_ptr<RandomFile> OpenRandom(std::string_view name, Access access);
+  uint64_t FileLength(std::string_view name);
+  // The file's identity now (size, inode, time), to notice a change before a replace.
+  std::optional<HostStat> Snapshot(std::string_view name);
+  std::unique_ptr<DirRewrite> BeginDirRewrite(std::string_view name, const HostStat& expected);
+  // Joins the pieces' bytes in order into `destination` (published); a missing piece
+  // contributes nothing, and no byte 26 is added or honoured.
+  void JoinFiles(const std::vector<std::string>& pieces, std::string_view destination);
+
+  // For the layer's own helpers: keeps the folder listings right after a change.
+  void NoteCreated(const std::string& host_path);
+  void NoteRemoved(const std::string& host_path);
+
+ private:
+  struct Folder;  // cached listing of one host folder
+  std::optional<std::string> Resolve(std::string_view dos_path, bool* exists);
+  const std::vector<std::string>* Listing(const std::string& host_dir);
+  std::string CreatablePath(std::string_view name, const char* what);  // throws 76 when no folder
+
+  HostFs& host_;
+  Clock& clock_;
+  DriveMap drives_;
+  std::string current_dir_;
+  std::map<std::string, std::vector<std::string>> listings_;  // host folder -> sorted names
+};

@@ -1,0 +1,29 @@
+// Buffered writing to a host file: bytes collect in one large buffer and go out in big
+// writes, so a line costs no system call. A failed write throws UnforeseenError (61 for a
+// full disk).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dos/byte_sink.h"
+#include "dos/host_fs.h"
+
+class FileWriter : public ByteSink {
+ public:
+  static constexpr size_t kBufferSize = 256 * 1024;
+
+  FileWriter(std::unique_ptr<HostFile> file, std::string where);
+  ~FileWriter() override;  // closes without reporting when Close was not called
+  void Append(std::string_view bytes) override;
+  void Flush();
+  // Flushes (and with sync, forces the bytes to disk), then closes. Throws on failure.
+  enum class Sync { kNo, kYes };
+  void Close(Sync sync = Sync::kNo);
+  bool is_open() const { return file_ != nullptr; }
+
+ private:
+  std::unique_ptr<HostFile> file_;
+  std::string where_;
+  std::string buf_;
+};

@@ -1,0 +1,64 @@
+// Host file primitives, on host paths (plain Linux paths). DOS path texts are translated
+// above this layer (DosFs), so the translation runs unchanged over the real file system
+// and over the in-memory one of the tests. Every call returns 0 or an errno value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct HostStat {
+  bool is_dir = false;
+  uint64_t size = 0;
+  int64_t mtime = 0;   // seconds since the epoch
+  uint32_t mode = 0;   // permission bits (07777)
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+enum class OpenMode {
+  kRead,           // existing file, read only
+  kCreate,         // create or truncate, write only
+  kAppend,         // create when missing, write at the end
+  kReadWrite,      // create when missing, read and write anywhere
+};
+
+// An open host file. Reads and writes move a position, except the *At forms.
+class HostFile {
+ public:
+  virtual ~HostFile() = default;
+  // Reads up to `n` bytes; sets *got (0 at the end of the file).
+  virtual int Read(char* buf, size_t n, size_t* got) = 0;
+  // Writes all `n` bytes or fails.
+  virtual int Write(const char* buf, size_t n) = 0;
+  virtual int ReadAt(uint64_t offset, char* buf, size_t n, size_t* got) = 0;
+  virtual int WriteAt(uint64_t offset, const char* buf, size_t n) = 0;
+  virtual int Size(uint64_t* size) = 0;
+  virtual int Sync() = 0;
+  // Closing twice does nothing; the destructor closes without reporting.
+  virtual int Close() = 0;
+};
+
+class HostFs {
+ public:
+  virtual ~HostFs() = default;
+  // `perm` is used when the file is created.
+  virtual int Open(const std::string& path, OpenMode mode, uint32_t perm,
+                   std::unique_ptr<HostFile>* out) = 0;
+  // Follows symbolic links.
+  virtual int Stat(const std::string& path, HostStat* out) = 0;
+  // Names in the folder, without "." and "..", in no particular order.
+  virtual int ListDir(const std::string& dir, std::vector<std::string>* names) = 0;
+  // Replaces `to` atomically when it exists.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& path) = 0;
+  virtual int MakeDir(const std::string& path) = 0;
+  virtual int SetModTime(const std::string& path, int64_t mtime) = 0;
+  virtual int SetMode(const std::string& path, uint32_t mode) = 0;
+  // Makes a folder's entries (a rename into it) survive a power loss.
+  virtual int SyncDir(const std::string& dir) = 0;
+  // The path with every symbolic link resolved; a path that is no link comes back as it is.
+  virtual int ResolveLinks(const std::string& path, std::string* out) = 0;
+};

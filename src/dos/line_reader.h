@@ -1,0 +1,35 @@
+// Reads a text file line by line through one large block buffer: a line costs no system
+// call. A line ends at CR LF, at a lone LF or at a lone CR; a byte 26 ends the text.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dos/host_fs.h"
+
+class LineReader {
+ public:
+  static constexpr size_t kBlockSize = 64 * 1024;
+
+  explicit LineReader(std::unique_ptr<HostFile> file, std::string where = {});
+  // Next line without its line end. The view stays valid until the next call. Returns
+  // false at the end of the text. A read failure throws UnforeseenError.
+  bool Next(std::string_view* line);
+  // Bytes of the file consumed so far, line ends included (a byte 26 ends it).
+  uint64_t consumed() const { return consumed_; }
+  void Close();
+
+ private:
+  bool Fill();  // more bytes into the buffer; false at the end of the file
+
+  std::unique_ptr<HostFile> file_;
+  std::string where_;
+  std::string buf_;
+  size_t begin_ = 0;  // first unread byte in buf_
+  size_t end_ = 0;    // one past the last valid byte in buf_
+  bool eof_ = false;
+  bool text_ended_ = false;  // a byte 26 was met
+  uint64_t consumed_ = 0;
+};

@@ -1,0 +1,33 @@
+// The one failure type nobody below the run driver handles: an operating-system call
+// failed in a way no caller decides on. It carries the run's error number (53 file not
+// found, 61 disk full, 70 permission denied, 76 path not found, ...).
+#pragma once
+
+#include <string>
+
+struct UnforeseenError {
+  int number;         // error number shown as "Error  61  occured"
+  std::string where;  // what was being done, for the developer; never shown to callers
+};
+
+// Error numbers of the run.
+inline constexpr int kErrIllegalFunction = 5;
+inline constexpr int kErrOverflow = 6;
+inline constexpr int kErrOutOfMemory = 7;
+inline constexpr int kErrBadFileName = 52;
+inline constexpr int kErrFileNotFound = 53;
+inline constexpr int kErrBadFileMode = 54;
+inline constexpr int kErrDeviceIo = 57;
+inline constexpr int kErrDiskFull = 61;
+inline constexpr int kErrPastEnd = 62;
+inline constexpr int kErrBadRecordNumber = 63;
+inline constexpr int kErrTooManyFiles = 67;
+inline constexpr int kErrPermissionDenied = 70;
+inline constexpr int kErrPathAccess = 75;
+inline constexpr int kErrPathNotFound = 76;
+
+// Maps an errno value of the host to the run's error number.
+int ErrorNumberFromErrno(int err);
+
+// Throws UnforeseenError for errno value `err` (never returns).
+[[noreturn]] void ThrowHostError(int err, const std::string& where);

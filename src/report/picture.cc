@@ -1,0 +1,49 @@
+#include "report/picture.h"
+
+#include <cmath>
+
+namespace {
+
+// Nearest whole number, a half to the even neighbour.
+int RoundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+}  // namespace
+
+Pads CentrePads(int length) {
+  const double h = (78.0 - length) / 2.0;
+  return Pads{RoundHalfEven(h - 1.0), RoundHalfEven(78.0 - h - length)};
+}
+
+std::string Digits(int64_t value) {
+  if (value == 0) return "0";
+  const bool negative = value < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string text;
+  while (magnitude != 0) {
+    text.insert(text.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+  }
+  if (negative) text.insert(text.begin(), '-');
+  return text;
+}
+
+std::string PlainNumber(int64_t value) {
+  return value < 0 ? Digits(value) + " " : " " + Digits(value) + " ";
+}
+
+std::string Picture(int64_t value, int width, Commas commas) {
+  std::string digits = Digits(value);
+  if (commas == Commas::kYes) {
+    const bool negative = !digits.empty() && digits[0] == '-';
+    std::string body = negative ? digits.substr(1) : digits;
+    std::string grouped;
+    const int n = static_cast<int>(body.size());
+    for (int i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % 3 == 0) grouped.push_back(',');
+      grouped.push_back(body[i]);
+    }
+    digits = negative ? "-" + grouped : grouped;
+  }
+  if (static_cast<int>(digits.size()) > width) return "%" + digits;
+  return std::string(width - digits.size(), ' ') + digits;
+}

@@ -1,0 +1,3 @@
+list(APPEND VORLA_CORE_SOURCES
+  src/report/picture.cc
+)

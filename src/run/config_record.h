@@ -1,0 +1,72 @@
+// The operator's configuration record (the first 455 bytes of VORLA.CNF) and the settings
+// tables built from it, which every other part of the run reads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr size_t kConfigRecordSize = 455;  // stored on disk; do not change
+
+// Byte offsets and widths of the record's fields (stored on disk; do not change).
+namespace config_field {
+inline constexpr size_t kBbsName = 0, kBbsNameWidth = 40;
+inline constexpr size_t kReserved1 = 40, kReserved1Width = 6;    // not read
+inline constexpr size_t kReserved2 = 46, kReserved2Width = 20;   // not read
+inline constexpr size_t kRunLog = 66, kRunLogWidth = 40;
+inline constexpr size_t kHostFolder = 106, kHostFolderWidth = 40;
+inline constexpr size_t kStatsFolder = 146, kStatsFolderWidth = 40;
+inline constexpr size_t kListingFolder = 186, kListingFolderWidth = 40;
+inline constexpr size_t kBulletinFile = 226, kBulletinFileWidth = 40;
+inline constexpr size_t kUnread = 266, kUnreadWidth = 120;       // not read
+inline constexpr size_t kBulletinSwitch = 386;
+inline constexpr size_t kDirSummarySwitch = 387;
+inline constexpr size_t kTitleSwitch = 388;
+inline constexpr size_t kRecentUploadsSwitch = 389;
+inline constexpr size_t kPrivateUploadsSwitch = 390;
+inline constexpr size_t kUnusedSwitch = 391;
+inline constexpr size_t kAllFilesEnabled = 392;
+inline constexpr size_t kCleanUpSwitch = 393;
+inline constexpr size_t kAllFilesDay = 394;
+inline constexpr size_t kColourPairs = 395;  // 15 pairs of 16-bit little-endian words
+}  // namespace config_field
+
+// Colour slots that the record holds: 1-8 and 13-19.
+inline constexpr std::array<int, 15> kColourSlots = {1, 2, 3, 4, 5, 6, 7, 8,
+                                                     13, 14, 15, 16, 17, 18, 19};
+
+struct ConfigRecord {
+  std::array<uint8_t, kConfigRecordSize> bytes{};
+
+  // Offset of the first (foreground) word of colour slot k; the background word follows.
+  static size_t ColourOffset(int slot);
+  uint16_t Word(size_t offset) const;
+  void SetWord(size_t offset, uint16_t value);
+  // The field's text with trailing blanks (code 32 only) removed.
+  std::string Trimmed(size_t offset, size_t width) const;
+};
+
+// Builds a record from the first 455 bytes of `bytes` (the caller checked the length).
+ConfigRecord ConfigRecordFromBytes(std::string_view bytes);
+
+inline constexpr char kProgramBanner[] = " VORLA v:3.60 ";
+
+// The settings tables. A(k), B(k), C(k) as the run refers to them; every entry is empty
+// until set. B(k) and C(k) hold the hexadecimal texts of colour slot k's foreground and
+// background words.
+struct Settings {
+  std::array<std::string, 19> A;
+  std::array<std::string, 25> B;
+  std::array<std::string, 25> C;
+
+  // "@X" + C(k) + B(k): the host's colour code of slot k (background digit first).
+  std::string ColourCode(int slot) const;
+};
+
+// Fills A(1)-A(17), B and C from the record; A(18) (the banner) is left as it is.
+// `run_weekday` is 1 = Sunday .. 7 = Saturday.
+void BuildSettings(const ConfigRecord& record, int run_weekday, Settings* settings);
+
+// Upper-case hexadecimal text without leading zeros ("0" for zero).
+std::string HexText(unsigned value);

@@ -1,0 +1,35 @@
+// The run log: a text file of fixed 64-byte lines (62 text bytes, CR, LF) that every run
+// appends its account to, record by record.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dos/clock.h"
+#include "dos/dos_fs.h"
+
+inline constexpr size_t kLogRecordSize = 64;  // stored on disk; do not change
+inline constexpr size_t kLogTextSize = 62;
+
+class RunLog {
+ public:
+  // Opens the log (created when missing) and writes the separator and the start entry.
+  void StartRunLog(DosFs& fs, Clock& clock, const std::string& file_name);
+  // kind 1: "  Started on <name> at hh:mm:ss"; kind 2: "    Finished <name> at hh:mm:ss".
+  void LogConferenceEvent(Clock& clock, std::string_view conf_name, int kind);
+  // "**** Unable to Find " + path.
+  void LogMissingFile(std::string_view path);
+  // The end entry and the closing separator, then the log is closed.
+  void LogNormalEnd(Clock& clock);
+  void Write(std::string_view text);  // one entry at the next record number
+  void Close();
+  bool is_open() const { return file_ != nullptr; }
+  int64_t LogRecordNumber() const { return record_number_; }
+
+  static constexpr char kLogPrefix[] = "     ";
+
+ private:
+  std::unique_ptr<RandomFile> file_;
+  int64_t record_number_ = 1;  // next record to write, 1-based
+};

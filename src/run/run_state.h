@@ -1,0 +1,73 @@
+// The run state: one instance for the whole run, set by the part that owns each field and
+// read by the parts it calls. Field names are the run's own names for them. The open files
+// are kept here by their file numbers, so either stop can close them in order.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "conference/conference_file.h"
+#include "dirfile/dir_counters.h"
+#include "dos/clock.h"
+#include "dos/console.h"
+#include "dos/dos_fs.h"
+#include "run/config_record.h"
+#include "run/run_log.h"
+#include "run/run_stamp.h"
+
+struct RunState {
+  RunState(DosFs& fs_in, Console& console_in, Clock& clock_in)
+      : fs(fs_in), console(console_in), clock(clock_in) {}
+
+  DosFs& fs;
+  Console& console;
+  Clock& clock;
+
+  // Run control.
+  std::string ConfigFileName = "VORLA.CNF";
+  std::string SelectionFileName = "CONF.VRL";
+  int ConfigNumber = 0;
+  bool AllFilesRequest = false;
+  bool MonoRequest = false;
+  bool ShareLoaded = false;
+  int RunWeekday = 1;  // 1 = Sunday .. 7 = Saturday
+  RunStamp Stamp{};
+  Settings settings;
+  int StopCode = 0;
+
+  // The conference being processed.
+  int ConfIndex = 0;  // 1 = the main board
+  char ConfSelector = 0;
+  int ConfRecordLength = 0;
+  ConferenceRecord record;
+  std::string ConfName, DirListPath, DirMenuPath;
+
+  // The directory being processed.
+  int DirCount = 0;
+  int DirNumber = 0;  // 1..DirCount, 1000 Recent Uploads, 1001 Private Uploads
+  int DirSequence = 0;
+  std::string DirFilePath, DirDescription, DirTitle, HeaderPath;
+  int ListingState = 1;
+  int CountSource = 0;
+  bool StatsFileExisted = false;
+  DirCounters counters;
+  int64_t ListingPage = 0;
+  int64_t AllFilesPage = 0;
+  int PageLines = 0;
+
+  // Header files this run has written (host paths): a directory whose header file is in
+  // here was already listed in this run.
+  std::set<std::string> HeadersWritten;
+
+  // Open files by number.
+  std::unique_ptr<RandomFile> conference_file;   // #1
+  std::unique_ptr<RandomFile> selection_file;    // #2
+  std::unique_ptr<RandomFile> dir_list_file;     // #3
+  std::unique_ptr<PublishedFile> bulletin;       // #4
+  std::unique_ptr<PublishedFile> dir_menu;       // #5
+  std::unique_ptr<FileWriter> listing_body;      // #6
+  std::unique_ptr<FileWriter> listing_index;     // #10
+  std::unique_ptr<RandomFile> stats_file;        // #12
+  RunLog log;                                    // #13
+};

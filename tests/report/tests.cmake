@@ -1,0 +1,3 @@
+list(APPEND VORLA_TEST_SOURCES
+  tests/report/picture_test.cc
+)
