@@ -1,2 +1,3 @@
 list(APPEND VORLA_CORE_SOURCES
+  src/dirfile/dir_line.cc
 )

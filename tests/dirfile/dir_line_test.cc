@@ -1,0 +1,130 @@
+#include "dirfile/dir_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// An entry line in the host's layout: name in 1-12, size ending in 21, date in 24-31,
+// description from 34.
+std::string Entry(std::string name, std::string size, std::string date,
+                  std::string description = "A file") {
+  name.resize(12, ' ');
+  size.insert(0, 8 - std::min<size_t>(8, size.size()), ' ');
+  date.resize(8, ' ');
+  return name + " " + size + "  " + date + "  " + description;
+}
+
+const char* StatusName(EntryStatus s) {
+  switch (s) {
+    case EntryStatus::kOnline:
+      return "Online";
+    case EntryStatus::kOffLine:
+      return "OffLine";
+    case EntryStatus::kDeleted:
+      return "Deleted";
+    case EntryStatus::kNone:
+      return "None";
+  }
+  return "?";
+}
+
+}  // namespace
+
+TEST(DirLineTest, LineKindsAndEntryTestsAtTheirEdges) {
+  struct Case {
+    const char* label;
+    std::string line;
+    EntryStatus status;
+    double size;
+    bool counted;
+    bool starts;
+  };
+  const std::string kDate = "12-31-91";
+  const Case kCases[] = {
+      {"plain entry", Entry("GAME.ZIP", "12345", kDate), EntryStatus::kOnline, 12345, true, true},
+      {"deleted", Entry("OLD.ZIP", "500", "DELETED"), EntryStatus::kDeleted, 500, true, true},
+      {"off-line", Entry("TAPE.ZIP", "77", "OFF-LINE"), EntryStatus::kOffLine, 77, true, true},
+      {"deleted whatever the size holds", Entry("X.ZIP", "abc", "DELETED"), EntryStatus::kDeleted,
+       0, true, true},
+      {"lower-case deleted", Entry("X.ZIP", "9", "deleted"), EntryStatus::kNone, 9, false, false},
+      {"mixed-case off-line", Entry("X.ZIP", "9", "Off-Line"), EntryStatus::kNone, 9, false, false},
+      {"date 00-00-00", Entry("X.ZIP", "9", "00-00-00"), EntryStatus::kNone, 9, false, false},
+      {"blank date", Entry("X.ZIP", "9", ""), EntryStatus::kNone, 9, false, false},
+      {"date with a blank month digit", Entry("X.ZIP", "9", " 1-05-92"), EntryStatus::kOnline, 9,
+       true, true},
+      {"eight-digit size keeps its last seven", Entry("BIG.ZIP", "12345678", kDate),
+       EntryStatus::kOnline, 2345678, true, true},
+      {"size with a point", Entry("X.ZIP", "12.5", kDate), EntryStatus::kOnline, 12.5, true, true},
+      {"line of 23 characters", Entry("X.ZIP", "9", kDate).substr(0, 23), EntryStatus::kNone, 9,
+       false, false},
+      {"line ending inside the date", Entry("X.ZIP", "9", kDate).substr(0, 24),
+       EntryStatus::kOnline, 9, true, true},
+      {"line ending inside the size", std::string("X.ZIP          12"), EntryStatus::kNone, 12,
+       false, false},
+      {"code 34 starts but is not counted", Entry("\"Q.ZIP", "1", kDate), EntryStatus::kOnline, 1,
+       false, true},
+      {"code 33 neither", Entry("!Q.ZIP", "1", kDate), EntryStatus::kOnline, 1, false, false},
+      {"code 35 starts but is not counted", Entry("#Q.ZIP", "1", kDate), EntryStatus::kOnline, 1,
+       false, true},
+      {"display line (37)", Entry("%C:\\X", "1", kDate), EntryStatus::kOnline, 1, false, false},
+      {"code 47 starts but is not counted", Entry("/Q.ZIP", "1", kDate), EntryStatus::kOnline, 1,
+       false, true},
+      {"code 48 both", Entry("0Q.ZIP", "1", kDate), EntryStatus::kOnline, 1, true, true},
+      {"code 121 both", Entry("yQ.ZIP", "1", kDate), EntryStatus::kOnline, 1, true, true},
+      {"code 122 neither", Entry("zQ.ZIP", "1", kDate), EntryStatus::kOnline, 1, false, false},
+      {"code 200 neither", Entry("\xC8Q.ZIP", "1", kDate), EntryStatus::kOnline, 1, false, false},
+      {"colour line is counted but never starts", Entry("@X1FQ.ZIP", "1", kDate),
+       EntryStatus::kOnline, 1, true, false},
+      {"continuation line", std::string(33, ' ') + "more text about the file", EntryStatus::kNone,
+       0, false, false},
+      {"empty line", "", EntryStatus::kNone, 0, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_STREQ(StatusName(c.status), StatusName(EntryStatusOf(c.line)));
+    EXPECT_DOUBLE_EQ(c.size, EntrySizeOf(c.line));
+    EXPECT_EQ(c.counted, IsCountedEntry(c.line));
+    EXPECT_EQ(c.starts, StartsEntrySection(c.line));
+  }
+}
+
+TEST(DirLineTest, NumericValueReadsOnlyTheLeadingNumber) {
+  struct Case {
+    const char* field;
+    double value;
+  };
+  const Case kCases[] = {
+      {"12-31-91", 12}, {" 1-05-92", 1}, {"00-00-00", 0},  {"DELETED ", 0}, {"OFF-LINE", 0},
+      {"", 0},          {"   ", 0},      {"-5", -5},       {"+7x", 7},      {"- 5", 0},
+      {".5", 0.5},      {"3.", 3},       {".", 0},         {"1E3", 1000},   {"2e-1", 0.2},
+      {"4E", 4},        {"4E+", 4},      {"1.5E+2Z", 150}, {"  0012", 12},  {"12 34", 12},
+      {"1e-999", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "field \"" << c.field << "\"");
+    EXPECT_DOUBLE_EQ(c.value, NumericValue(c.field));
+  }
+  EXPECT_TRUE(std::isinf(NumericValue("9E9999")));
+}
+
+TEST(DirLineTest, MarkerLineIsTheWholeFirstLine) {
+  const std::string path = "C:\\BBS\\VORLA\\DIR1.VRL";
+  EXPECT_EQ("%C:\\BBS\\VORLA\\DIR1.VRL", MarkerLine(path));
+  EXPECT_TRUE(IsMarkerLine(MarkerLine(path), path));
+  EXPECT_FALSE(IsMarkerLine(MarkerLine(path) + " ", path));
+  EXPECT_FALSE(IsMarkerLine("%C:\\OLD\\VORLA\\DIR1.VRL", path));
+  EXPECT_FALSE(IsMarkerLine("%c:\\bbs\\vorla\\dir1.vrl", path));
+  EXPECT_FALSE(IsMarkerLine(path, path));
+  EXPECT_FALSE(IsMarkerLine("", ""));
+  EXPECT_TRUE(IsMarkerLine("%", ""));
+}
+
+TEST(DirLineTest, SlotsFollowTheCounterLayout) {
+  EXPECT_EQ(1, SlotOf(EntryStatus::kOnline));
+  EXPECT_EQ(2, SlotOf(EntryStatus::kDeleted));
+  EXPECT_EQ(3, SlotOf(EntryStatus::kOffLine));
+  EXPECT_EQ(0, SlotOf(EntryStatus::kNone));
+}

@@ -1,0 +1,3 @@
+list(APPEND VORLA_TEST_SOURCES
+  tests/dirfile/dir_line_test.cc
+)
