@@ -1,3 +1,6 @@
 list(APPEND VORLA_CORE_SOURCES
+  src/run/command_line.cc
   src/run/config_record.cc
+  src/run/run_log.cc
+  src/run/run_stamp.cc
 )

@@ -1,0 +1,116 @@
+#include "run/command_line.h"
+
+#include <cctype>
+
+void FindField(std::string_view text, std::string_view delimiter, int n, int* start,
+               int* length) {
+  if (delimiter.empty()) {
+    *length = -1;
+    return;
+  }
+  const char delim = delimiter[0];
+  size_t field_begin = 0;  // 0-based start of field k
+  int k = 1;
+  while (k < n) {
+    const size_t next = text.find(delim, field_begin);
+    if (next == std::string_view::npos) break;
+    field_begin = next + 1;
+    ++k;
+  }
+  if (n < 1 || k < n) {
+    *start = static_cast<int>(text.size()) + 1;
+    *length = 0;
+    return;
+  }
+  size_t field_end = text.find(delim, field_begin);
+  if (field_end == std::string_view::npos) field_end = text.size();
+  *start = static_cast<int>(field_begin) + 1;
+  *length = static_cast<int>(field_end - field_begin);
+}
+
+namespace {
+
+// The whole-number value of a short text: leading blanks skipped, an optional sign, then
+// digits; no digits give 0.
+int NumberValue(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    value = value * 10 + (text[i] - '0');
+    ++i;
+  }
+  return negative ? -value : value;
+}
+
+// Up to `count` characters of `text` from 1-based position `pos` (nothing past its end).
+std::string_view Mid(std::string_view text, int pos, int count) {
+  if (pos < 1 || static_cast<size_t>(pos) > text.size()) return {};
+  return text.substr(static_cast<size_t>(pos) - 1, static_cast<size_t>(count));
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::string_view tail) {
+  CommandLine line;
+  // Field 1, before the first slash, is never looked at.
+  for (int n = 2; n <= 255; ++n) {
+    int start = 0;
+    int length = 0;
+    FindField(tail, "/", n, &start, &length);
+    if (length == 0) break;
+    std::string key(Mid(tail, start, 4));
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (key == "MONO") {
+      line.MonoRequest = true;
+    } else if (key == "ALLF") {
+      line.AllFilesRequest = true;
+    } else if (key == "CONF") {
+      // The two characters after "CONF" and one separator, whatever that separator is.
+      line.ConfigNumber = NumberValue(Mid(tail, start + 5, 2));
+    }
+  }
+  SelectConfigFiles(&line);
+  return line;
+}
+
+void SelectConfigFiles(CommandLine* line) {
+  if (line->ConfigNumber > 99 || line->ConfigNumber < 0) line->ConfigNumber = 0;
+  if (line->ConfigNumber > 0) {
+    const std::string digits = std::to_string(line->ConfigNumber);
+    line->ConfigFileName = "VORLA" + digits + ".CNF";
+    line->SelectionFileName = "CONF" + digits + ".VRL";
+  } else {
+    line->ConfigFileName = "VORLA.CNF";
+    line->SelectionFileName = "CONF.VRL";
+  }
+}
+
+std::optional<std::string> HelpText(std::string_view tail) {
+  while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
+  while (!tail.empty() && tail.back() == ' ') tail.remove_suffix(1);
+  if (tail == "--version") return std::string("VORLA v:3.60\n");
+  if (tail != "--help" && tail != "-h" && tail != "/?") return std::nullopt;
+  return std::string(
+      "VORLA v:3.60: builds the file listings, directory headers, menus and bulletin of a\n"
+      "conference-based DOS BBS, and keeps its DIR files in their maintained form.\n"
+      "\n"
+      "Usage: vorla [/CONF:nn] [/ALLF] [/MONO]\n"
+      "\n"
+      "  /CONF:nn  use configuration nn (1-99): VORLAnn.CNF and CONFnn.VRL instead of\n"
+      "            VORLA.CNF and CONF.VRL\n"
+      "  /ALLF     build ALLFILES.TXT and the conference listings on any day\n"
+      "  /MONO     draw the status screen without colours\n"
+      "\n"
+      "Run it in the folder that holds the configuration, the selection file and VORLA.DRV.\n"
+      "VORLA.DRV (optional) maps each DOS drive to a host folder, one drive a line,\n"
+      "for example:  C: /srv/bbs/c   (blank lines and lines starting with ';' are ignored).\n"
+      "\n"
+      "Exit status: 0 finished, 1 stopped on a missing or unusable input file,\n"
+      "2 stopped on an unforeseen error. More: the README of the VORLA sources.\n");
+}

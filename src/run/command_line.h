@@ -1,0 +1,37 @@
+// The DOS command tail: the switches /CONF:nn, /ALLF and /MONO, and the configuration and
+// conference-selection file names they choose.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Field n (1-based) of `text`, the fields being the pieces between occurrences of the first
+// character of `delimiter`. Sets *start to the 1-based position of the field's first
+// character and *length to its length (0 for an empty field). A text with fewer than n
+// fields gives start = length of the text + 1, length 0. An empty delimiter gives length -1
+// and leaves *start as it was.
+void FindField(std::string_view text, std::string_view delimiter, int n, int* start,
+               int* length);
+
+struct CommandLine {
+  int ConfigNumber = 0;          // 0 = the default configuration, else 1-99
+  bool AllFilesRequest = false;  // /ALLF: build the listings whatever the configured day
+  bool MonoRequest = false;      // /MONO: draw the screen without colours
+  std::string ConfigFileName = "VORLA.CNF";
+  std::string SelectionFileName = "CONF.VRL";
+};
+
+// Reads the switches of the command tail (what follows the program name) and chooses the
+// file names. Only the four letters after each slash count, in either case; anything else
+// is ignored without a message, and the scan ends at the first empty field ("//").
+CommandLine ParseCommandLine(std::string_view tail);
+
+// Sets the file names for line->ConfigNumber: VORLA<n>.CNF and CONF<n>.VRL for 1-99, the
+// default names otherwise (a number outside 0-99 is reset to 0).
+void SelectConfigFiles(CommandLine* line);
+
+// What a tail that asks for help or the version shows instead of a run: the usage text for
+// exactly "--help", "-h" or "/?", the version line for exactly "--version" (surrounding
+// blanks aside). Nothing for every other tail, which is read as switches.
+std::optional<std::string> HelpText(std::string_view tail);

@@ -1,0 +1,62 @@
+#include "run/run_log.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dos/unforeseen_error.h"
+#include "run/run_stamp.h"
+
+namespace {
+
+const std::string kSeparator(61, '-');
+
+}  // namespace
+
+void RunLog::StartRunLog(DosFs& fs, Clock& clock, const std::string& file_name) {
+  file_ = fs.OpenRandom(file_name, DosFs::Access::kReadWrite);
+  // The record after the last one; a trailing partial record rounds to the nearest record,
+  // a half to the even one. Rounded once here: from now on the number counts in whole steps.
+  const double next = static_cast<double>(file_->Length()) / kLogRecordSize + 1.0;
+  record_number_ = static_cast<int64_t>(std::nearbyint(next));
+  Write(kSeparator);
+  const LocalTime now = clock.Now();
+  Write(std::string(kLogPrefix) + "VORLA v:3.60 : Started at " + TimeText(now) + " on " +
+        DateText(now));
+}
+
+void RunLog::LogConferenceEvent(Clock& clock, std::string_view conf_name, int kind) {
+  const std::string time = TimeText(clock.Now());
+  std::string text(kLogPrefix);
+  text += kind == 1 ? "  Started on " : "    Finished ";
+  text += conf_name;
+  text += " at " + time;
+  Write(text);
+}
+
+void RunLog::LogMissingFile(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Unable to Find " + std::string(path));
+}
+
+void RunLog::LogNormalEnd(Clock& clock) {
+  Write(std::string(kLogPrefix) + "VORLA Program Terminated Normally at " +
+        TimeText(clock.Now()));
+  Write(kSeparator);
+  Close();
+}
+
+void RunLog::Write(std::string_view text) {
+  if (file_ == nullptr) throw UnforeseenError{kErrBadFileName, "run log not open"};
+  std::string record(kLogRecordSize, ' ');
+  const size_t n = std::min(text.size(), kLogTextSize);
+  record.replace(0, n, text.data(), n);
+  record[kLogTextSize] = '\r';
+  record[kLogTextSize + 1] = '\n';
+  file_->WriteAt(static_cast<uint64_t>(record_number_ - 1) * kLogRecordSize, record);
+  ++record_number_;
+}
+
+void RunLog::Close() {
+  if (file_ == nullptr) return;
+  std::unique_ptr<RandomFile> file = std::move(file_);
+  file->Close();
+}

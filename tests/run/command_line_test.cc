@@ -1,0 +1,117 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FindFieldTest, FieldsBetweenDelimiters) {
+  struct Case {
+    const char* text;
+    const char* delimiter;
+    int n;
+    int start, length;
+  };
+  const Case kCases[] = {
+      {"A/BC/D", "/", 1, 1, 1},  {"A/BC/D", "/", 2, 3, 2}, {"A/BC/D", "/", 3, 6, 1},
+      {"A/BC/D", "/", 4, 7, 0},  {"A/", "/", 2, 3, 0},     {"", "/", 1, 1, 0},
+      {"", "/", 3, 1, 0},        {"//X", "/", 2, 2, 0},    {"//X", "/", 3, 3, 1},
+      {"A;B", ";/", 2, 3, 1},  // only the first character of the delimiter counts
+      {"A/B", ";", 1, 1, 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" n " << c.n);
+    int start = -7, length = -7;
+    FindField(c.text, c.delimiter, c.n, &start, &length);
+    EXPECT_EQ(c.start, start);
+    EXPECT_EQ(c.length, length);
+  }
+}
+
+TEST(FindFieldTest, EmptyDelimiterLeavesStartAlone) {
+  int start = 42, length = 0;
+  FindField("A/B", "", 2, &start, &length);
+  EXPECT_EQ(42, start);
+  EXPECT_EQ(-1, length);
+}
+
+TEST(ParseCommandLineTest, SwitchesAndFileNames) {
+  struct Case {
+    const char* tail;
+    int number;
+    bool allf, mono;
+    const char* config;
+    const char* selection;
+  };
+  const Case kCases[] = {
+      {"", 0, false, false, "VORLA.CNF", "CONF.VRL"},
+      {"/CONF:7", 7, false, false, "VORLA7.CNF", "CONF7.VRL"},
+      {"/CONF:07", 7, false, false, "VORLA7.CNF", "CONF7.VRL"},
+      {"/conf:12", 12, false, false, "VORLA12.CNF", "CONF12.VRL"},
+      {"/CONF:123", 12, false, false, "VORLA12.CNF", "CONF12.VRL"},
+      {"/CONF:99", 99, false, false, "VORLA99.CNF", "CONF99.VRL"},
+      {"/CONF:-5", 0, false, false, "VORLA.CNF", "CONF.VRL"},
+      {"/CONF:AB", 0, false, false, "VORLA.CNF", "CONF.VRL"},
+      {"/CONF: 3", 3, false, false, "VORLA3.CNF", "CONF3.VRL"},
+      {"/CONF#4", 4, false, false, "VORLA4.CNF", "CONF4.VRL"},   // any separator
+      {"/CONF5", 0, false, false, "VORLA.CNF", "CONF.VRL"},      // the 5 is the separator
+      {"/CONF512", 12, false, false, "VORLA12.CNF", "CONF12.VRL"},
+      {"/CONF:0", 0, false, false, "VORLA.CNF", "CONF.VRL"},
+      {"/CONF:3/CONF:4", 4, false, false, "VORLA4.CNF", "CONF4.VRL"},  // the later one holds
+      {"/ALLF/CONF:3", 3, true, false, "VORLA3.CNF", "CONF3.VRL"},
+      {"/CONF:3 /ALLF", 3, true, false, "VORLA3.CNF", "CONF3.VRL"},
+      {" /allfiles /Mono", 0, true, true, "VORLA.CNF", "CONF.VRL"},
+      {"//ALLF", 0, false, false, "VORLA.CNF", "CONF.VRL"},  // the empty field ends the scan
+      {"/MONO//ALLF", 0, false, true, "VORLA.CNF", "CONF.VRL"},
+      {"/ALL", 0, false, false, "VORLA.CNF", "CONF.VRL"},
+      {"ALLF CONF:3", 0, false, false, "VORLA.CNF", "CONF.VRL"},  // before the first slash
+      {"/ALLF/", 0, true, false, "VORLA.CNF", "CONF.VRL"},
+      {"/CONF", 0, false, false, "VORLA.CNF", "CONF.VRL"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << '"');
+    const CommandLine line = ParseCommandLine(c.tail);
+    EXPECT_EQ(c.number, line.ConfigNumber);
+    EXPECT_EQ(c.allf, line.AllFilesRequest);
+    EXPECT_EQ(c.mono, line.MonoRequest);
+    EXPECT_EQ(c.config, line.ConfigFileName);
+    EXPECT_EQ(c.selection, line.SelectionFileName);
+  }
+}
+
+TEST(SelectConfigFilesTest, OutOfRangeNumbersFallBackToTheDefault) {
+  for (int number : {-1, 100, 250}) {
+    SCOPED_TRACE(number);
+    CommandLine line;
+    line.ConfigNumber = number;
+    SelectConfigFiles(&line);
+    EXPECT_EQ(0, line.ConfigNumber);
+    EXPECT_EQ("VORLA.CNF", line.ConfigFileName);
+    EXPECT_EQ("CONF.VRL", line.SelectionFileName);
+  }
+}
+
+TEST(HelpTextTest, OnlyTheExactHelpTailsAskForHelp) {
+  struct Case {
+    const char* tail;
+    const char* expect_in;  // nullptr: a run, not help
+  };
+  const Case kCases[] = {
+      {"--help", "/CONF:nn"}, {"-h", "/CONF:nn"},        {"/?", "VORLA.DRV"},
+      {" --help ", "/ALLF"},  {"--version", "v:3.60"}, {"", nullptr},
+      {"/ALLF", nullptr},     {"--help /ALLF", nullptr}, {"-H", nullptr},
+      {"/?/ALLF", nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << '"');
+    const auto text = HelpText(c.tail);
+    if (c.expect_in == nullptr) {
+      EXPECT_FALSE(text.has_value());
+    } else {
+      ASSERT_TRUE(text.has_value());
+      EXPECT_NE(std::string::npos, text->find(c.expect_in));
+    }
+  }
+  EXPECT_EQ(std::string::npos, HelpText("--version")->find("/CONF"));
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+list(APPEND VORLA_TEST_SOURCES
+  tests/run/command_line_test.cc
+  tests/run/config_record_test.cc
+  tests/run/run_stamp_test.cc
+)
