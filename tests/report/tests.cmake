@@ -1,3 +1,4 @@
 list(APPEND VORLA_TEST_SOURCES
+  tests/report/bulletin_header_test.cc
   tests/report/picture_test.cc
 )
