@@ -1,4 +1,5 @@
 list(APPEND VORLA_TEST_SOURCES
   tests/report/bulletin_header_test.cc
   tests/report/picture_test.cc
+  tests/report/summary_line_test.cc
 )
