@@ -1,3 +1,4 @@
 list(APPEND VORLA_CORE_SOURCES
   src/dirfile/dir_line.cc
+  src/dirfile/listing_section_header.cc
 )

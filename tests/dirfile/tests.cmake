@@ -1,3 +1,4 @@
 list(APPEND VORLA_TEST_SOURCES
   tests/dirfile/dir_line_test.cc
+  tests/dirfile/listing_section_header_test.cc
 )
