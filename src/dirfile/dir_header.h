@@ -14,14 +14,19 @@
 // (or ".UPL" for 1000, ".PRI" for 1001).
 std::string IncludeFileName(const Settings& settings, int dir_number, int conf_index);
 
-// Writes the header file's lines (title line, include line when `include_present`, the 13
-// box rows) to `out`; the clock is read for the "Last Updated on" row.
-void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
-                     std::string_view dir_description, const DirCounters& counters,
-                     int dir_number, int conf_index, bool include_present);
+// Whether the directory's include file exists, so that the header links it.
+enum class IncludeFile { kAbsent, kPresent };
 
-// Writes the header file at `header_path` (published when complete), with the stage
-// markers on the status screen.
+// Writes the header file's lines to `out`: the title line (title switch "Y"), the include
+// line (kPresent), the 13 box rows, each ended by CR LF. The clock is read for the "Last
+// Updated on" row.
+void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
+                     std::string_view dir_description, const DirCounters& counters, int dir_number,
+                     int conf_index, IncludeFile include);
+
+// Writes the header file at `header_path`, replacing the old one only when complete, with
+// the stage markers on the status screen. A header file that cannot be written throws
+// UnforeseenError.
 void WriteDirHeader(DosFs& fs, Console& console, Clock& clock, const Settings& settings,
                     std::string_view dir_description, std::string_view header_path,
                     const DirCounters& counters, int dir_number, int conf_index);

@@ -5,31 +5,24 @@
 
 #include <string>
 
-#include "dirfile/box_glyphs.h"
-#include "report/picture.h"
+#include "dirfile/column_box.h"
+#include "report/box_rows.h"
 
 void WriteListingSectionHeader(ByteSink& body, const DirCounters& counters,
                                std::string_view dir_title, int* page_lines,
                                const Settings& settings) {
-  const Pads pads = CentrePads(static_cast<int>(dir_title.size()));
-  const std::string bar(box::kBar);
-
+  const std::string bar(1, cp437::kVertical);
   body.Line("\f");
-  body.Line(box::TopRow());
-  body.Line(bar + box::Repeat(box::kSingle, pads.left) + std::string(dir_title) +
-            box::Repeat(box::kSingle, pads.right) + bar);
-  body.Line(box::RuleRow());
+  body.Line(BoxTop(""));
+  body.Line(CentredBoxRow("", "", dir_title, cp437::kSingle));
+  body.Line(BoxRule(""));
   body.Line(bar + std::string(20, ' ') + "ONLINE" + std::string(13, ' ') + "OFF-LINE" +
             std::string(14, ' ') + "DELETED         " + bar);
-  body.Line(bar + " Total Files:" + PictureTotals(counters.DirFiles[kSlotOnline]) +
-            PictureTotals(counters.DirFiles[kSlotOffLine]) +
-            PictureTotals(counters.DirFiles[kSlotDeleted]) + " " + bar);
-  body.Line(bar + " Total Bytes:" + PictureTotals(counters.DirBytes[kSlotOnline]) +
-            PictureTotals(counters.DirBytes[kSlotOffLine]) +
-            PictureTotals(counters.DirBytes[kSlotDeleted]) + " " + bar);
-  body.Line(box::SplitRow());
+  body.Line(bar + " Total Files:" + StatusTotals(counters.DirFiles) + " " + bar);
+  body.Line(bar + " Total Bytes:" + StatusTotals(counters.DirBytes) + " " + bar);
+  body.Line(ColumnSplitRow(""));
   body.Line(bar + "    FILE   " + bar + " LENGTH " + bar + "  DATE   " + bar +
             "   DESCRIPTION                 " + settings.A[18] + " " + bar);
-  body.Line(box::BottomRow());
+  body.Line(ColumnBottomRow(""));
   *page_lines = 10;
 }

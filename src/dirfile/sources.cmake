@@ -1,4 +1,5 @@
 list(APPEND VORLA_CORE_SOURCES
+  src/dirfile/column_box.cc
   src/dirfile/dir_line.cc
   src/dirfile/listing_section_header.cc
 )

@@ -37,24 +37,26 @@ TEST(DirHeaderTest, MatchesGoldenFiles) {
   struct Case {
     const char* golden;
     const char* bbs_name;
-    bool title_switch, include_present;
+    bool title_switch;
+    IncludeFile include;
     const char* description;
     DirCounters counters;
     int dir_number, conf_index;
   };
   const Case kCases[] = {
-      {"dirfile/header_title_and_include.txt", kFortyCharacterName, true, true,
+      {"dirfile/header_title_and_include.txt", kFortyCharacterName, true, IncludeFile::kPresent,
        "Utilities for DOS   ", Counters(1234, 0, 2, 5678901, 0, 1024), 7, 4},
-      {"dirfile/header_plain.txt", "", false, false, "Games", Counters(0, 0, 0, 0, 0, 0), 1, 1},
-      {"dirfile/header_include_wide_sum.txt", "Night Owl BBS", false, true, "Private Uploads",
-       Counters(3, 1, 0, 1234567890123, 5, 0), 1001, 1},
+      {"dirfile/header_plain.txt", "", false, IncludeFile::kAbsent, "Games",
+       Counters(0, 0, 0, 0, 0, 0), 1, 1},
+      {"dirfile/header_include_wide_sum.txt", "Night Owl BBS", false, IncludeFile::kPresent,
+       "Private Uploads", Counters(3, 1, 0, 1234567890123, 5, 0), 1001, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.golden);
     FixedClock clock(1992, 5, 1, 9, 4, 6);
     StringSink out;
     FormatDirHeader(out, clock, HeaderSettings(c.bbs_name, c.title_switch), c.description,
-                    c.counters, c.dir_number, c.conf_index, c.include_present);
+                    c.counters, c.dir_number, c.conf_index, c.include);
     EXPECT_TRUE(MatchesGolden(c.golden, out.text()));
   }
 }
@@ -64,7 +66,7 @@ TEST(DirHeaderTest, TitleLineWithoutListingFolderIsJustTitle) {
   Settings settings = HeaderSettings("X", true);
   settings.A[3] = "";
   StringSink out;
-  FormatDirHeader(out, clock, settings, "D", DirCounters{}, 1, 1, false);
+  FormatDirHeader(out, clock, settings, "D", DirCounters{}, 1, 1, IncludeFile::kAbsent);
   EXPECT_EQ("%TITLE", CrLfLines(out.text())[0]);
 }
 
@@ -77,7 +79,8 @@ TEST(DirHeaderTest, EveryBoxRowIs79ColumnsWithoutColourCodes) {
                    << "name " << name_length << ", description " << description_length);
       StringSink out;
       FormatDirHeader(out, clock, HeaderSettings(std::string(name_length, 'N'), true),
-                      std::string(description_length, 'D') + "  ", counters, 5, 2, true);
+                      std::string(description_length, 'D') + "  ", counters, 5, 2,
+                      IncludeFile::kPresent);
       const std::vector<std::string> lines = CrLfLines(out.text());
       ASSERT_EQ(16u, lines.size());
       EXPECT_EQ("%C:\\BBS\\LIST\\TITLE", lines[0]);
