@@ -9,6 +9,7 @@
 #include "dos/byte_sink.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "report/listing_index.h"
 #include "run/config_record.h"
 
 inline constexpr int kPageLineLimit = 57;
@@ -21,19 +22,35 @@ struct ListingSectionArgs {
   ByteSink* body = nullptr;        // the open listing body; null when listings are not built
 };
 
-// Writes the directory's section after its header and keeps the DIR file maintained.
-// Returns the new ListingState: 0 the DIR file already began with its marker line, 1 it did
-// not (backed up, and rewritten when it holds an entry line). Updates *page_lines and
-// *listing_page.
-int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
-                        const ListingSectionArgs& args, int* page_lines, int64_t* listing_page);
+// What the pass did to the DIR file, for the clean-up of its backup.
+struct ListingSectionOutcome {
+  std::string backup_path;  // the backup's name when a backup was attempted, else empty
+  bool backed_up = false;   // the backup copy was made
+  bool rewritten = false;   // the DIR file was replaced by its maintained form
+};
 
-// The listing index lines.
-std::string IndexEntryLine(std::string_view dir_description, int64_t page);
-void WriteAllFilesIndexHead(ByteSink& index);                             // first conference
-void WriteConferenceSeparator(ByteSink& index, std::string_view conf_name);  // later "X"
-void WriteOwnIndexHead(ByteSink& index);
+// Writes the directory's section after its header and keeps the DIR file maintained.
+//
+// The directory is listed when `args.body` is set, SettingsA(12) is "Y" and the directory
+// number is at most 1000: the DIR lines from the first line that can start the entry section
+// go to the body in pages of 57 counted lines, each page closed by a rule and a footer with
+// its number; the last page is filled up. A section without such a line writes nothing.
+//
+// A DIR file whose first line is not its marker line is backed up first, and then, when it
+// holds an entry line, replaced by the marker line and its lines from the first entry line
+// on (unless it changed since the backup). When the backup fails, the DIR file is listed from
+// itself and not rewritten.
+//
+// Returns the new ListingState: 0 the DIR file already began with its marker line, 1 it did
+// not. Updates *page_lines and *listing_page; fills *outcome when given.
+int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
+                        const ListingSectionArgs& args, int* page_lines, int64_t* listing_page,
+                        ListingSectionOutcome* outcome = nullptr);
 
 // The continuation fix: a line beginning with a blank is listed as 33 blanks and its
 // columns 34-78. `scratch` holds the result when the line changes.
 std::string_view ContinuationFix(std::string_view line, std::string* scratch);
+
+// The line closing each page: the rule, and the footer carrying the page's number.
+std::string PageRule();
+std::string PageFooter(const Settings& settings, int64_t page);

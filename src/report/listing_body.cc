@@ -1,0 +1,202 @@
+#include "report/listing_body.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "dirfile/dir_line.h"
+#include "dirfile/status_count.h"
+#include "report/picture.h"
+#include "run/status_screen.h"
+
+namespace {
+
+constexpr char kRuleChar = '\xCD';  // ═
+constexpr int kRuleWidth = 78;
+constexpr int kContinuationIndent = 33;
+constexpr int kContinuationText = 45;  // DIR columns 34-78
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The block of DIR lines being handled: up to 250 lines kept end to end in one buffer that is
+// reused for every block, so a line costs no allocation once the buffer has grown to the
+// largest block, and memory stays bounded by one block whatever the DIR file's size.
+class LineBlock {
+ public:
+  void Clear() {
+    text_.clear();
+    count_ = 0;
+  }
+  bool full() const { return count_ == kLineBlockSize; }
+  int size() const { return count_; }
+  void Add(std::string_view line) {
+    text_.append(line);
+    ends_[++count_] = text_.size();
+  }
+  std::string_view operator[](int j) const {
+    return std::string_view(text_).substr(ends_[j], ends_[j + 1] - ends_[j]);
+  }
+
+ private:
+  std::string text_;
+  std::array<size_t, kLineBlockSize + 1> ends_{};  // line j spans ends_[j] .. ends_[j + 1]
+  int count_ = 0;
+};
+
+// Writes DIR lines into the listing body page by page.
+class PageWriter {
+ public:
+  PageWriter(ByteSink& body, const Settings& settings, int* page_lines, int64_t* listing_page)
+      : body_(body), settings_(settings), page_lines_(*page_lines),
+        listing_page_(*listing_page) {}
+
+  // The first entry line goes below the section header as it stands, uncounted.
+  void WriteFirst(std::string_view line) { body_.Line(line); }
+
+  void Write(std::string_view line) {
+    if (page_lines_ >= kPageLineLimit) {
+      page_lines_ = 0;
+      ClosePage();
+      body_.Line("\f");
+    }
+    body_.Line(ContinuationFix(line, &scratch_));
+    ++page_lines_;
+  }
+
+  // The last page filled up to the limit, one blank line more, then its rule and footer. The
+  // next section header begins with the form feed.
+  void CloseSection() {
+    for (int n = page_lines_; n < kPageLineLimit; ++n) body_.Line(" ");
+    body_.Line(" ");
+    ClosePage();
+  }
+
+ private:
+  void ClosePage() {
+    ++listing_page_;
+    body_.Line(PageRule());
+    body_.Line(PageFooter(settings_, listing_page_));
+  }
+
+  ByteSink& body_;
+  const Settings& settings_;
+  int& page_lines_;
+  int64_t& listing_page_;
+  std::string scratch_;
+};
+
+}  // namespace
+
+std::string_view ContinuationFix(std::string_view line, std::string* scratch) {
+  if (line.empty() || line[0] != ' ') return line;
+  scratch->assign(kContinuationIndent, ' ');
+  if (line.size() > kContinuationIndent) {
+    scratch->append(line.substr(kContinuationIndent, kContinuationText));
+  }
+  return *scratch;
+}
+
+std::string PageRule() { return std::string(kRuleWidth, kRuleChar); }
+
+std::string PageFooter(const Settings& settings, int64_t page) {
+  std::string_view banner = settings.A[18];
+  while (!banner.empty() && banner.front() == ' ') banner.remove_prefix(1);
+  return std::string(banner) + " Allfiles listing." + std::string(35, ' ') + " Page :" +
+         PlainNumber(page);
+}
+
+int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
+                        const ListingSectionArgs& args, int* page_lines, int64_t* listing_page,
+                        ListingSectionOutcome* outcome) {
+  ListingSectionOutcome local;
+  ListingSectionOutcome& done = outcome != nullptr ? *outcome : local;
+  done = ListingSectionOutcome{};
+  const std::string dir_path(WithoutTrailingBlanks(args.dir_file_path));
+  const bool listed = args.body != nullptr && settings.A[12] == "Y" && args.dir_number <= 1000;
+
+  // Marker check.
+  std::unique_ptr<LineReader> input = fs.OpenLines(dir_path);
+  std::string_view line;
+  int listing_state = 0;
+  bool rewriting = false;
+  std::optional<HostStat> before_backup;
+  if (!input->Next(&line) || !IsMarkerLine(line, args.header_path)) {
+    listing_state = 1;
+    input->Close();
+    input.reset();
+    // The DIR file as it is now: if it changes before the replace (the host appended an
+    // upload), the rewrite made from the backup is dropped.
+    before_backup = fs.Snapshot(dir_path);
+    if (BackUpDirFile(fs, console, dir_path, &done.backup_path) == 0) {
+      done.backed_up = true;
+      rewriting = before_backup.has_value();
+      input = fs.OpenLines(done.backup_path);
+    } else {
+      // A failed backup may exist cut short: it is no source for a rewrite, so the
+      // directory is listed from the DIR file itself, which is left as it is.
+      input = fs.OpenLines(dir_path);
+    }
+  }
+  if (!listed && !rewriting) {
+    input->Close();
+    return listing_state;
+  }
+
+  // Scan for the first entry line; the lines before it are neither listed nor kept.
+  ShowStage(console, Stage::kReading);
+  bool found = false;
+  while (input->Next(&line)) {
+    if (StartsEntrySection(line)) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    // No entry section: a listed directory's section is its header alone, and a DIR file
+    // being maintained is left unchanged rather than losing its lines.
+    input->Close();
+    return listing_state;
+  }
+
+  std::unique_ptr<DirRewrite> rewrite;
+  if (rewriting) {
+    rewrite = fs.BeginDirRewrite(dir_path, *before_backup);
+    rewrite->Line(MarkerLine(args.header_path));
+    rewrite->Line(line);
+  }
+  std::optional<PageWriter> pages;
+  if (listed) {
+    pages.emplace(*args.body, settings, page_lines, listing_page);
+    pages->WriteFirst(line);
+  }
+
+  // Blocks: each read whole, then written whole.
+  LineBlock block;
+  int64_t lines_read = 0;
+  int64_t lines_handled = 0;
+  while (input->Next(&line)) {
+    block.Clear();
+    ShowStage(console, Stage::kReading);
+    do {
+      block.Add(line);
+      ShowLineCount(console, Stage::kScanning, ++lines_read);
+    } while (!block.full() && input->Next(&line));
+
+    ShowStage(console, Stage::kWriting);
+    for (int j = 0; j < block.size(); ++j) {
+      if (rewrite) rewrite->Line(block[j]);
+      if (pages) pages->Write(block[j]);
+      ShowLineCount(console, Stage::kWriting, ++lines_handled);
+    }
+  }
+  if (pages) pages->CloseSection();
+
+  ClearLineCount(console, Stage::kScanning, lines_read);
+  ClearLineCount(console, Stage::kWriting, lines_handled);
+  input->Close();
+  if (rewrite) done.rewritten = rewrite->Commit() == DirRewrite::Outcome::kReplaced;
+  return listing_state;
+}

@@ -1,0 +1,26 @@
+#include "report/listing_index.h"
+
+#include "report/picture.h"
+
+std::string IndexEntryLine(std::string_view dir_description, int64_t page) {
+  std::string_view description = dir_description;
+  while (!description.empty() && description.back() == ' ') description.remove_suffix(1);
+  std::string line(description);
+  if (description.size() < 60) line.append(60 - description.size(), '.');
+  return line + " " + Digits(page);
+}
+
+void WriteAllFilesIndexHead(ByteSink& index) {
+  index.Line("     Directory" + std::string(45, ' ') + "Page");
+  index.Line("");
+}
+
+void WriteConferenceSeparator(ByteSink& index, std::string_view conf_name) {
+  index.Line("       ******" + std::string(conf_name) + " Conference *****");
+  index.Line("");
+}
+
+void WriteOwnIndexHead(ByteSink& index) {
+  index.Line("      Directory" + std::string(45, ' ') + "Page");
+  index.Line("");
+}
