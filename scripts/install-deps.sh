@@ -10,6 +10,9 @@ for extra in "$@"; do
   case "$extra" in
     tmux) command -v tmux >/dev/null 2>&1 || need+=(tmux) ;;
     strace) command -v strace >/dev/null 2>&1 || need+=(strace) ;;
+    clang) { command -v clang++ >/dev/null 2>&1 &&
+             ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; } ||
+           need+=(clang libclang-rt-dev) ;;
     benchmark) [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev) ;;
     *) need+=("$extra") ;;
   esac
