@@ -14,10 +14,12 @@
 
 #include "dos/byte_sink.h"
 #include "dos/clock.h"
+#include "dos/dir_rewrite.h"
 #include "dos/drive_map.h"
 #include "dos/file_writer.h"
 #include "dos/host_fs.h"
 #include "dos/line_reader.h"
+#include "dos/published_file.h"
 
 // Result of the file-present test; the values are those the callers compare with.
 enum class FilePresence : int { kMissing = 0, kData = 1, kEmpty = -1 };
@@ -48,51 +50,6 @@ class RandomFile {
  private:
   std::unique_ptr<HostFile> file_;
   std::string where_;
-};
-
-class DosFs;
-
-// A file that callers on other nodes may read while the run writes it: the bytes go to a
-// temporary file beside it, which is renamed into place when the file is closed (or, on the
-// way out of a stop, when it is destroyed). A killed run leaves the previous version; the
-// temporary name is fixed, so the next run writing the same file clears it away.
-class PublishedFile : public ByteSink {
- public:
-  PublishedFile(DosFs& fs, std::string host_path, std::string temp_path,
-                std::unique_ptr<FileWriter> writer);
-  ~PublishedFile() override;  // publishes what it holds, reporting nothing
-  void Append(std::string_view bytes) override;
-  // Flushes and renames into place. Throws on failure (the temporary is then removed).
-  void Close();
-
- private:
-  DosFs& fs_;
-  std::string host_path_;
-  std::string temp_path_;
-  std::unique_ptr<FileWriter> writer_;
-};
-
-// The rewrite of a DIR file that the host owns and may be appending to. The new content
-// goes to a temporary file in the DIR file's folder; Commit replaces the DIR file only when
-// it is unchanged since `expected` was taken, keeps its permission bits, replaces the
-// target of a symbolic link, and carries over bytes appended in the instant around the
-// rename. Without Commit the temporary file is removed and the DIR file stays as it was.
-class DirRewrite : public ByteSink {
- public:
-  enum class Outcome { kReplaced, kChangedMeanwhile };
-  DirRewrite(DosFs& fs, std::string target_host_path, std::string temp_path,
-             HostStat expected, std::unique_ptr<FileWriter> writer);
-  ~DirRewrite() override;
-  void Append(std::string_view bytes) override;
-  Outcome Commit();
-
- private:
-  DosFs& fs_;
-  std::string target_;
-  std::string temp_;
-  HostStat expected_;
-  std::unique_ptr<FileWriter> writer_;
-  bool done_ = false;
 };
 
 class DosFs {
@@ -141,14 +98,23 @@ class DosFs {
   void NoteRemoved(const std::string& host_path);
 
  private:
-  struct Folder;  // cached listing of one host folder
-  std::optional<std::string> Resolve(std::string_view dos_path, bool* exists);
-  const std::vector<std::string>* Listing(const std::string& host_dir);
+  // Cached listing of one host folder.
+  struct Folder {
+    std::vector<std::string> names;               // in byte order
+    std::map<std::string, std::string> folded;    // upper-case name -> first such name
+  };
+  struct Resolved {
+    std::string host;
+    bool found = false;  // the last name is in its folder's listing
+  };
+  std::optional<Resolved> Resolve(std::string_view dos_path);
+  Folder* Listing(const std::string& host_dir);
   std::string CreatablePath(std::string_view name, const char* what);  // throws 76 when no folder
+  int OpenHost(const std::string& host_path, OpenMode mode, std::unique_ptr<HostFile>* out);
 
   HostFs& host_;
   Clock& clock_;
   DriveMap drives_;
   std::string current_dir_;
-  std::map<std::string, std::vector<std::string>> listings_;  // host folder -> sorted names
+  std::map<std::string, Folder> listings_;  // host folder -> its names
 };

@@ -1,6 +1,7 @@
 // The drive map: which host folder each DOS drive letter stands for, read from the
 // operator's VORLA.DRV ("C: /srv/bbs/c", one drive a line; blank lines and lines starting
-// with ";" are ignored).
+// with ";" are ignored). A folder that is not absolute is taken from the current
+// directory.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 
 struct DriveMap {
   std::array<std::optional<std::string>, 26> roots;  // index 0 = drive A
+  // The drive's host folder (no trailing "/"), either letter case; nothing when unmapped.
   const std::optional<std::string>& Root(char letter) const;
 };
 

@@ -21,9 +21,14 @@ class FileWriter : public ByteSink {
   enum class Sync { kNo, kYes };
   void Close(Sync sync = Sync::kNo);
   bool is_open() const { return file_ != nullptr; }
+  // A write, sync or close has failed: the file's content is not what was appended.
+  bool failed() const { return error_number_ != 0; }
 
  private:
+  void Write(const char* data, size_t n);
+
   std::unique_ptr<HostFile> file_;
   std::string where_;
   std::string buf_;
+  int error_number_ = 0;  // the run's error number of the first failure
 };

@@ -44,15 +44,16 @@ class HostFile {
 class HostFs {
  public:
   virtual ~HostFs() = default;
-  // `perm` is used when the file is created.
+  // `perm` is used when the file is created. A folder is not opened (EISDIR).
   virtual int Open(const std::string& path, OpenMode mode, uint32_t perm,
                    std::unique_ptr<HostFile>* out) = 0;
   // Follows symbolic links.
   virtual int Stat(const std::string& path, HostStat* out) = 0;
   // Names in the folder, without "." and "..", in no particular order.
   virtual int ListDir(const std::string& dir, std::vector<std::string>* names) = 0;
-  // Replaces `to` atomically when it exists.
+  // Replaces `to` atomically when it exists. Links are not followed (a link is renamed).
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Removes a file or a link (not a folder).
   virtual int Remove(const std::string& path) = 0;
   virtual int MakeDir(const std::string& path) = 0;
   virtual int SetModTime(const std::string& path, int64_t mtime) = 0;

@@ -30,6 +30,8 @@ int ErrorNumberFromErrno(int err) {
       return kErrBadFileName;
     case ENOMEM:
       return kErrOutOfMemory;
+    case EBADF:
+      return kErrBadFileMode;
     case EIO:
       return kErrDeviceIo;
     default:

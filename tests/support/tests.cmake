@@ -1,5 +1,7 @@
 list(APPEND VORLA_TEST_SOURCES
+  tests/support/faulty_host_fs.cc
   tests/support/fixed_clock.cc
   tests/support/golden.cc
+  tests/support/memory_host_fs.cc
   tests/support/fixed_clock_test.cc
 )

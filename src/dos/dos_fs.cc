@@ -1,0 +1,432 @@
+#include "dos/dos_fs.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dos/unforeseen_error.h"
+
+namespace {
+
+constexpr uint32_t kNewFilePerm = 0666;  // less the process's umask
+constexpr size_t kCopyBlock = 256 * 1024;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.empty() || out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+// The host folder of a host path and the name in it.
+std::pair<std::string, std::string> SplitHost(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The DOS text as DOS reads it: up to its first NUL, without trailing blanks.
+std::string_view DosText(std::string_view text) {
+  const size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// RandomFile
+
+RandomFile::RandomFile(std::unique_ptr<HostFile> file, std::string where)
+    : file_(std::move(file)), where_(std::move(where)) {}
+
+uint64_t RandomFile::Length() {
+  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "length of closed " + where_};
+  uint64_t size = 0;
+  if (int err = file_->Size(&size); err != 0) ThrowHostError(err, "length of " + where_);
+  return size;
+}
+
+size_t RandomFile::ReadAt(uint64_t offset, char* buf, size_t n) {
+  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "reading closed " + where_};
+  size_t got = 0;
+  if (int err = file_->ReadAt(offset, buf, n, &got); err != 0) {
+    ThrowHostError(err, "reading " + where_);
+  }
+  return got;
+}
+
+void RandomFile::WriteAt(uint64_t offset, std::string_view bytes) {
+  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + where_};
+  if (int err = file_->WriteAt(offset, bytes.data(), bytes.size()); err != 0) {
+    ThrowHostError(err, "writing " + where_);
+  }
+}
+
+void RandomFile::Close() {
+  if (file_ == nullptr) return;
+  const int err = file_->Close();
+  file_.reset();
+  if (err != 0) ThrowHostError(err, "closing " + where_);
+}
+
+// ---------------------------------------------------------------------------------------
+// Path translation
+
+DosFs::DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_dir)
+    : host_(host), clock_(clock), drives_(std::move(drives)), current_dir_(std::move(current_dir)) {
+  if (current_dir_.empty()) current_dir_ = ".";
+  while (current_dir_.size() > 1 && current_dir_.back() == '/') current_dir_.pop_back();
+}
+
+DosFs::Folder* DosFs::Listing(const std::string& host_dir) {
+  auto it = listings_.find(host_dir);
+  if (it != listings_.end()) return &it->second;
+  std::vector<std::string> names;
+  if (host_.ListDir(host_dir, &names) != 0) return nullptr;
+  std::sort(names.begin(), names.end());
+  Folder folder;
+  for (const std::string& name : names) folder.folded.emplace(Folded(name), name);
+  folder.names = std::move(names);
+  return &listings_.emplace(host_dir, std::move(folder)).first->second;
+}
+
+std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
+  std::string_view path = DosText(dos_path);
+  if (path.empty()) return std::nullopt;
+  std::string host;
+  std::string floor;  // ".." does not climb above a drive's root
+  const bool has_drive = path.size() >= 2 && path[1] == ':' && IsLetter(path[0]);
+  if (has_drive || IsSeparator(path[0])) {
+    const std::optional<std::string>& root = drives_.Root(has_drive ? path[0] : 'C');
+    if (!root) return std::nullopt;
+    host = root->starts_with('/') ? *root : JoinHost(current_dir_, *root);
+    floor = host;
+    if (has_drive) path.remove_prefix(2);
+  } else {
+    host = current_dir_;
+  }
+
+  // The names on the way, the empty ones and "." left out.
+  std::vector<std::string_view> names;
+  while (!path.empty()) {
+    size_t i = 0;
+    while (i < path.size() && !IsSeparator(path[i])) ++i;
+    std::string_view name = path.substr(0, i);
+    path.remove_prefix(i < path.size() ? i + 1 : i);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (!name.empty() && name != ".") names.push_back(name);
+  }
+
+  Resolved out;
+  out.found = true;  // a root or the current folder itself
+  for (size_t k = 0; k < names.size(); ++k) {
+    const bool last = k + 1 == names.size();
+    if (names[k] == "..") {
+      if (host != floor && host != "/") {
+        auto [parent, leaf] = SplitHost(host);
+        host = leaf == ".." || leaf == "." ? JoinHost(host, "..") : parent;
+      }
+      continue;
+    }
+    Folder* folder = Listing(host);
+    if (folder == nullptr) return std::nullopt;
+    const std::string name(names[k]);
+    const std::string* match = nullptr;
+    if (std::binary_search(folder->names.begin(), folder->names.end(), name)) {
+      match = &name;
+    } else if (auto it = folder->folded.find(Folded(name)); it != folder->folded.end()) {
+      match = &it->second;
+    }
+    if (match == nullptr) {
+      if (!last) return std::nullopt;
+      out.found = false;
+      host = JoinHost(host, name);
+    } else {
+      host = JoinHost(host, *match);
+    }
+  }
+  if (names.empty() && Listing(host) == nullptr) return std::nullopt;
+  out.host = std::move(host);
+  return out;
+}
+
+std::optional<std::string> DosFs::HostPath(std::string_view dos_path) {
+  std::optional<Resolved> r = Resolve(dos_path);
+  if (!r) return std::nullopt;
+  return std::move(r->host);
+}
+
+void DosFs::NoteCreated(const std::string& host_path) {
+  auto [dir, name] = SplitHost(host_path);
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) return;
+  Folder& folder = it->second;
+  auto pos = std::lower_bound(folder.names.begin(), folder.names.end(), name);
+  if (pos != folder.names.end() && *pos == name) return;
+  folder.names.insert(pos, name);
+  auto [entry, inserted] = folder.folded.emplace(Folded(name), name);
+  if (!inserted && name < entry->second) entry->second = name;
+}
+
+void DosFs::NoteRemoved(const std::string& host_path) {
+  auto [dir, name] = SplitHost(host_path);
+  listings_.erase(host_path);  // a folder's own listing, if it was one
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) return;
+  Folder& folder = it->second;
+  auto pos = std::lower_bound(folder.names.begin(), folder.names.end(), name);
+  if (pos == folder.names.end() || *pos != name) return;
+  folder.names.erase(pos);
+  const std::string key = Folded(name);
+  auto entry = folder.folded.find(key);
+  if (entry == folder.folded.end() || entry->second != name) return;
+  folder.folded.erase(entry);
+  for (const std::string& other : folder.names) {
+    if (Folded(other) == key) {
+      folder.folded.emplace(key, other);
+      break;
+    }
+  }
+}
+
+std::string DosFs::CreatablePath(std::string_view name, const char* what) {
+  std::optional<Resolved> r = Resolve(name);
+  if (!r) {
+    throw UnforeseenError{kErrPathNotFound, std::string(what) + " " + std::string(name)};
+  }
+  return std::move(r->host);
+}
+
+int DosFs::OpenHost(const std::string& host_path, OpenMode mode,
+                    std::unique_ptr<HostFile>* out) {
+  const int err = host_.Open(host_path, mode, kNewFilePerm, out);
+  if (err == 0 && mode != OpenMode::kRead) NoteCreated(host_path);
+  return err;
+}
+
+// ---------------------------------------------------------------------------------------
+// File services
+
+FilePresence DosFs::FilePresent(std::string_view name) {
+  std::optional<Resolved> r = Resolve(name);
+  if (!r) return FilePresence::kMissing;
+  std::unique_ptr<HostFile> file;
+  if (OpenHost(r->host, OpenMode::kRead, &file) != 0) return FilePresence::kMissing;
+  uint64_t size = 0;
+  if (int err = file->Size(&size); err != 0) ThrowHostError(err, "length of " + r->host);
+  return size > 0 ? FilePresence::kData : FilePresence::kEmpty;
+}
+
+bool DosFs::FileExists(std::string_view name) {
+  std::optional<Resolved> r = Resolve(name);
+  std::unique_ptr<HostFile> file;
+  return r && OpenHost(r->host, OpenMode::kRead, &file) == 0;
+}
+
+void DosFs::DeleteFile(std::string_view name) {
+  std::optional<Resolved> r = Resolve(name);
+  if (r && host_.Remove(r->host) == 0) NoteRemoved(r->host);
+}
+
+int DosFs::CopyFile(std::string_view source, std::string_view destination) {
+  std::optional<Resolved> src = Resolve(source);
+  if (!src) return 3;
+  std::unique_ptr<HostFile> in;
+  if (int err = OpenHost(src->host, OpenMode::kRead, &in); err != 0) {
+    switch (err) {
+      case ENOENT: return 2;
+      case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
+      case EMFILE: case ENFILE: return 4;
+      default: return 5;
+    }
+  }
+  HostStat src_stat;
+  if (host_.Stat(src->host, &src_stat) != 0) return -1;
+  std::optional<Resolved> dst = Resolve(destination);
+  if (!dst) return -1;
+  // A copy onto itself would truncate the source before reading it.
+  HostStat dst_stat;
+  if (host_.Stat(dst->host, &dst_stat) == 0 && dst_stat.device == src_stat.device &&
+      dst_stat.inode == src_stat.inode) {
+    return -1;
+  }
+  std::unique_ptr<HostFile> out;
+  if (OpenHost(dst->host, OpenMode::kCreate, &out) != 0) return -1;
+  std::string buf(kCopyBlock, '\0');
+  for (;;) {
+    size_t got = 0;
+    if (in->Read(buf.data(), buf.size(), &got) != 0) return -1;
+    if (got == 0) break;
+    if (out->Write(buf.data(), got) != 0) return -1;  // the partial copy stays
+  }
+  in->Close();
+  if (out->Close() != 0) return -1;
+  if (host_.SetModTime(dst->host, src_stat.mtime) != 0) return -1;
+  return 0;
+}
+
+int DosFs::MakeDir(std::string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r || r->found) return 1;
+  if (host_.MakeDir(r->host) != 0) return 1;
+  NoteCreated(r->host);
+  return 0;
+}
+
+bool DosFs::DirExists(std::string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  HostStat st;
+  return r && host_.Stat(r->host, &st) == 0 && st.is_dir;
+}
+
+FileDate DosFs::GetFileDate(std::string_view name) {
+  FileDate date;
+  std::optional<Resolved> r = Resolve(name);
+  std::unique_ptr<HostFile> file;
+  HostStat st;
+  if (!r || OpenHost(r->host, OpenMode::kRead, &file) != 0 || host_.Stat(r->host, &st) != 0) {
+    return date;
+  }
+  const LocalTime t = clock_.ToLocal(st.mtime);
+  date.month = t.month;
+  date.day = t.day;
+  date.year = t.year;
+  return date;
+}
+
+FileTimeOfDay DosFs::GetFileTime(std::string_view name) {
+  FileTimeOfDay time;
+  std::optional<Resolved> r = Resolve(name);
+  std::unique_ptr<HostFile> file;
+  HostStat st;
+  if (!r || OpenHost(r->host, OpenMode::kRead, &file) != 0 || host_.Stat(r->host, &st) != 0) {
+    return time;
+  }
+  const LocalTime t = clock_.ToLocal(st.mtime);
+  time.hour = t.hour;
+  time.minute = t.minute;
+  time.second = t.second & ~1;  // DOS keeps seconds in steps of two
+  return time;
+}
+
+// ---------------------------------------------------------------------------------------
+// Opens
+
+std::unique_ptr<LineReader> DosFs::OpenLines(std::string_view name) {
+  const std::string host = CreatablePath(name, "opening");
+  std::unique_ptr<HostFile> file;
+  if (int err = OpenHost(host, OpenMode::kRead, &file); err != 0) {
+    ThrowHostError(err, "opening " + host);
+  }
+  return std::make_unique<LineReader>(std::move(file), host);
+}
+
+std::unique_ptr<FileWriter> DosFs::Create(std::string_view name) {
+  const std::string host = CreatablePath(name, "creating");
+  std::unique_ptr<HostFile> file;
+  if (int err = OpenHost(host, OpenMode::kCreate, &file); err != 0) {
+    ThrowHostError(err, "creating " + host);
+  }
+  return std::make_unique<FileWriter>(std::move(file), host);
+}
+
+std::unique_ptr<FileWriter> DosFs::Append(std::string_view name) {
+  const std::string host = CreatablePath(name, "appending to");
+  std::unique_ptr<HostFile> file;
+  if (int err = OpenHost(host, OpenMode::kAppend, &file); err != 0) {
+    ThrowHostError(err, "appending to " + host);
+  }
+  return std::make_unique<FileWriter>(std::move(file), host);
+}
+
+std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
+  const std::string host = CreatablePath(name, "creating");
+  const std::string temp = host + kTempSuffix;
+  std::unique_ptr<HostFile> file;
+  if (int err = host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &file); err != 0) {
+    ThrowHostError(err, "creating " + temp);
+  }
+  return std::make_unique<PublishedFile>(
+      *this, host, temp, std::make_unique<FileWriter>(std::move(file), temp));
+}
+
+std::unique_ptr<RandomFile> DosFs::OpenRandom(std::string_view name, Access access) {
+  const std::string host = CreatablePath(name, "opening");
+  const OpenMode mode = access == Access::kRead ? OpenMode::kRead : OpenMode::kReadWrite;
+  std::unique_ptr<HostFile> file;
+  if (int err = OpenHost(host, mode, &file); err != 0) ThrowHostError(err, "opening " + host);
+  return std::make_unique<RandomFile>(std::move(file), host);
+}
+
+uint64_t DosFs::FileLength(std::string_view name) {
+  const std::string host = CreatablePath(name, "opening");
+  std::unique_ptr<HostFile> file;
+  if (int err = OpenHost(host, OpenMode::kRead, &file); err != 0) {
+    ThrowHostError(err, "opening " + host);
+  }
+  uint64_t size = 0;
+  if (int err = file->Size(&size); err != 0) ThrowHostError(err, "length of " + host);
+  return size;
+}
+
+std::optional<HostStat> DosFs::Snapshot(std::string_view name) {
+  std::optional<Resolved> r = Resolve(name);
+  HostStat st;
+  if (!r || host_.Stat(r->host, &st) != 0) return std::nullopt;
+  return st;
+}
+
+std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
+                                                   const HostStat& expected) {
+  const std::string host = CreatablePath(name, "rewriting");
+  std::string target;
+  if (int err = host_.ResolveLinks(host, &target); err != 0) {
+    ThrowHostError(err, "rewriting " + host);
+  }
+  const std::string temp = target + kTempSuffix;
+  std::unique_ptr<HostFile> file;
+  // Only the run reads the temporary; it gets the DIR file's bits just before the rename.
+  if (int err = host_.Open(temp, OpenMode::kCreate, 0600, &file); err != 0) {
+    ThrowHostError(err, "creating " + temp);
+  }
+  return std::make_unique<DirRewrite>(*this, target, temp, expected,
+                                      std::make_unique<FileWriter>(std::move(file), temp));
+}
+
+void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view destination) {
+  std::unique_ptr<PublishedFile> out = Publish(destination);
+  try {
+    std::string buf(kCopyBlock, '\0');
+    for (const std::string& piece : pieces) {
+      std::optional<Resolved> r = Resolve(piece);
+      std::unique_ptr<HostFile> in;
+      // A piece that cannot be opened contributes nothing.
+      if (!r || OpenHost(r->host, OpenMode::kRead, &in) != 0) continue;
+      for (;;) {
+        size_t got = 0;
+        if (int err = in->Read(buf.data(), buf.size(), &got); err != 0) {
+          ThrowHostError(err, "reading " + r->host);
+        }
+        if (got == 0) break;
+        out->Append(std::string_view(buf.data(), got));
+      }
+    }
+    out->Close();
+  } catch (const UnforeseenError&) {
+    out->Discard();
+    throw;
+  }
+}

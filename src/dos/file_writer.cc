@@ -1,0 +1,67 @@
+#include "dos/file_writer.h"
+
+#include <cstring>
+
+#include "dos/unforeseen_error.h"
+
+FileWriter::FileWriter(std::unique_ptr<HostFile> file, std::string where)
+    : file_(std::move(file)), where_(std::move(where)) {
+  buf_.reserve(kBufferSize);
+}
+
+FileWriter::~FileWriter() {
+  if (file_ == nullptr) return;
+  // On the way out of a stop: what the file holds is kept; nothing is reported.
+  if (error_number_ == 0 && !buf_.empty()) file_->Write(buf_.data(), buf_.size());
+  file_->Close();
+}
+
+void FileWriter::Append(std::string_view bytes) {
+  if (buf_.size() + bytes.size() <= kBufferSize) {
+    buf_.append(bytes);
+    return;
+  }
+  Flush();
+  if (bytes.size() >= kBufferSize) {
+    Write(bytes.data(), bytes.size());
+  } else {
+    buf_.append(bytes);
+  }
+}
+
+void FileWriter::Write(const char* data, size_t n) {
+  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + where_};
+  if (int err = file_->Write(data, n); err != 0) {
+    // What reached the file is unknown; nothing more is written to it.
+    error_number_ = ErrorNumberFromErrno(err);
+    buf_.clear();
+    throw UnforeseenError{error_number_, "writing " + where_};
+  }
+}
+
+void FileWriter::Flush() {
+  if (error_number_ != 0) throw UnforeseenError{error_number_, "writing " + where_};
+  if (buf_.empty()) return;
+  Write(buf_.data(), buf_.size());
+  buf_.clear();
+}
+
+void FileWriter::Close(Sync sync) {
+  if (file_ == nullptr) return;
+  int err = 0;
+  try {
+    Flush();
+    if (sync == Sync::kYes) err = file_->Sync();
+  } catch (const UnforeseenError&) {
+    file_->Close();
+    file_.reset();
+    throw;
+  }
+  const int close_err = file_->Close();
+  file_.reset();
+  if (err == 0) err = close_err;
+  if (err != 0) {
+    error_number_ = ErrorNumberFromErrno(err);
+    throw UnforeseenError{error_number_, "closing " + where_};
+  }
+}

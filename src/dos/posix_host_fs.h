@@ -1,0 +1,19 @@
+// The host file primitives on the real file system (POSIX calls).
+#pragma once
+
+#include "dos/host_fs.h"
+
+class PosixHostFs : public HostFs {
+ public:
+  int Open(const std::string& path, OpenMode mode, uint32_t perm,
+           std::unique_ptr<HostFile>* out) override;
+  int Stat(const std::string& path, HostStat* out) override;
+  int ListDir(const std::string& dir, std::vector<std::string>* names) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int MakeDir(const std::string& path) override;
+  int SetModTime(const std::string& path, int64_t mtime) override;
+  int SetMode(const std::string& path, uint32_t mode) override;
+  int SyncDir(const std::string& dir) override;
+  int ResolveLinks(const std::string& path, std::string* out) override;
+};

@@ -1,0 +1,42 @@
+// Files that callers on other nodes may read while the run writes them (header files, the
+// joined listings, the menus and the bulletin) are never seen half-written.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dos/byte_sink.h"
+#include "dos/file_writer.h"
+
+class DosFs;
+
+// The suffix of the temporary file beside a published file or a rewritten DIR file. The
+// name is fixed, so a run that was killed leaves at most one such file, which the next run
+// writing the same file writes over.
+inline constexpr char kTempSuffix[] = "$$$";
+
+// The bytes go to a temporary file beside the target, which is renamed into place when the
+// file is closed (or, on the way out of a stop, when it is destroyed). A killed run leaves
+// the previous version. The published file keeps the permission bits of the one it
+// replaces.
+class PublishedFile : public ByteSink {
+ public:
+  PublishedFile(DosFs& fs, std::string host_path, std::string temp_path,
+                std::unique_ptr<FileWriter> writer);
+  // Publishes what it holds, reporting nothing; a file whose writing failed is not
+  // published (the previous version stays).
+  ~PublishedFile() override;
+  void Append(std::string_view bytes) override;
+  // Flushes and renames into place. Throws on failure (the temporary is then removed).
+  void Close();
+  // Drops what was written: the temporary is removed, the previous version stays.
+  void Discard();
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  DosFs& fs_;
+  std::string host_path_;
+  std::string temp_path_;
+  std::unique_ptr<FileWriter> writer_;
+};

@@ -1,0 +1,327 @@
+#include "dos/dos_fs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dos/unforeseen_error.h"
+#include "support/faulty_host_fs.h"
+#include "support/fixed_clock.h"
+#include "support/memory_host_fs.h"
+
+namespace {
+
+DriveMap TestDrives() {
+  DriveMapError error;
+  return *ParseDriveMap("C: /srv/c\nE: rel/e\n", &error);
+}
+
+class DosFsTest : public testing::Test {
+ protected:
+  DosFsTest() {
+    memory_.PutDir("/run");
+    memory_.PutFile("/srv/c/BBS/DIR1", "entry\r\n", kOldTime);
+    memory_.PutFile("/srv/c/BBS/Empty", "");
+    memory_.PutFile("/srv/c/Files/a.txt", "in Files");
+    memory_.PutFile("/srv/c/FILES/b.txt", "in FILES");
+    memory_.PutFile("/srv/c/bbs2/x", "lower-case folder");
+    memory_.PutFile("/run/VORLA.CNF", "config");
+    memory_.PutFile("/run/rel/e/E.TXT", "drive E");
+  }
+
+  int ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const UnforeseenError& e) {
+      return e.number;
+    }
+    return 0;
+  }
+
+  static constexpr int64_t kOldTime = 946684800 - 10;  // 1999-12-31 23:59:50
+  FixedClock clock_{2024, 3, 9, 13, 45, 51};
+  MemoryHostFs memory_{clock_};
+  FaultyHostFs faulty_{memory_};
+  DosFs fs_{faulty_, clock_, TestDrives(), "/run"};
+};
+
+TEST_F(DosFsTest, TranslatesDosPathsToHostPaths) {
+  struct Case {
+    std::string dos;
+    std::optional<std::string> host;
+  };
+  const Case kCases[] = {
+      {"C:\\BBS\\DIR1", "/srv/c/BBS/DIR1"},
+      {"c:/bbs/dir1", "/srv/c/BBS/DIR1"},
+      {"C:\\BBS\\DIR1   ", "/srv/c/BBS/DIR1"},
+      {std::string("C:\\BBS\\DIR1\0GARBAGE", 19), "/srv/c/BBS/DIR1"},
+      {"C:\\BBS\\\\DIR1", "/srv/c/BBS/DIR1"},
+      {"C:\\BBS\\.\\DIR1", "/srv/c/BBS/DIR1"},
+      {"C:\\BBS\\..\\BBS\\DIR1", "/srv/c/BBS/DIR1"},
+      {"C:\\..\\BBS\\DIR1", "/srv/c/BBS/DIR1"},  // not above the drive's root
+      {"\\BBS\\DIR1", "/srv/c/BBS/DIR1"},        // rooted without a drive: drive C
+      {"/bbs2/X", "/srv/c/bbs2/x"},
+      {"C:BBS\\DIR1", "/srv/c/BBS/DIR1"},
+      {"C:\\", "/srv/c"},
+      {"C:", "/srv/c"},
+      {"vorla.cnf", "/run/VORLA.CNF"},           // relative: from the current folder
+      {"..\\run\\VORLA.CNF", "/run/VORLA.CNF"},
+      {"E:\\e.txt", "/run/rel/e/E.TXT"},         // a relative drive root
+      {"C:\\BBS\\NewFile.Txt", "/srv/c/BBS/NewFile.Txt"},  // missing last name: as written
+      {"C:\\files\\b.txt", "/srv/c/FILES/b.txt"},  // first case-blind match in byte order
+      {"C:\\files\\a.txt", "/srv/c/FILES/a.txt"},  // ... and only that one
+      {"C:\\Files\\a.txt", "/srv/c/Files/a.txt"},  // the exact case first
+      {"C:\\NOPE\\X", std::nullopt},             // missing folder
+      {"C:\\BBS\\DIR1\\X", std::nullopt},        // a file is no folder
+      {"D:\\X", std::nullopt},                   // unmapped drive
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.dos);
+    EXPECT_EQ(c.host, fs_.HostPath(c.dos));
+  }
+}
+
+TEST_F(DosFsTest, ListsEachFolderOnceAndSeesTheRunsOwnChanges) {
+  EXPECT_EQ("/srv/c/BBS/NEW.TXT", fs_.HostPath("C:\\BBS\\NEW.TXT"));
+  const int listings = faulty_.calls(HostOp::kListDir);
+  fs_.Create("C:\\BBS\\New.Txt")->Close();
+  EXPECT_EQ("/srv/c/BBS/New.Txt", fs_.HostPath("c:\\bbs\\NEW.TXT"));
+  EXPECT_EQ(0, fs_.MakeDir("C:\\BBS\\VORLA"));
+  EXPECT_EQ("/srv/c/BBS/VORLA/X.VRL", fs_.HostPath("C:\\bbs\\vorla\\X.VRL"));
+  EXPECT_TRUE(fs_.DirExists("c:\\bbs\\Vorla"));
+  fs_.DeleteFile("C:\\BBS\\NEW.TXT");
+  EXPECT_FALSE(memory_.Exists("/srv/c/BBS/New.Txt"));
+  EXPECT_EQ("/srv/c/BBS/new.txt", fs_.HostPath("C:\\BBS\\new.txt"));
+  for (int i = 0; i < 10; ++i) fs_.FilePresent("C:\\BBS\\DIR1");
+  // Only the new folder was listed since.
+  EXPECT_EQ(listings + 1, faulty_.calls(HostOp::kListDir));
+}
+
+TEST_F(DosFsTest, RemovingTheFirstCaseBlindMatchFindsTheNext) {
+  memory_.PutFile("/srv/c/BBS/dir1", "lower");
+  EXPECT_EQ("/srv/c/BBS/DIR1", fs_.HostPath("C:\\BBS\\Dir1"));
+  fs_.DeleteFile("C:\\BBS\\DIR1");
+  EXPECT_EQ("/srv/c/BBS/dir1", fs_.HostPath("C:\\BBS\\Dir1"));
+}
+
+TEST_F(DosFsTest, FilePresentAndFileExists) {
+  struct Case {
+    const char* name;
+    FilePresence presence;
+  };
+  const Case kCases[] = {
+      {"C:\\BBS\\DIR1", FilePresence::kData},   {"c:\\bbs\\empty", FilePresence::kEmpty},
+      {"C:\\BBS\\NONE", FilePresence::kMissing}, {"C:\\BBS", FilePresence::kMissing},
+      {"D:\\BBS\\DIR1", FilePresence::kMissing}, {"C:\\NOPE\\DIR1", FilePresence::kMissing},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.presence, fs_.FilePresent(c.name));
+    EXPECT_EQ(c.presence != FilePresence::kMissing, fs_.FileExists(c.name));
+  }
+  EXPECT_EQ(1, static_cast<int>(FilePresence::kData));
+  EXPECT_EQ(-1, static_cast<int>(FilePresence::kEmpty));
+  EXPECT_EQ(0, static_cast<int>(FilePresence::kMissing));
+}
+
+TEST_F(DosFsTest, CopyFileKeepsBytesAndTime) {
+  const std::string block(4096, 'x');
+  memory_.PutFile("/srv/c/BBS/BLOCK", block, kOldTime);
+  memory_.PutFile("/srv/c/BBS/BLOCK.BAK", "older backup, longer than nothing");
+  faulty_.ResetCounts();
+  EXPECT_EQ(0, fs_.CopyFile("C:\\BBS\\BLOCK", "C:\\BBS\\BLOCK.BAK"));
+  EXPECT_EQ(block, memory_.GetFile("/srv/c/BBS/BLOCK.BAK"));
+  HostStat st;
+  ASSERT_EQ(0, memory_.Stat("/srv/c/BBS/BLOCK.BAK", &st));
+  EXPECT_EQ(kOldTime, st.mtime);
+  EXPECT_LE(faulty_.calls(HostOp::kWrite), 1);
+  EXPECT_EQ(0, fs_.CopyFile("C:\\BBS\\EMPTY", "C:\\BBS\\EMPTY.BAK"));
+  EXPECT_EQ("", memory_.GetFile("/srv/c/BBS/EMPTY.BAK"));
+}
+
+TEST_F(DosFsTest, CopyFileResultCodes) {
+  struct Case {
+    const char* label;
+    std::optional<HostFault> fault;
+    const char* source;
+    const char* destination;
+    int code;
+  };
+  const Case kCases[] = {
+      {"source missing", {}, "C:\\BBS\\NONE", "C:\\BBS\\NONE.BAK", 2},
+      {"source folder missing", {}, "C:\\NOPE\\DIR1", "C:\\BBS\\X.BAK", 3},
+      {"source drive unmapped", {}, "D:\\DIR1", "C:\\BBS\\X.BAK", 3},
+      {"source is a folder", {}, "C:\\BBS", "C:\\X.BAK", 5},
+      {"no handle left", HostFault(HostOp::kOpen, EMFILE).Mode(OpenMode::kRead), "C:\\BBS\\DIR1",
+       "C:\\BBS\\DIR1.BAK", 4},
+      {"source denied", HostFault(HostOp::kOpen, EACCES).Mode(OpenMode::kRead), "C:\\BBS\\DIR1",
+       "C:\\BBS\\DIR1.BAK", 5},
+      {"destination folder missing", {}, "C:\\BBS\\DIR1", "C:\\NOPE\\DIR1.BAK", -1},
+      {"destination drive unmapped", {}, "C:\\BBS\\DIR1", "D:\\DIR1.BAK", -1},
+      {"destination denied", HostFault(HostOp::kOpen, EACCES).Mode(OpenMode::kCreate),
+       "C:\\BBS\\DIR1", "C:\\BBS\\DIR1.BAK", -1},
+      {"disk full", HostFault(HostOp::kWrite, ENOSPC).Allow(3), "C:\\BBS\\DIR1",
+       "C:\\BBS\\DIR1.BAK", -1},
+      {"read error", HostFault(HostOp::kRead, EIO), "C:\\BBS\\DIR1", "C:\\BBS\\DIR1.BAK", -1},
+      {"onto itself", {}, "C:\\BBS\\DIR1", "c:\\bbs\\dir1", -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    faulty_.ClearFaults();
+    if (c.fault) faulty_.Fail(*c.fault);
+    EXPECT_EQ(c.code, fs_.CopyFile(c.source, c.destination));
+    EXPECT_EQ("entry\r\n", memory_.GetFile("/srv/c/BBS/DIR1"));  // the source is untouched
+  }
+}
+
+TEST_F(DosFsTest, MakeDirAndDirExists) {
+  EXPECT_EQ(0, fs_.MakeDir("C:\\BBS\\VORLA"));
+  EXPECT_EQ(1, fs_.MakeDir("C:\\BBS\\VORLA"));
+  EXPECT_EQ(1, fs_.MakeDir("c:\\bbs\\vorla"));
+  EXPECT_EQ(1, fs_.MakeDir("C:\\BBS\\DIR1"));
+  EXPECT_EQ(1, fs_.MakeDir("C:\\NOPE\\VORLA"));
+  EXPECT_EQ(1, fs_.MakeDir("D:\\VORLA"));
+  faulty_.Fail(HostFault(HostOp::kMakeDir, EACCES));
+  EXPECT_EQ(1, fs_.MakeDir("C:\\BBS\\OTHER"));
+
+  struct Case {
+    const char* path;
+    bool exists;
+  };
+  const Case kCases[] = {{"C:\\BBS\\VORLA", true}, {"c:\\bbs", true},  {"C:\\", true},
+                         {"E:", true},             {"C:\\BBS\\DIR1", false},
+                         {"C:\\NONE", false},      {"D:\\", false},    {"", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(c.exists, fs_.DirExists(c.path));
+  }
+}
+
+TEST_F(DosFsTest, FileDateAndTimeInLocalTimeAndEvenSeconds) {
+  memory_.PutFile("/srv/c/BBS/STAMPED", "x", FixedClock::EpochOf(2024, 3, 9, 13, 45, 51));
+  FileDate date = fs_.GetFileDate("C:\\BBS\\DIR1");
+  EXPECT_EQ(12, date.month);
+  EXPECT_EQ(31, date.day);
+  EXPECT_EQ(1999, date.year);
+  FileTimeOfDay time = fs_.GetFileTime("c:\\bbs\\stamped");
+  EXPECT_EQ(13, time.hour);
+  EXPECT_EQ(45, time.minute);
+  EXPECT_EQ(50, time.second);
+  EXPECT_EQ(-1, fs_.GetFileDate("C:\\BBS\\NONE").month);
+  EXPECT_EQ(-1, fs_.GetFileDate("C:\\BBS").month);
+  EXPECT_EQ(-1, fs_.GetFileTime("C:\\BBS\\NONE").hour);
+  EXPECT_FALSE(fs_.TestShare());
+}
+
+TEST_F(DosFsTest, OpenFailuresCarryTheRunsErrorNumbers) {
+  struct Case {
+    const char* label;
+    std::optional<HostFault> fault;
+    std::function<void(DosFs&)> open;
+    int number;
+  };
+  const Case kCases[] = {
+      {"missing file", {}, [](DosFs& fs) { fs.OpenLines("C:\\BBS\\NONE"); }, kErrFileNotFound},
+      {"missing folder", {}, [](DosFs& fs) { fs.OpenLines("C:\\NOPE\\X"); }, kErrPathNotFound},
+      {"unmapped drive", {}, [](DosFs& fs) { fs.OpenLines("D:\\X"); }, kErrPathNotFound},
+      {"create in missing folder", {}, [](DosFs& fs) { fs.Create("C:\\NOPE\\X"); },
+       kErrPathNotFound},
+      {"create on unmapped drive", {}, [](DosFs& fs) { fs.Create("D:\\X"); }, kErrPathNotFound},
+      {"create denied", HostFault(HostOp::kOpen, EACCES),
+       [](DosFs& fs) { fs.Create("C:\\BBS\\X"); }, kErrPermissionDenied},
+      {"append denied", HostFault(HostOp::kOpen, EROFS),
+       [](DosFs& fs) { fs.Append("C:\\BBS\\X"); }, kErrPermissionDenied},
+      {"publish in missing folder", {}, [](DosFs& fs) { fs.Publish("C:\\NOPE\\X"); },
+       kErrPathNotFound},
+      {"random read of missing file", {},
+       [](DosFs& fs) { fs.OpenRandom("C:\\BBS\\NONE", DosFs::Access::kRead); },
+       kErrFileNotFound},
+      {"random in missing folder", {},
+       [](DosFs& fs) { fs.OpenRandom("C:\\NOPE\\X", DosFs::Access::kReadWrite); },
+       kErrPathNotFound},
+      {"length of missing file", {}, [](DosFs& fs) { fs.FileLength("C:\\BBS\\NONE"); },
+       kErrFileNotFound},
+      {"disk full", HostFault(HostOp::kWrite, ENOSPC),
+       [](DosFs& fs) {
+         auto w = fs.Create("C:\\BBS\\X");
+         w->Line("text");
+         w->Close();
+       },
+       kErrDiskFull},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    faulty_.ClearFaults();
+    if (c.fault) faulty_.Fail(*c.fault);
+    EXPECT_EQ(c.number, ErrorOf([&] { c.open(fs_); }));
+  }
+}
+
+TEST_F(DosFsTest, OpensReadWriteAndCreate) {
+  auto writer = fs_.Create("C:\\BBS\\OUT.TXT");
+  writer->Line("one");
+  writer->Close();
+  auto appender = fs_.Append("c:\\bbs\\out.txt");
+  appender->Line("two");
+  appender->Close();
+  fs_.Append("C:\\BBS\\NEWLOG")->Close();
+  EXPECT_EQ("one\r\ntwo\r\n", memory_.GetFile("/srv/c/BBS/OUT.TXT"));
+  EXPECT_EQ("", memory_.GetFile("/srv/c/BBS/NEWLOG"));
+  EXPECT_EQ(10u, fs_.FileLength("C:\\BBS\\OUT.TXT"));
+
+  auto lines = fs_.OpenLines("C:\\BBS\\OUT.TXT");
+  std::string_view line;
+  ASSERT_TRUE(lines->Next(&line));
+  EXPECT_EQ("one", line);
+
+  auto random = fs_.OpenRandom("C:\\BBS\\STATS.DAT", DosFs::Access::kReadWrite);
+  random->WriteAt(4, "xy");
+  EXPECT_EQ(6u, random->Length());
+  char buf[8];
+  EXPECT_EQ(2u, random->ReadAt(4, buf, sizeof buf));
+  EXPECT_EQ(0u, random->ReadAt(100, buf, sizeof buf));
+  random->Close();
+  EXPECT_EQ(std::string("\0\0\0\0xy", 6), memory_.GetFile("/srv/c/BBS/STATS.DAT"));
+
+  auto reader = fs_.OpenRandom("C:\\BBS\\DIR1", DosFs::Access::kRead);
+  EXPECT_EQ(7u, reader->Length());
+  EXPECT_EQ(kErrBadFileMode, ErrorOf([&] { reader->WriteAt(0, "x"); }));
+}
+
+TEST_F(DosFsTest, DeleteFileReportsNothing) {
+  fs_.DeleteFile("c:\\bbs\\dir1");
+  EXPECT_FALSE(memory_.Exists("/srv/c/BBS/DIR1"));
+  fs_.DeleteFile("C:\\BBS\\DIR1");
+  fs_.DeleteFile("C:\\BBS");
+  fs_.DeleteFile("D:\\X");
+  fs_.DeleteFile("");
+  EXPECT_TRUE(memory_.Exists("/srv/c/BBS"));
+}
+
+TEST_F(DosFsTest, JoinFilesConcatenatesThePiecesAsTheyAre) {
+  memory_.PutFile("/run/HEAD.VRL", "head\r\n\x1a");
+  memory_.PutFile("/run/TEMP.NDX", "index\r\n");
+  memory_.PutFile("/run/ALLFILES", "body");
+  memory_.PutFile("/run/ALLFILES.TXT", "the old listing");
+  fs_.JoinFiles({"HEAD.VRL", "temp.ndx", "NOPE\\X.END", "allfiles", "ALLFILES.END"},
+                "ALLFILES.TXT");
+  EXPECT_EQ("head\r\n\x1a" "index\r\nbody", memory_.GetFile("/run/ALLFILES.TXT"));
+  fs_.JoinFiles({"NONE1", "NONE2"}, "EMPTY.TXT");
+  EXPECT_EQ("", memory_.GetFile("/run/EMPTY.TXT"));
+  for (const std::string& path : memory_.Entries("/run")) {
+    EXPECT_EQ(std::string::npos, path.find(kTempSuffix)) << path;
+  }
+}
+
+TEST_F(DosFsTest, AFailedJoinLeavesThePreviousResult) {
+  memory_.PutFile("/run/A", std::string(1000, 'a'));
+  memory_.PutFile("/run/ALLFILES.TXT", "the old listing");
+  faulty_.Fail(HostFault(HostOp::kWrite, ENOSPC).Allow(100));
+  EXPECT_EQ(kErrDiskFull, ErrorOf([&] { fs_.JoinFiles({"A"}, "ALLFILES.TXT"); }));
+  EXPECT_EQ("the old listing", memory_.GetFile("/run/ALLFILES.TXT"));
+  EXPECT_FALSE(memory_.Exists(std::string("/run/ALLFILES.TXT") + kTempSuffix));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "dos/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/unforeseen_error.h"
+#include "support/faulty_host_fs.h"
+#include "support/fixed_clock.h"
+#include "support/memory_host_fs.h"
+
+namespace {
+
+// A file that hands out its bytes at most `chunk` at a time, so every line end falls on a
+// block edge somewhere.
+class TrickleFile : public HostFile {
+ public:
+  TrickleFile(std::string bytes, size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  int Read(char* buf, size_t n, size_t* got) override {
+    *got = std::min({n, chunk_, bytes_.size() - pos_});
+    std::memcpy(buf, bytes_.data() + pos_, *got);
+    pos_ += *got;
+    ++reads_;
+    return 0;
+  }
+  int Write(const char*, size_t) override { return EBADF; }
+  int ReadAt(uint64_t, char*, size_t, size_t*) override { return EBADF; }
+  int WriteAt(uint64_t, const char*, size_t) override { return EBADF; }
+  int Size(uint64_t* size) override {
+    *size = bytes_.size();
+    return 0;
+  }
+  int Sync() override { return 0; }
+  int Close() override { return 0; }
+  int reads() const { return reads_; }
+
+ private:
+  std::string bytes_;
+  size_t chunk_;
+  size_t pos_ = 0;
+  int reads_ = 0;
+};
+
+std::vector<std::string> ReadAll(LineReader& reader) {
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.Next(&line)) lines.emplace_back(line);
+  return lines;
+}
+
+TEST(LineReaderTest, SplitsAtEveryKindOfLineEndWhereverTheBlocksEnd) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> lines;
+    uint64_t consumed;
+  };
+  const Case kCases[] = {
+      {"empty file", "", {}, 0},
+      {"no line end", "ABC", {"ABC"}, 3},
+      {"CR LF", "A\r\nB\r\n", {"A", "B"}, 6},
+      {"lone LF", "A\nB", {"A", "B"}, 3},
+      {"lone CR", "A\rB\r", {"A", "B"}, 4},
+      {"CR CR LF", "A\r\r\nB", {"A", "", "B"}, 5},
+      {"LF CR", "A\n\rB", {"A", "", "B"}, 4},
+      {"empty lines", "\r\n\r\n", {"", ""}, 4},
+      {"byte 26 ends the text", "A\r\nB\x1a" "C\r\n", {"A", "B"}, 4},
+      {"byte 26 after a line end", "A\r\n\x1a", {"A"}, 3},
+      {"byte 26 first", "\x1a" "ABC", {}, 0},
+      {"NUL is a byte", std::string("A\0B\r\n", 5), {std::string("A\0B", 3)}, 5},
+      {"high bytes", "\xcd\xba\r\n", {"\xcd\xba"}, 4},
+  };
+  for (const Case& c : kCases) {
+    for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}, LineReader::kBlockSize}) {
+      SCOPED_TRACE(testing::Message() << c.label << ", reads of " << chunk);
+      LineReader reader(std::make_unique<TrickleFile>(c.bytes, chunk), "test");
+      EXPECT_EQ(c.lines, ReadAll(reader));
+      EXPECT_EQ(c.consumed, reader.consumed());
+      std::string_view line;
+      EXPECT_FALSE(reader.Next(&line));  // stays at the end
+    }
+  }
+}
+
+TEST(LineReaderTest, HandlesLinesAcrossAndBeyondTheBlock) {
+  // A CR as the last byte of the first block with its LF in the next, then a line much
+  // longer than a block.
+  std::string first(LineReader::kBlockSize - 1, 'a');
+  std::string longest(3 * LineReader::kBlockSize + 5, 'b');
+  std::string bytes = first + "\r\n" + longest + "\r" + "tail";
+  LineReader reader(std::make_unique<TrickleFile>(bytes, LineReader::kBlockSize), "test");
+  EXPECT_EQ((std::vector<std::string>{first, longest, "tail"}), ReadAll(reader));
+  EXPECT_EQ(bytes.size(), reader.consumed());
+}
+
+TEST(LineReaderTest, ReadsWholeBlocksNotLines) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += "FILE" + std::to_string(i) + ".ZIP  12345  01-02-93  x\r\n";
+  auto file = std::make_unique<TrickleFile>(bytes, SIZE_MAX);
+  TrickleFile* raw = file.get();
+  LineReader reader(std::move(file), "test");
+  EXPECT_EQ(20000u, ReadAll(reader).size());
+  EXPECT_LE(raw->reads(), static_cast<int>(bytes.size() / LineReader::kBlockSize) + 2);
+}
+
+TEST(LineReaderTest, LoneCrFileIsReadInLinearTime) {
+  // Without a single LF the search for one must not rescan the block for every line.
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += "ENTRY LINE\r";
+  LineReader reader(std::make_unique<TrickleFile>(bytes, SIZE_MAX), "test");
+  size_t n = 0;
+  std::string_view line;
+  while (reader.Next(&line)) {
+    ASSERT_EQ("ENTRY LINE", line);
+    ++n;
+  }
+  EXPECT_EQ(200000u, n);
+}
+
+TEST(LineReaderTest, ReadFailureThrowsWithTheRunsNumber) {
+  FixedClock clock(1993, 5, 1, 12, 0, 0);
+  MemoryHostFs memory(clock);
+  memory.PutFile("/d/f", "A\r\nB\r\n");
+  FaultyHostFs faulty(memory);
+  faulty.Fail(HostFault(HostOp::kRead, EIO));
+  std::unique_ptr<HostFile> file;
+  ASSERT_EQ(0, faulty.Open("/d/f", OpenMode::kRead, 0, &file));
+  LineReader reader(std::move(file), "/d/f");
+  std::string_view line;
+  try {
+    reader.Next(&line);
+    FAIL() << "no error";
+  } catch (const UnforeseenError& e) {
+    EXPECT_EQ(kErrDeviceIo, e.number);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The host primitives on the real file system, side by side with the in-memory one the
+// other tests use: both must give the same results, so that what passes over the fake
+// holds on Linux.
+#include "dos/posix_host_fs.h"
+
+#include "dos/dos_fs.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "support/fixed_clock.h"
+#include "support/memory_host_fs.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+enum class Impl { kPosix, kMemory };
+
+class HostFsContractTest : public testing::TestWithParam<Impl> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Impl::kPosix) {
+      std::string templ = (stdfs::temp_directory_path() / "vorla-hostfs-XXXXXX").string();
+      ASSERT_NE(nullptr, ::mkdtemp(templ.data()));
+      root_ = templ;
+      fs_ = &posix_;
+    } else {
+      root_ = "/tmp/vorla-memory";
+      memory_.PutDir(root_);
+      fs_ = &memory_;
+    }
+    ASSERT_EQ(0, fs_->MakeDir(P("d")));
+    ASSERT_EQ(0, fs_->MakeDir(P("empty")));
+    Put("d/f", "abc");
+    if (GetParam() == Impl::kPosix) {
+      stdfs::create_symlink(P("d/f"), P("link"));
+      stdfs::create_symlink("f", P("d/rel"));
+      stdfs::create_symlink(P("d"), P("dirlink"));
+      stdfs::create_symlink(P("missing"), P("dangling"));
+    } else {
+      memory_.PutLink(P("link"), P("d/f"));
+      memory_.PutLink(P("d/rel"), "f");
+      memory_.PutLink(P("dirlink"), P("d"));
+      memory_.PutLink(P("dangling"), P("missing"));
+    }
+  }
+  void TearDown() override {
+    if (GetParam() == Impl::kPosix && !root_.empty()) {
+      std::error_code ec;
+      stdfs::remove_all(root_, ec);
+    }
+  }
+
+  std::string P(const std::string& rel) { return root_ + "/" + rel; }
+  void Put(const std::string& rel, const std::string& bytes) {
+    std::unique_ptr<HostFile> f;
+    ASSERT_EQ(0, fs_->Open(P(rel), OpenMode::kCreate, 0644, &f));
+    ASSERT_EQ(0, f->Write(bytes.data(), bytes.size()));
+    ASSERT_EQ(0, f->Close());
+  }
+  std::string Get(const std::string& rel) {
+    std::unique_ptr<HostFile> f;
+    if (fs_->Open(P(rel), OpenMode::kRead, 0, &f) != 0) return "<missing>";
+    std::string out(1024, '\0');
+    size_t got = 0;
+    EXPECT_EQ(0, f->Read(out.data(), out.size(), &got));
+    out.resize(got);
+    return out;
+  }
+
+  FixedClock clock_{2024, 3, 9, 13, 45, 51};
+  MemoryHostFs memory_{clock_};
+  PosixHostFs posix_;
+  HostFs* fs_ = nullptr;
+  std::string root_;
+};
+
+TEST_P(HostFsContractTest, ErrorsAreThoseOfLinux) {
+  std::unique_ptr<HostFile> f;
+  HostStat st;
+  std::vector<std::string> names;
+  std::string out;
+  struct Case {
+    const char* label;
+    std::function<int()> call;
+    int error;
+  };
+  const Case kCases[] = {
+      {"read missing", [&] { return fs_->Open(P("none"), OpenMode::kRead, 0, &f); }, ENOENT},
+      {"read in missing folder", [&] { return fs_->Open(P("no/f"), OpenMode::kRead, 0, &f); },
+       ENOENT},
+      {"create in missing folder",
+       [&] { return fs_->Open(P("no/f"), OpenMode::kCreate, 0644, &f); }, ENOENT},
+      {"file as folder", [&] { return fs_->Open(P("d/f/x"), OpenMode::kRead, 0, &f); }, ENOTDIR},
+      {"read a folder", [&] { return fs_->Open(P("d"), OpenMode::kRead, 0, &f); }, EISDIR},
+      {"create a folder", [&] { return fs_->Open(P("d"), OpenMode::kCreate, 0644, &f); }, EISDIR},
+      {"stat missing", [&] { return fs_->Stat(P("none"), &st); }, ENOENT},
+      {"stat dangling link", [&] { return fs_->Stat(P("dangling"), &st); }, ENOENT},
+      {"list a file", [&] { return fs_->ListDir(P("d/f"), &names); }, ENOTDIR},
+      {"list missing", [&] { return fs_->ListDir(P("none"), &names); }, ENOENT},
+      {"make existing", [&] { return fs_->MakeDir(P("d")); }, EEXIST},
+      {"make over a link", [&] { return fs_->MakeDir(P("dangling")); }, EEXIST},
+      {"make in missing", [&] { return fs_->MakeDir(P("no/d")); }, ENOENT},
+      {"remove missing", [&] { return fs_->Remove(P("none")); }, ENOENT},
+      {"remove a folder", [&] { return fs_->Remove(P("d")); }, EISDIR},
+      {"rename missing", [&] { return fs_->Rename(P("none"), P("x")); }, ENOENT},
+      {"rename into missing", [&] { return fs_->Rename(P("d/f"), P("no/x")); }, ENOENT},
+      {"rename file over folder", [&] { return fs_->Rename(P("d/f"), P("empty")); }, EISDIR},
+      {"rename folder over file", [&] { return fs_->Rename(P("empty"), P("d/f")); }, ENOTDIR},
+      {"set time missing", [&] { return fs_->SetModTime(P("none"), 0); }, ENOENT},
+      {"set mode missing", [&] { return fs_->SetMode(P("none"), 0644); }, ENOENT},
+      {"sync a file as folder", [&] { return fs_->SyncDir(P("d/f")); }, ENOTDIR},
+      {"sync missing folder", [&] { return fs_->SyncDir(P("none")); }, ENOENT},
+      {"resolve missing", [&] { return fs_->ResolveLinks(P("none"), &out); }, ENOENT},
+      {"resolve dangling", [&] { return fs_->ResolveLinks(P("dangling"), &out); }, ENOENT},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.error, c.call());
+  }
+}
+
+TEST_P(HostFsContractTest, FilesFoldersAndLinksBehaveAlike) {
+  // Modes, positions and the *At forms.
+  std::unique_ptr<HostFile> f;
+  ASSERT_EQ(0, fs_->Open(P("d/g"), OpenMode::kReadWrite, 0644, &f));
+  ASSERT_EQ(0, f->WriteAt(3, "xyz", 3));
+  char buf[16];
+  size_t got = 0;
+  ASSERT_EQ(0, f->ReadAt(2, buf, sizeof buf, &got));
+  EXPECT_EQ(std::string("\0xyz", 4), std::string(buf, got));
+  uint64_t size = 0;
+  ASSERT_EQ(0, f->Size(&size));
+  EXPECT_EQ(6u, size);
+  EXPECT_EQ(0, f->Sync());
+  EXPECT_EQ(0, f->Close());
+  EXPECT_EQ(0, f->Close());
+  ASSERT_EQ(0, fs_->Open(P("d/f"), OpenMode::kAppend, 0644, &f));
+  ASSERT_EQ(0, f->Write("de", 2));
+  f->Close();
+  EXPECT_EQ("abcde", Get("d/f"));
+  ASSERT_EQ(0, fs_->Open(P("d/f"), OpenMode::kRead, 0, &f));
+  EXPECT_EQ(EBADF, f->Write("x", 1));
+  f.reset();
+
+  // Stat, times and bits through links.
+  HostStat st;
+  ASSERT_EQ(0, fs_->SetModTime(P("link"), 946684799));
+  ASSERT_EQ(0, fs_->SetMode(P("d/rel"), 0640));
+  ASSERT_EQ(0, fs_->Stat(P("d/f"), &st));
+  EXPECT_FALSE(st.is_dir);
+  EXPECT_EQ(5u, st.size);
+  EXPECT_EQ(946684799, st.mtime);
+  EXPECT_EQ(0640u, st.mode);
+  HostStat via_link;
+  ASSERT_EQ(0, fs_->Stat(P("dirlink/rel"), &via_link));
+  EXPECT_EQ(st.inode, via_link.inode);
+  ASSERT_EQ(0, fs_->Stat(P("d"), &st));
+  EXPECT_TRUE(st.is_dir);
+  std::string resolved;
+  ASSERT_EQ(0, fs_->ResolveLinks(P("dirlink/rel"), &resolved));
+  ASSERT_EQ(0, fs_->ResolveLinks(P("d/f"), &resolved));
+  std::string real_f = resolved;
+  ASSERT_EQ(0, fs_->ResolveLinks(P("dirlink/rel"), &resolved));
+  EXPECT_EQ(real_f, resolved);
+
+  // Listing.
+  std::vector<std::string> names;
+  ASSERT_EQ(0, fs_->ListDir(P("d"), &names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"f", "g", "rel"}), names);
+
+  // A file renamed over stays readable through a handle opened before.
+  Put("d/new", "new bytes");
+  std::unique_ptr<HostFile> old_handle;
+  ASSERT_EQ(0, fs_->Open(P("d/f"), OpenMode::kRead, 0, &old_handle));
+  ASSERT_EQ(0, fs_->Rename(P("d/new"), P("d/f")));
+  EXPECT_EQ("new bytes", Get("d/f"));
+  ASSERT_EQ(0, old_handle->ReadAt(0, buf, sizeof buf, &got));
+  EXPECT_EQ("abcde", std::string(buf, got));
+  EXPECT_EQ("<missing>", Get("d/new"));
+
+  // Renaming a link renames the link; removing one leaves its target.
+  ASSERT_EQ(0, fs_->Rename(P("link"), P("link2")));
+  EXPECT_EQ("new bytes", Get("link2"));
+  ASSERT_EQ(0, fs_->Remove(P("link2")));
+  EXPECT_EQ("new bytes", Get("d/f"));
+
+  // Creating through a dangling link makes its target.
+  ASSERT_EQ(0, fs_->Open(P("dangling"), OpenMode::kCreate, 0644, &f));
+  f->Close();
+  EXPECT_EQ("", Get("missing"));
+
+  // Folders: make, sync, rename over an empty one.
+  EXPECT_EQ(0, fs_->MakeDir(P("e")));
+  EXPECT_EQ(0, fs_->SyncDir(P("e")));
+  EXPECT_EQ(ENOTEMPTY, fs_->Rename(P("e"), P("d")));
+  EXPECT_EQ(0, fs_->MakeDir(P("e2")));
+  EXPECT_EQ(0, fs_->Rename(P("e"), P("e2")));
+  EXPECT_EQ(ENOENT, fs_->Stat(P("e"), &st));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, HostFsContractTest,
+                         testing::Values(Impl::kPosix, Impl::kMemory),
+                         [](const testing::TestParamInfo<Impl>& info) {
+                           return info.param == Impl::kPosix ? "Posix" : "Memory";
+                         });
+
+TEST(DosFsOverPosixTest, ServicesWorkOnTheRealFileSystem) {
+  std::string root = (stdfs::temp_directory_path() / "vorla-dosfs-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(root.data()));
+  stdfs::create_directories(root + "/c/Bbs");
+  stdfs::create_directories(root + "/run");
+  PosixHostFs host;
+  FixedClock clock(2024, 3, 9, 13, 45, 51);
+  DriveMapError error;
+  DosFs fs(host, clock, *ParseDriveMap("C: " + root + "/c", &error), root + "/run");
+
+  auto dir = fs.Create("c:\\BBS\\Dir1");
+  dir->Line("entry");
+  dir->Close();
+  ASSERT_EQ(0, host.SetModTime(root + "/c/Bbs/Dir1", 946684799));
+  EXPECT_EQ(FilePresence::kData, fs.FilePresent("C:\\bbs\\DIR1"));
+  EXPECT_EQ(0, fs.CopyFile("C:\\BBS\\DIR1", "C:\\BBS\\DIR1.BAK"));
+  HostStat st;
+  ASSERT_EQ(0, host.Stat(root + "/c/Bbs/DIR1.BAK", &st));
+  EXPECT_EQ(946684799, st.mtime);
+  EXPECT_EQ(12, fs.GetFileDate("C:\\BBS\\DIR1.BAK").month);
+  EXPECT_EQ(0, fs.MakeDir("C:\\BBS\\VORLA"));
+  EXPECT_TRUE(fs.DirExists("c:\\bbs\\vorla"));
+
+  auto published = fs.Publish("C:\\BBS\\VORLA\\DIR1.VRL");
+  published->Line("header");
+  EXPECT_FALSE(stdfs::exists(root + "/c/Bbs/VORLA/DIR1.VRL"));
+  published->Close();
+  EXPECT_EQ(FilePresence::kData, fs.FilePresent("C:\\BBS\\VORLA\\DIR1.VRL"));
+
+  fs.JoinFiles({"C:\\BBS\\DIR1", "MISSING", "C:\\BBS\\DIR1.BAK"}, "ALLFILES.TXT");
+  EXPECT_EQ(14u, fs.FileLength("allfiles.txt"));
+  EXPECT_EQ(std::vector<std::string>{"ALLFILES.TXT"},
+            [&] {
+              std::vector<std::string> names;
+              host.ListDir(root + "/run", &names);
+              return names;
+            }());
+  stdfs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+list(APPEND VORLA_TEST_SOURCES
+  tests/dos/dos_fs_test.cc
+  tests/dos/drive_map_test.cc
+  tests/dos/file_writer_test.cc
+  tests/dos/line_reader_test.cc
+  tests/dos/posix_host_fs_test.cc
+)

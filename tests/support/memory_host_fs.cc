@@ -1,0 +1,339 @@
+#include "support/memory_host_fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (j > i) out.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+std::string Parent(const std::string& canonical) {
+  size_t slash = canonical.rfind('/');
+  return slash == 0 ? "/" : canonical.substr(0, slash);
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+class MemoryFile : public HostFile {
+ public:
+  MemoryFile(std::shared_ptr<MemoryHostFs::Data> data, OpenMode mode, Clock& clock)
+      : data_(std::move(data)), mode_(mode), clock_(clock) {}
+
+  int Read(char* buf, size_t n, size_t* got) override {
+    *got = 0;
+    if (!data_ || !Readable()) return EBADF;
+    int err = ReadAt(pos_, buf, n, got);
+    pos_ += *got;
+    return err;
+  }
+  int Write(const char* buf, size_t n) override {
+    if (!data_ || !Writable()) return EBADF;
+    if (mode_ == OpenMode::kAppend) pos_ = data_->bytes.size();
+    int err = WriteAt(pos_, buf, n);
+    if (err == 0) pos_ += n;
+    return err;
+  }
+  int ReadAt(uint64_t offset, char* buf, size_t n, size_t* got) override {
+    *got = 0;
+    if (!data_ || !Readable()) return EBADF;
+    const std::string& b = data_->bytes;
+    if (offset >= b.size()) return 0;
+    *got = std::min<uint64_t>(n, b.size() - offset);
+    std::memcpy(buf, b.data() + offset, *got);
+    return 0;
+  }
+  int WriteAt(uint64_t offset, const char* buf, size_t n) override {
+    if (!data_ || !Writable()) return EBADF;
+    std::string& b = data_->bytes;
+    if (b.size() < offset + n) b.resize(offset + n, '\0');
+    std::memcpy(b.data() + offset, buf, n);
+    data_->mtime = clock_.NowEpoch();
+    return 0;
+  }
+  int Size(uint64_t* size) override {
+    if (!data_) return EBADF;
+    *size = data_->bytes.size();
+    return 0;
+  }
+  int Sync() override { return data_ ? 0 : EBADF; }
+  int Close() override {
+    data_.reset();
+    return 0;
+  }
+
+ private:
+  bool Readable() const { return mode_ == OpenMode::kRead || mode_ == OpenMode::kReadWrite; }
+  bool Writable() const { return mode_ != OpenMode::kRead; }
+
+  std::shared_ptr<MemoryHostFs::Data> data_;
+  OpenMode mode_;
+  Clock& clock_;
+  uint64_t pos_ = 0;
+};
+
+}  // namespace
+
+MemoryHostFs::MemoryHostFs(Clock& clock) : clock_(clock) {
+  nodes_["/"] = Node{Kind::kDir, NewData(0755), {}};
+}
+
+MemoryHostFs::~MemoryHostFs() = default;
+
+std::shared_ptr<MemoryHostFs::Data> MemoryHostFs::NewData(uint32_t mode) {
+  auto data = std::make_shared<Data>();
+  data->mode = mode & 07777;
+  data->mtime = clock_.NowEpoch();
+  data->inode = next_inode_++;
+  return data;
+}
+
+MemoryHostFs::Node* MemoryHostFs::Find(const std::string& canonical) {
+  auto it = nodes_.find(canonical);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+int MemoryHostFs::Canonical(const std::string& path, Follow follow, std::string* out,
+                            int depth) {
+  if (depth > 40) return ELOOP;
+  std::vector<std::string> parts;
+  for (std::string& c : Components(path)) {
+    if (c == ".") continue;
+    parts.push_back(std::move(c));
+  }
+  std::string cur = "/";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (parts[i] == "..") {
+      cur = Parent(cur);
+      continue;
+    }
+    const std::string next = Join(cur, parts[i]);
+    Node* n = Find(next);
+    if (n == nullptr) {
+      if (!last) return ENOENT;
+      cur = next;
+      break;
+    }
+    if (n->kind == Kind::kLink && (!last || follow == Follow::kYes)) {
+      const std::string target = n->target.starts_with('/') ? n->target : Join(cur, n->target);
+      std::string resolved;
+      int err = Canonical(target, Follow::kYes, &resolved, depth + 1);
+      if (err != 0) return err;
+      if (!last) {
+        Node* d = Find(resolved);
+        if (d == nullptr) return ENOENT;
+        if (d->kind != Kind::kDir) return ENOTDIR;
+      }
+      cur = resolved;
+      continue;
+    }
+    if (!last && n->kind != Kind::kDir) return ENOTDIR;
+    cur = next;
+  }
+  *out = cur;
+  return 0;
+}
+
+bool MemoryHostFs::HasChildren(const std::string& dir) {
+  const std::string prefix = dir == "/" ? "/" : dir + "/";
+  auto it = nodes_.upper_bound(prefix);
+  return it != nodes_.end() && it->first.starts_with(prefix);
+}
+
+void MemoryHostFs::PutDir(const std::string& path) {
+  std::string cur = "/";
+  for (const std::string& c : Components(path)) {
+    std::string next;
+    if (Canonical(Join(cur, c), Follow::kYes, &next) != 0) return;
+    if (Find(next) == nullptr) nodes_[next] = Node{Kind::kDir, NewData(0755), {}};
+    cur = next;
+  }
+}
+
+void MemoryHostFs::PutFile(const std::string& path, std::string bytes,
+                           std::optional<int64_t> mtime, uint32_t mode) {
+  PutDir(Parent(path));
+  std::string c;
+  if (Canonical(path, Follow::kYes, &c) != 0) return;
+  Node* n = Find(c);
+  if (n == nullptr) n = &(nodes_[c] = Node{Kind::kFile, NewData(mode), {}});
+  n->data->bytes = std::move(bytes);
+  n->data->mode = mode & 07777;
+  n->data->mtime = mtime ? *mtime : clock_.NowEpoch();
+}
+
+void MemoryHostFs::PutLink(const std::string& path, const std::string& target) {
+  PutDir(Parent(path));
+  std::string c;
+  if (Canonical(path, Follow::kNo, &c) != 0) return;
+  nodes_[c] = Node{Kind::kLink, nullptr, target};
+}
+
+std::optional<std::string> MemoryHostFs::GetFile(const std::string& path) {
+  std::string c;
+  if (Canonical(path, Follow::kYes, &c) != 0) return std::nullopt;
+  Node* n = Find(c);
+  if (n == nullptr || n->kind != Kind::kFile) return std::nullopt;
+  return n->data->bytes;
+}
+
+bool MemoryHostFs::Exists(const std::string& path) {
+  std::string c;
+  return Canonical(path, Follow::kNo, &c) == 0 && Find(c) != nullptr;
+}
+
+std::vector<std::string> MemoryHostFs::Entries(const std::string& dir) {
+  std::vector<std::string> out;
+  std::string c;
+  if (Canonical(dir, Follow::kYes, &c) != 0) return out;
+  const std::string prefix = c == "/" ? "/" : c + "/";
+  for (auto it = nodes_.upper_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix);
+       ++it) {
+    out.push_back(it->first);
+  }
+  return out;
+}
+
+int MemoryHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
+                       std::unique_ptr<HostFile>* out) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n != nullptr && n->kind == Kind::kDir) return EISDIR;
+  if (n == nullptr) {
+    if (mode == OpenMode::kRead) return ENOENT;
+    n = &(nodes_[c] = Node{Kind::kFile, NewData(perm & ~umask_), {}});
+  } else if (mode == OpenMode::kCreate) {
+    n->data->bytes.clear();
+    n->data->mtime = clock_.NowEpoch();
+  }
+  *out = std::make_unique<MemoryFile>(n->data, mode, clock_);
+  return 0;
+}
+
+int MemoryHostFs::Stat(const std::string& path, HostStat* out) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  out->is_dir = n->kind == Kind::kDir;
+  out->size = out->is_dir ? 4096 : n->data->bytes.size();
+  out->mtime = n->data->mtime;
+  out->mode = n->data->mode;
+  out->device = 1;
+  out->inode = n->data->inode;
+  return 0;
+}
+
+int MemoryHostFs::ListDir(const std::string& dir, std::vector<std::string>* names) {
+  std::string c;
+  if (int err = Canonical(dir, Follow::kYes, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  if (n->kind != Kind::kDir) return ENOTDIR;
+  names->clear();
+  const std::string prefix = c == "/" ? "/" : c + "/";
+  for (auto it = nodes_.upper_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix);
+       ++it) {
+    std::string rest = it->first.substr(prefix.size());
+    if (rest.find('/') == std::string::npos) names->push_back(std::move(rest));
+  }
+  // Linux lists in no particular order; callers must not rely on one.
+  std::reverse(names->begin(), names->end());
+  return 0;
+}
+
+int MemoryHostFs::Rename(const std::string& from, const std::string& to) {
+  std::string cf, ct;
+  if (int err = Canonical(from, Follow::kNo, &cf); err != 0) return err;
+  if (int err = Canonical(to, Follow::kNo, &ct); err != 0) return err;
+  Node* f = Find(cf);
+  if (f == nullptr) return ENOENT;
+  if (cf == ct) return 0;
+  const bool from_dir = f->kind == Kind::kDir;
+  if (from_dir && ct.starts_with(cf + "/")) return EINVAL;
+  if (Node* t = Find(ct)) {
+    const bool to_dir = t->kind == Kind::kDir;
+    if (from_dir && !to_dir) return ENOTDIR;
+    if (!from_dir && to_dir) return EISDIR;
+    if (to_dir && HasChildren(ct)) return ENOTEMPTY;
+    nodes_.erase(ct);
+  }
+  std::vector<std::pair<std::string, Node>> moved;
+  moved.emplace_back(ct, std::move(nodes_[cf]));
+  nodes_.erase(cf);
+  if (from_dir) {
+    const std::string prefix = cf + "/";
+    for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix);) {
+      moved.emplace_back(ct + it->first.substr(cf.size()), std::move(it->second));
+      it = nodes_.erase(it);
+    }
+  }
+  for (auto& [path, node] : moved) nodes_[path] = std::move(node);
+  return 0;
+}
+
+int MemoryHostFs::Remove(const std::string& path) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kNo, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  if (n->kind == Kind::kDir) return EISDIR;
+  nodes_.erase(c);
+  return 0;
+}
+
+int MemoryHostFs::MakeDir(const std::string& path) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kNo, &c); err != 0) return err;
+  if (Find(c) != nullptr) return EEXIST;
+  nodes_[c] = Node{Kind::kDir, NewData(0777 & ~umask_), {}};
+  return 0;
+}
+
+int MemoryHostFs::SetModTime(const std::string& path, int64_t mtime) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  n->data->mtime = mtime;
+  return 0;
+}
+
+int MemoryHostFs::SetMode(const std::string& path, uint32_t mode) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  n->data->mode = mode & 07777;
+  return 0;
+}
+
+int MemoryHostFs::SyncDir(const std::string& dir) {
+  std::string c;
+  if (int err = Canonical(dir, Follow::kYes, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  return n->kind == Kind::kDir ? 0 : ENOTDIR;
+}
+
+int MemoryHostFs::ResolveLinks(const std::string& path, std::string* out) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  if (Find(c) == nullptr) return ENOENT;
+  *out = c;
+  return 0;
+}

@@ -1,0 +1,74 @@
+// An in-memory host file system for tests: folders, files (bytes, permission bits, time
+// stamp, inode) and symbolic links, with the errno results Linux gives. Open files hold
+// their file's data the way a descriptor holds an inode, so a file renamed over or
+// removed while open stays readable through the open handle. New and written files are
+// stamped from the clock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/clock.h"
+#include "dos/host_fs.h"
+
+class MemoryHostFs : public HostFs {
+ public:
+  explicit MemoryHostFs(Clock& clock);
+  ~MemoryHostFs() override;
+
+  // Test helpers. Paths are absolute; missing parent folders are made.
+  void PutDir(const std::string& path);
+  // Without a time the file is stamped from the clock.
+  void PutFile(const std::string& path, std::string bytes, std::optional<int64_t> mtime = {},
+               uint32_t mode = 0644);
+  void PutLink(const std::string& path, const std::string& target);
+  // The bytes of a file (links followed); nothing when it is missing or a folder.
+  std::optional<std::string> GetFile(const std::string& path);
+  bool Exists(const std::string& path);  // any kind of entry, links not followed
+  // Every entry below `dir` (folders, files, links), as sorted absolute paths.
+  std::vector<std::string> Entries(const std::string& dir = "/");
+  void set_umask(uint32_t mask) { umask_ = mask; }
+
+  int Open(const std::string& path, OpenMode mode, uint32_t perm,
+           std::unique_ptr<HostFile>* out) override;
+  int Stat(const std::string& path, HostStat* out) override;
+  int ListDir(const std::string& dir, std::vector<std::string>* names) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int MakeDir(const std::string& path) override;
+  int SetModTime(const std::string& path, int64_t mtime) override;
+  int SetMode(const std::string& path, uint32_t mode) override;
+  int SyncDir(const std::string& dir) override;
+  int ResolveLinks(const std::string& path, std::string* out) override;
+
+  struct Data {
+    std::string bytes;
+    uint32_t mode = 0644;
+    int64_t mtime = 0;
+    uint64_t inode = 0;
+  };
+
+ private:
+  enum class Kind { kDir, kFile, kLink };
+  struct Node {
+    Kind kind = Kind::kFile;
+    std::shared_ptr<Data> data;  // files and folders (mode, time, inode)
+    std::string target;          // links
+  };
+  enum class Follow { kNo, kYes };
+  // The path without links (the last name followed only with kYes); the last name need
+  // not exist, but its folder must. Returns 0 or an errno value.
+  int Canonical(const std::string& path, Follow follow, std::string* out, int depth = 0);
+  Node* Find(const std::string& canonical);
+  std::shared_ptr<Data> NewData(uint32_t mode);
+  bool HasChildren(const std::string& dir);
+
+  Clock& clock_;
+  std::map<std::string, Node> nodes_;  // canonical absolute path -> entry; "/" is the root
+  uint64_t next_inode_ = 2;
+  uint32_t umask_ = 022;
+};
