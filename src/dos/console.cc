@@ -73,6 +73,8 @@ void Console::SetCursorVisible(bool visible) {
   Changed();
 }
 
+void Console::Flush() { display_.Flush(cells_, row_, col_, cursor_visible_); }
+
 void Console::Finish() { display_.Finish(cells_, row_, col_); }
 
 void Console::Changed() { display_.Changed(cells_, row_, col_, cursor_visible_); }

@@ -26,6 +26,12 @@ class Display {
   // The model changed; a display may draw now or later (it throttles itself).
   virtual void Changed(const CellGrid& cells, int cursor_row, int cursor_col,
                        bool cursor_visible) = 0;
+  // A complete screen was drawn (the status screen): show it now rather than with a later
+  // frame, so that it is seen even when the run goes quiet or blocks for a while.
+  virtual void Flush(const CellGrid& cells, int cursor_row, int cursor_col,
+                     bool cursor_visible) {
+    Changed(cells, cursor_row, cursor_col, cursor_visible);
+  }
   // A message of the run (a stop message, "File Not found", the goodbye line). A display
   // without a screen shows these as plain lines; a screen shows them through the cells.
   virtual void MessageLine(std::string_view text) = 0;
@@ -59,6 +65,7 @@ class Console {
   void SetColours(int fg, int bg);
   void Clear();  // every cell a blank in the current colours, cursor to 1,1
   void SetCursorVisible(bool visible);
+  void Flush();  // the display shows the cells now
   void Finish();
 
   const CellGrid& cells() const { return cells_; }

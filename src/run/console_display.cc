@@ -196,6 +196,13 @@ class TerminalDisplay : public Display {
     Draw(cells, cursor_row, cursor_col, cursor_visible);
   }
 
+  void Flush(const CellGrid& cells, int cursor_row, int cursor_col,
+             bool cursor_visible) override {
+    if (finished_) return;
+    last_frame_ = now_();
+    Draw(cells, cursor_row, cursor_col, cursor_visible);
+  }
+
   // Message lines are in the cells already.
   void MessageLine(std::string_view) override {}
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace {
 
@@ -75,11 +76,24 @@ constexpr uint8_t kMarker = 254;  // ■
 
 int CountRow(Stage stage) { return stage == Stage::kWriting ? 20 : 18; }
 
-// A number as the screen shows it: a blank (or the sign), the digits and a blank.
-std::string NumberText(int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  return (n < 0 ? "-" : " ") + digits + " ";
-}
+// A number as the screen shows it: a blank (or the sign), the digits and a blank. Written
+// for every DIR line, so it is built in place.
+struct NumberText {
+  explicit NumberText(int64_t n) {
+    uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    char* p = buffer + sizeof buffer;
+    *--p = ' ';
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude > 0);
+    *--p = n < 0 ? '-' : ' ';
+    text = std::string_view(p, static_cast<size_t>(buffer + sizeof buffer - p));
+  }
+  NumberText(const NumberText&) = delete;  // text points into buffer
+  char buffer[24];
+  std::string_view text;
+};
 
 }  // namespace
 
@@ -134,6 +148,7 @@ void ShowStatusScreen(Console& console) {
   console.PrintAt(20, 15, 14, 9, "Writing : ");
   console.PrintAt(18, 50, 14, 9, "Reading Line #:");
   console.PrintAt(20, 50, 14, 9, "Writing Line #:");
+  console.Flush();
 }
 
 void ShowStage(Console& console, Stage stage) {
@@ -148,10 +163,10 @@ void ClearStageMarker(Console& console, Stage stage) {
 }
 
 void ShowLineCount(Console& console, Stage stage, int64_t count) {
-  console.PrintAt(CountRow(stage), kCountColumn, 14, 9, NumberText(count));
+  console.PrintAt(CountRow(stage), kCountColumn, 14, 9, NumberText(count).text);
 }
 
 void ClearLineCount(Console& console, Stage stage, int64_t final_count) {
-  const size_t width = NumberText(final_count).size() - 1;
+  const size_t width = NumberText(final_count).text.size() - 1;
   console.PrintAt(CountRow(stage), kCountColumn, 14, 9, std::string(width, ' '));
 }

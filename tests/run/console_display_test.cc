@@ -311,9 +311,13 @@ TEST(TerminalDisplayTest, ThrottlesFramesAndDrawsTheLastAtFinish) {
 
   console.Clear();  // the first change is drawn at once
   vt.Feed(pipe.Drain());
-  ShowStatusScreen(console);
+  DrawWindow(console, 5, 2, 75, 20, "", 3, 0, 7, 9, 0);
+  EXPECT_EQ("", pipe.Drain());  // within one frame interval
+  ShowStatusScreen(console);  // a complete screen is shown at once
+  vt.Feed(pipe.Drain());
+  ExpectShows(console, vt);
   for (int n = 1; n <= 1000; ++n) ShowLineCount(console, Stage::kReading, n);
-  EXPECT_EQ("", pipe.Drain());  // all within one frame interval
+  EXPECT_EQ("", pipe.Drain());
   now += kFrameInterval;
   ShowLineCount(console, Stage::kReading, 1001);
   vt.Feed(pipe.Drain());
