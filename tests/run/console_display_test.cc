@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "run/status_screen.h"
-#include "support/recording_display.h"
+#include "support/counting_display.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_display.h"
+#include "support/counting_display.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ class WindowTest : public testing::Test {
       for (int c = 1; c <= kScreenCols; ++c) console_.PutCell(r, c, 'x', 0x07);
     display_.changes = 0;
   }
-  RecordingDisplay display_;
+  CountingDisplay display_;
   Console console_{display_};
 };
 
@@ -130,11 +130,11 @@ TEST_F(WindowTest, ExplodingDrawsEveryStepAndEndsLikeTheFullWindow) {
   const Case kCases[] = {{"71 x 19", {5, 2, 75, 20}, 12}, {"1 x 1", {40, 12, 40, 12}, 1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    RecordingDisplay plain_display;
+    CountingDisplay plain_display;
     Console plain(plain_display);
     DrawWindow(plain, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, "T", 2, 0, 7, 1, 0);
 
-    RecordingDisplay exploded_display;
+    CountingDisplay exploded_display;
     Console exploded(exploded_display);
     DrawWindow(exploded, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, "T", 2, 1, 7, 1,
                0);
@@ -159,7 +159,7 @@ TEST_F(WindowTest, LeavesCursorAndColoursAlone) {
 }
 
 TEST(StatusScreenTest, DrawsTheFrameAndEveryLabel) {
-  RecordingDisplay display;
+  CountingDisplay display;
   Console console(display);
   console.Clear();
   ShowStatusScreen(console);
@@ -212,7 +212,7 @@ TEST(StatusScreenTest, DrawsTheFrameAndEveryLabel) {
 }
 
 TEST(StatusFieldsTest, StageMarkersAndLineCounts) {
-  RecordingDisplay display;
+  CountingDisplay display;
   Console console(display);
   console.Clear();
   ShowStatusScreen(console);

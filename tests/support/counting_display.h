@@ -8,7 +8,7 @@
 
 #include "dos/console.h"
 
-class RecordingDisplay : public Display {
+class CountingDisplay : public Display {
  public:
   void Changed(const CellGrid&, int, int, bool) override { ++changes; }
   void MessageLine(std::string_view text) override { messages.emplace_back(text); }
