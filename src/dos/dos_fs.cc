@@ -265,9 +265,22 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
   }
   std::unique_ptr<HostFile> out;
   if (OpenHost(dst->host, OpenMode::kCreate, &out) != 0) return -1;
-  std::string buf(kCopyBlock, '\0');
+  // The kernel copies where the host can; otherwise blocks go through the buffer.
+  bool kernel_copy = true;
+  std::string buf;
   for (;;) {
     size_t got = 0;
+    if (kernel_copy) {
+      const int err = out->CopyFrom(*in, size_t{1} << 30, &got);
+      if (err == ENOSYS) {
+        kernel_copy = false;
+        buf.resize(kCopyBlock);
+        continue;
+      }
+      if (err != 0) return -1;  // the partial copy stays
+      if (got == 0) break;
+      continue;
+    }
     if (in->Read(buf.data(), buf.size(), &got) != 0) return -1;
     if (got == 0) break;
     if (out->Write(buf.data(), got) != 0) return -1;  // the partial copy stays
@@ -409,20 +422,12 @@ std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
 void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view destination) {
   std::unique_ptr<PublishedFile> out = Publish(destination);
   try {
-    std::string buf(kCopyBlock, '\0');
     for (const std::string& piece : pieces) {
       std::optional<Resolved> r = Resolve(piece);
       std::unique_ptr<HostFile> in;
       // A piece that cannot be opened contributes nothing.
       if (!r || OpenHost(r->host, OpenMode::kRead, &in) != 0) continue;
-      for (;;) {
-        size_t got = 0;
-        if (int err = in->Read(buf.data(), buf.size(), &got); err != 0) {
-          ThrowHostError(err, "reading " + r->host);
-        }
-        if (got == 0) break;
-        out->Append(std::string_view(buf.data(), got));
-      }
+      out->AppendFile(*in, r->host);
     }
     out->Close();
   } catch (const UnforeseenError&) {

@@ -1,5 +1,6 @@
 #include "dos/file_writer.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "dos/unforeseen_error.h"
@@ -63,5 +64,29 @@ void FileWriter::Close(Sync sync) {
   if (err != 0) {
     error_number_ = ErrorNumberFromErrno(err);
     throw UnforeseenError{error_number_, "closing " + where_};
+  }
+}
+
+void FileWriter::AppendFile(HostFile& source, const std::string& source_where) {
+  Flush();
+  constexpr size_t kKernelChunk = size_t{1} << 30;
+  for (;;) {
+    size_t copied = 0;
+    const int err = file_->CopyFrom(source, kKernelChunk, &copied);
+    if (err == ENOSYS) break;
+    if (err != 0) {
+      error_number_ = ErrorNumberFromErrno(err);
+      throw UnforeseenError{error_number_, "copying " + source_where + " to " + where_};
+    }
+    if (copied == 0) return;
+  }
+  std::string block(kBufferSize, '\0');
+  for (;;) {
+    size_t got = 0;
+    if (int err = source.Read(block.data(), block.size(), &got); err != 0) {
+      ThrowHostError(err, "reading " + source_where);
+    }
+    if (got == 0) return;
+    Write(block.data(), got);
   }
 }

@@ -17,6 +17,9 @@ class FileWriter : public ByteSink {
   ~FileWriter() override;  // closes without reporting when Close was not called
   void Append(std::string_view bytes) override;
   void Flush();
+  // Appends the rest of `source` (from its position), inside the kernel where the host can.
+  // A failure on either side throws; `source_where` names the source.
+  void AppendFile(HostFile& source, const std::string& source_where);
   // Flushes (and with sync, forces the bytes to disk), then closes. Throws on failure.
   enum class Sync { kNo, kYes };
   void Close(Sync sync = Sync::kNo);

@@ -3,6 +3,7 @@
 // and over the in-memory one of the tests. Every call returns 0 or an errno value.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,15 @@ class HostFile {
   virtual int Sync() = 0;
   // Closing twice does nothing; the destructor closes without reporting.
   virtual int Close() = 0;
+  // Copies up to `n` bytes from `source`'s position to this file's position inside the
+  // kernel, both positions moving on; *copied is 0 at the source's end. ENOSYS when the
+  // host cannot do it for these two files: the caller then reads and writes.
+  virtual int CopyFrom(HostFile& source, size_t n, size_t* copied) {
+    (void)source;
+    (void)n;
+    *copied = 0;
+    return ENOSYS;
+  }
 };
 
 class HostFs {

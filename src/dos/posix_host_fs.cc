@@ -89,6 +89,28 @@ class PosixFile : public HostFile {
 
   int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
 
+  int CopyFrom(HostFile& source, size_t n, size_t* copied) override {
+    *copied = 0;
+    auto* from = dynamic_cast<PosixFile*>(&source);
+    if (from == nullptr) return ENOSYS;
+    for (;;) {
+      ssize_t c = ::copy_file_range(from->fd_, nullptr, fd_, nullptr, n, 0);
+      if (c >= 0) {
+        *copied = static_cast<size_t>(c);
+        return 0;
+      }
+      switch (errno) {
+        case EINTR:
+          continue;
+        // Kernels and file systems that cannot copy these two files themselves.
+        case ENOSYS: case EXDEV: case EINVAL: case EOPNOTSUPP: case EBADF: case ETXTBSY:
+          return ENOSYS;
+        default:
+          return errno;
+      }
+    }
+  }
+
   int Close() override {
     if (fd_ < 0) return 0;
     int fd = fd_;

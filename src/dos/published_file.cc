@@ -28,6 +28,11 @@ void PublishedFile::Append(std::string_view bytes) {
   writer_->Append(bytes);
 }
 
+void PublishedFile::AppendFile(HostFile& source, const std::string& source_where) {
+  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
+  writer_->AppendFile(source, source_where);
+}
+
 void PublishedFile::Close() {
   if (writer_ == nullptr) return;
   HostFs& host = fs_.host();

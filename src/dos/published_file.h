@@ -28,6 +28,8 @@ class PublishedFile : public ByteSink {
   // published (the previous version stays).
   ~PublishedFile() override;
   void Append(std::string_view bytes) override;
+  // Appends the rest of an open file (see FileWriter::AppendFile).
+  void AppendFile(HostFile& source, const std::string& source_where);
   // Flushes and renames into place. Throws on failure (the temporary is then removed).
   void Close();
   // Drops what was written: the temporary is removed, the previous version stays.

@@ -254,4 +254,31 @@ TEST(DosFsOverPosixTest, ServicesWorkOnTheRealFileSystem) {
   stdfs::remove_all(root);
 }
 
+TEST(DosFsOverPosixTest, LargeCopiesAndJoinsKeepEveryByte) {
+  std::string root = (stdfs::temp_directory_path() / "vorla-dosfs-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(root.data()));
+  PosixHostFs host;
+  FixedClock clock(2024, 3, 9, 13, 45, 51);
+  DosFs fs(host, clock, DriveMap{}, root);
+  std::string big;
+  for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) big += "LINE " + std::to_string(i) + "\r\n";
+  auto w = fs.Create("BIG");
+  w->Append(big);
+  w->Close();
+  auto s = fs.Create("SMALL");
+  s->Append("small\x1a");
+  s->Close();
+  EXPECT_EQ(0, fs.CopyFile("BIG", "BIG.BAK"));
+  fs.JoinFiles({"SMALL", "BIG", "SMALL"}, "JOINED");
+  auto read_all = [&](const char* name) {
+    auto file = fs.OpenRandom(name, DosFs::Access::kRead);
+    std::string out(file->Length(), '\0');
+    out.resize(file->ReadAt(0, out.data(), out.size()));
+    return out;
+  };
+  EXPECT_TRUE(read_all("BIG.BAK") == big);
+  EXPECT_TRUE(read_all("JOINED") == "small\x1a" + big + "small\x1a");
+  stdfs::remove_all(root);
+}
+
 }  // namespace
