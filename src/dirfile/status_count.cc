@@ -1,0 +1,72 @@
+// Counting a DIR file's entries by status, and the backup copy made before a DIR file is
+// rewritten. Neither looks at the listed files or changes the DIR file.
+#include "dirfile/status_count.h"
+
+#include <cmath>
+#include <memory>
+
+#include "dirfile/dir_line.h"
+#include "dos/unforeseen_error.h"
+#include "run/status_screen.h"
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
+}
+
+// The byte total after adding one entry's size, as if the sum were taken in floating point
+// and rounded to the nearest whole number, a half to the even neighbour: the total is whole,
+// so only an exact half in the size decides by the parity of the new total. Kept in whole
+// numbers so that the total stays exact however large it grows. False when the total would
+// leave the 64-bit range.
+bool AddSize(int64_t* total, double size) {
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (!(std::fabs(size) < kLimit)) return false;    // also infinite sizes
+  const double whole = std::floor(size);
+  const double fraction = size - whole;
+  int64_t add = static_cast<int64_t>(whole);
+  int64_t sum;
+  if (__builtin_add_overflow(*total, add, &sum)) return false;
+  if (fraction > 0.5 || (fraction == 0.5 && (sum & 1) != 0)) {
+    if (__builtin_add_overflow(sum, int64_t{1}, &sum)) return false;
+  }
+  *total = sum;
+  return true;
+}
+
+}  // namespace
+
+void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
+                    DirCounters& counters, bool /*share_loaded*/) {
+  // Opens never lock anything on this host, so the host's other nodes may go on reading and
+  // appending whether or not the operator's system had file sharing loaded.
+  const std::string_view path = TrimBlanks(dir_file_path);
+  std::unique_ptr<LineReader> reader = fs.OpenLines(path);
+  if (fs.FileLength(path) != 0) {
+    ShowStage(console, Stage::kScanning);
+    std::string_view line;
+    while (reader->Next(&line)) {
+      if (!IsCountedEntry(line)) continue;
+      const int slot = SlotOf(EntryStatusOf(line));
+      ++counters.DirFiles[slot];
+      if (!AddSize(&counters.DirBytes[slot], EntrySizeOf(line))) {
+        throw UnforeseenError{kErrOverflow, "byte total of " + std::string(path)};
+      }
+    }
+  }
+  ClearStageMarker(console, Stage::kScanning);
+  reader->Close();
+}
+
+int BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
+                  std::string* backup_path) {
+  const std::string_view path = TrimBlanks(dir_file_path);
+  *backup_path = std::string(path) + ".BAK";
+  fs.DeleteFile(*backup_path);
+  const int result = fs.CopyFile(path, *backup_path);
+  if (result != 0) console.Message("File Not found");
+  return result;
+}

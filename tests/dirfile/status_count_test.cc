@@ -1,0 +1,204 @@
+#include "dirfile/status_count.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "dos/unforeseen_error.h"
+#include "support/faulty_host_fs.h"
+#include "support/fixed_clock.h"
+#include "support/memory_host_fs.h"
+
+namespace {
+
+// Keeps the run's messages ("File Not found") as the operator would see them.
+class MessageRecord : public Display {
+ public:
+  void Changed(const CellGrid&, int, int, bool) override {}
+  void MessageLine(std::string_view text) override { messages.emplace_back(text); }
+  void Finish(const CellGrid&, int, int) override {}
+  std::vector<std::string> messages;
+};
+
+std::string Entry(std::string name, std::string size, std::string date) {
+  name.resize(12, ' ');
+  size.insert(0, 8 - std::min<size_t>(8, size.size()), ' ');
+  date.resize(8, ' ');
+  return name + " " + size + "  " + date + "  Description of the file";
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+DriveMap DriveC() {
+  DriveMap drives;
+  drives.roots['C' - 'A'] = "/c";
+  return drives;
+}
+
+class StatusCountTest : public testing::Test {
+ protected:
+  StatusCountTest()
+      : clock_(1992, 5, 1, 3, 0, 0),
+        memory_(clock_),
+        host_(memory_),
+        fs_(host_, clock_, DriveC(), "/c"),
+        console_(messages_) {
+    memory_.PutDir("/c/bbs");
+  }
+
+  FixedClock clock_;
+  MemoryHostFs memory_;
+  FaultyHostFs host_;
+  DosFs fs_;
+  MessageRecord messages_;
+  Console console_;
+};
+
+}  // namespace
+
+TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
+  memory_.PutFile("/c/bbs/dir1",
+                  CrLf({
+                      "%C:\\OLD\\VORLA\\DIR1.VRL",                    // stale marker
+                      "Files of the utilities area",                  // header text
+                      "%C:\\BBS\\NOTE",                               // display line
+                      "@X0F",                                         // colour line, no date
+                      "",                                             // empty
+                      Entry("ONE.ZIP", "1000", "12-31-91"),           // online
+                      " " + std::string(32, ' ') + "more about ONE",  // continuation
+                      Entry("TWO.ZIP", "12345678", " 1-05-92"),       // online, last 7 digits
+                      Entry("GONE.ZIP", "300", "DELETED"),            // deleted
+                      Entry("GONE2.ZIP", "", "DELETED"),              // deleted, no size
+                      Entry("TAPE.ZIP", "4000", "OFF-LINE"),          // off-line
+                      Entry("#HASH.ZIP", "50", "01-01-92"),           // listed, never counted
+                      Entry("zed.zip", "60", "01-01-92"),             // neither
+                      Entry("LOW.ZIP", "70", "deleted"),              // lower case: no status
+                      Entry("ZERO.ZIP", "80", "00-00-00"),            // no status
+                      Entry("@X1FCOL.ZIP", "90", "02-02-92"),         // colour-led: counted
+                      Entry("SHORT.ZIP", "5", "1").substr(0, 23),     // too short for a date
+                      Entry("3.ZIP", "7", "03-03-93"),                // online
+                  }) + "\x1A");
+  DirCounters counters;
+  counters.DirFiles[kSlotTotal] = 11;  // conference totals are not touched
+  counters.DirBytes[kSlotTotal] = 22;
+  CountDirStatus(fs_, console_, "C:\\BBS\\DIR1   ", counters, false);
+
+  EXPECT_EQ(4, counters.DirFiles[kSlotOnline]);
+  EXPECT_EQ(1000 + 2345678 + 90 + 7, counters.DirBytes[kSlotOnline]);
+  EXPECT_EQ(2, counters.DirFiles[kSlotDeleted]);
+  EXPECT_EQ(300, counters.DirBytes[kSlotDeleted]);
+  EXPECT_EQ(1, counters.DirFiles[kSlotOffLine]);
+  EXPECT_EQ(4000, counters.DirBytes[kSlotOffLine]);
+  EXPECT_EQ(11, counters.DirFiles[kSlotTotal]);
+  EXPECT_EQ(22, counters.DirBytes[kSlotTotal]);
+
+  // A second file adds to what the first left.
+  memory_.PutFile("/c/bbs/dir2", CrLf({Entry("X.ZIP", "5", "04-04-94"), "header only"}));
+  CountDirStatus(fs_, console_, "C:\\BBS\\DIR2", counters, true);
+  EXPECT_EQ(5, counters.DirFiles[kSlotOnline]);
+  EXPECT_EQ(1000 + 2345678 + 90 + 7 + 5, counters.DirBytes[kSlotOnline]);
+  EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(StatusCountTest, ByteTotalRoundsEachSumHalfToEven) {
+  // As a running floating-point total rounded after each entry: 1, 1.5 -> 2, 2.5 -> 2,
+  // 4.5 -> 4, 3.3 -> 3. Rounding each size alone would give 1 + 0 + 0 + 2 - 1 = 2.
+  memory_.PutFile("/c/bbs/half", CrLf({Entry("A", "1", "01-01-91"), Entry("B", ".5", "01-01-91"),
+                                       Entry("C", ".5", "01-01-91"), Entry("D", "2.5", "01-01-91"),
+                                       Entry("E", "-0.7", "01-01-91")}));
+  DirCounters counters;
+  CountDirStatus(fs_, console_, "C:\\BBS\\HALF", counters, false);
+  EXPECT_EQ(5, counters.DirFiles[kSlotOnline]);
+  EXPECT_EQ(3, counters.DirBytes[kSlotOnline]);
+}
+
+TEST_F(StatusCountTest, TotalsPastThirtyTwoBitsStayExact) {
+  std::vector<std::string> lines(1000, Entry("BIG.ISO", "9999999", "06-06-96"));
+  memory_.PutFile("/c/bbs/big", CrLf(lines));
+  DirCounters counters;
+  counters.DirBytes[kSlotOnline] = 2147483647;
+  CountDirStatus(fs_, console_, "C:\\BBS\\BIG", counters, false);
+  EXPECT_EQ(2147483647 + int64_t{1000} * 9999999, counters.DirBytes[kSlotOnline]);
+}
+
+TEST_F(StatusCountTest, SizeBeyondAnyTotalStopsTheRunAsOverflow) {
+  memory_.PutFile("/c/bbs/huge", CrLf({Entry("H", "9E99999", "01-01-91")}));
+  DirCounters counters;
+  try {
+    CountDirStatus(fs_, console_, "C:\\BBS\\HUGE", counters, false);
+    FAIL() << "no error";
+  } catch (const UnforeseenError& e) {
+    EXPECT_EQ(kErrOverflow, e.number);
+  }
+}
+
+TEST_F(StatusCountTest, ReadsInBlocksNotLines) {
+  std::vector<std::string> lines(20000, Entry("F.ZIP", "10", "01-01-91"));
+  memory_.PutFile("/c/bbs/many", CrLf(lines));  // about 1.2 MB
+  DirCounters counters;
+  host_.ResetCounts();
+  CountDirStatus(fs_, console_, "C:\\BBS\\MANY", counters, false);
+  EXPECT_EQ(20000, counters.DirFiles[kSlotOnline]);
+  EXPECT_LT(host_.calls(HostOp::kRead), 100);
+}
+
+TEST_F(StatusCountTest, BackupReplacesTheOldOneAndKeepsTheDirFileTime) {
+  const int64_t dir_time = FixedClock::EpochOf(1991, 12, 31, 22, 15, 30);
+  memory_.PutFile("/c/bbs/dir7", "entries\r\n", dir_time);
+  memory_.PutFile("/c/bbs/DIR7.BAK", "an older backup\r\n");
+  clock_.Advance(86400);
+  std::string backup;
+  EXPECT_EQ(0, BackUpDirFile(fs_, console_, "C:\\BBS\\DIR7   ", &backup));
+  EXPECT_EQ("C:\\BBS\\DIR7.BAK", backup);
+  EXPECT_EQ("entries\r\n", memory_.GetFile("/c/bbs/DIR7.BAK").value_or("(missing)"));
+  HostStat stat;
+  ASSERT_EQ(0, memory_.Stat("/c/bbs/DIR7.BAK", &stat));
+  EXPECT_EQ(dir_time, stat.mtime);
+  EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(StatusCountTest, FailedBackupSaysSoOnceAndLeavesTheDirFile) {
+  struct Case {
+    const char* label;
+    const char* dir_path;
+    std::optional<HostFault> fault;
+  };
+  HostFault refused;
+  refused.op = HostOp::kOpen;
+  refused.error = EACCES;
+  refused.path_part = ".BAK";
+  refused.open_mode = OpenMode::kCreate;
+  HostFault full;
+  full.op = HostOp::kWrite;
+  full.error = ENOSPC;
+  full.path_part = ".BAK";
+  full.bytes_allowed = 4;
+  const Case kCases[] = {
+      {"backup not created", "C:\\BBS\\DIR7", refused},
+      {"disk full", "C:\\BBS\\DIR7", full},
+      {"DIR file missing", "C:\\BBS\\NONE", std::nullopt},
+      {"folder missing", "C:\\GONE\\DIR7", std::nullopt},
+  };
+  const int64_t dir_time = FixedClock::EpochOf(1991, 12, 31, 22, 15, 30);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile("/c/bbs/dir7", "entries\r\nmore\r\n", dir_time);
+    host_.ClearFaults();
+    if (c.fault) host_.Fail(*c.fault);
+    messages_.messages.clear();
+    std::string backup;
+    EXPECT_NE(0, BackUpDirFile(fs_, console_, c.dir_path, &backup));
+    EXPECT_EQ(std::string(c.dir_path) + ".BAK", backup);
+    EXPECT_EQ(std::vector<std::string>{"File Not found"}, messages_.messages);
+    EXPECT_EQ("entries\r\nmore\r\n", memory_.GetFile("/c/bbs/dir7").value_or("(missing)"));
+    HostStat stat;
+    ASSERT_EQ(0, memory_.Stat("/c/bbs/dir7", &stat));
+    EXPECT_EQ(dir_time, stat.mtime);
+  }
+}
