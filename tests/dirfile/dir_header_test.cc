@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "dirfile/header_fixture.h"
+#include "dos/unforeseen_error.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
+#include "support/memory_host_fs.h"
 
 namespace {
 
@@ -91,4 +93,37 @@ TEST(DirHeaderTest, EveryBoxRowIs79ColumnsWithoutColourCodes) {
       EXPECT_EQ("", lines[15]);
     }
   }
+}
+
+TEST(DirHeaderTest, WriteReplacesTheFileLinksAnIncludeAndMarksTheStage) {
+  FixedClock clock(1992, 5, 1, 9, 4, 6);
+  MemoryHostFs host(clock);
+  DriveMap drives;
+  drives.roots['C' - 'A'] = "/c";
+  host.PutFile("/c/bbs/vorla/dir1.vrl", "the old header\r\n");
+  host.PutFile("/c/bbs/list/0.1", "the sysop's include text\r\n");
+  DosFs fs(host, clock, drives, "/c");
+  SilentDisplay display;
+  Console console(display);
+  const Settings settings = HeaderSettings("Night Owl BBS", true);
+  const DirCounters counters = Counters(2, 1, 0, 300, 40, 0);
+
+  WriteDirHeader(fs, console, clock, settings, "Utilities", "C:\\BBS\\VORLA\\DIR1.VRL", counters, 1,
+                 1);
+
+  StringSink expected;
+  FormatDirHeader(expected, clock, settings, "Utilities", counters, 1, 1, IncludeFile::kPresent);
+  EXPECT_TRUE(BytesMatch(expected.text(), host.GetFile("/c/bbs/vorla/dir1.vrl").value_or("")));
+  EXPECT_EQ("%C:\\BBS\\LIST\\0.1",
+            CrLfLines(host.GetFile("/c/bbs/vorla/dir1.vrl").value_or(""))[1]);
+  // The stage marker on the "Reading" row, blanks on the other two.
+  EXPECT_EQ(0xFE, console.cells()[18][26].ch);
+  EXPECT_EQ(Console::Attribute(14, 9), console.cells()[18][26].attr);
+  EXPECT_EQ(' ', console.cells()[17][26].ch);
+  EXPECT_EQ(' ', console.cells()[19][26].ch);
+
+  // A header whose folder is missing cannot be written: the run stops.
+  EXPECT_THROW(WriteDirHeader(fs, console, clock, settings, "X", "C:\\NONE\\VORLA\\DIR2.VRL",
+                              counters, 2, 1),
+               UnforeseenError);
 }

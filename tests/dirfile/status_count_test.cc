@@ -84,6 +84,7 @@ TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
                       Entry("SHORT.ZIP", "5", "1").substr(0, 23),     // too short for a date
                       Entry("3.ZIP", "7", "03-03-93"),                // online
                   }) + "\x1A");
+  memory_.PutFile("/c/bbs/dir2", CrLf({Entry("X.ZIP", "5", "04-04-94"), "header only"}));
   DirCounters counters;
   counters.DirFiles[kSlotTotal] = 11;  // conference totals are not touched
   counters.DirBytes[kSlotTotal] = 22;
@@ -99,7 +100,6 @@ TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
   EXPECT_EQ(22, counters.DirBytes[kSlotTotal]);
 
   // A second file adds to what the first left.
-  memory_.PutFile("/c/bbs/dir2", CrLf({Entry("X.ZIP", "5", "04-04-94"), "header only"}));
   CountDirStatus(fs_, console_, "C:\\BBS\\DIR2", counters, true);
   EXPECT_EQ(5, counters.DirFiles[kSlotOnline]);
   EXPECT_EQ(1000 + 2345678 + 90 + 7 + 5, counters.DirBytes[kSlotOnline]);
