@@ -169,16 +169,8 @@ TEST_F(StatusCountTest, FailedBackupSaysSoOnceAndLeavesTheDirFile) {
     const char* dir_path;
     std::optional<HostFault> fault;
   };
-  HostFault refused;
-  refused.op = HostOp::kOpen;
-  refused.error = EACCES;
-  refused.path_part = ".BAK";
-  refused.open_mode = OpenMode::kCreate;
-  HostFault full;
-  full.op = HostOp::kWrite;
-  full.error = ENOSPC;
-  full.path_part = ".BAK";
-  full.bytes_allowed = 4;
+  const HostFault refused = HostFault(HostOp::kOpen, EACCES).Path(".BAK").Mode(OpenMode::kCreate);
+  const HostFault full = HostFault(HostOp::kWrite, ENOSPC).Path(".BAK").Allow(4);
   const Case kCases[] = {
       {"backup not created", "C:\\BBS\\DIR7", refused},
       {"disk full", "C:\\BBS\\DIR7", full},
