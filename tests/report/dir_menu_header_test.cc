@@ -8,6 +8,7 @@
 #include "report/summary_line.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
+#include "support/memory_host_fs.h"
 
 namespace {
 
@@ -90,6 +91,28 @@ TEST(DirMenuHeaderTest, HeadingsStandOverTheFigureColumns) {
   EXPECT_EQ(6u, headings.find("Directory Descriptions"));  // columns 7-28
   EXPECT_EQ(45u, headings.find("Active Files"));           // columns 46-57
   EXPECT_EQ(65u, headings.find("Total Bytes"));            // columns 66-76
+}
+
+TEST(DirMenuHeaderTest, WriteLinksTheHeaderFileOnlyWhenItExists) {
+  FixedClock clock(1992, 3, 7, 21, 5, 9);
+  MemoryHostFs host(clock);
+  host.PutDir("/c/BBS");
+  host.PutFile("/c/BBS/hdr4.dir", "operator's menu head");  // DOS names are case-blind
+  DriveMap drives;
+  drives.roots['C' - 'A'] = "/c";
+  DosFs fs(host, clock, drives, "/c");
+  for (int conf_index : {5, 6}) {
+    SCOPED_TRACE(testing::Message() << "conference " << conf_index);
+    ConferenceRecord record = RecordNamed("SYSOPS", ' ');
+    StringSink menu;
+    WriteDirMenuHeader(menu, fs, clock, record, ReportSettings(), conf_index);
+    const std::vector<std::string> lines = SplitLines(menu.text());
+    if (conf_index == 5) {
+      EXPECT_EQ("%C:\\BBS\\HDR4.DIR", lines[0]);
+    } else {
+      EXPECT_EQ('\xC9', WithoutColourCodes(lines[0])[0]);
+    }
+  }
 }
 
 // Whole directory-menu files, as the conference and directory passes write them.
