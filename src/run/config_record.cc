@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "dos/dos_fs.h"
+#include "dos/unforeseen_error.h"
+
 size_t ConfigRecord::ColourOffset(int slot) {
   if (slot >= 1 && slot <= 8) return config_field::kColourPairs + 4 * (slot - 1);
   return 427 + 4 * (slot - 13);
@@ -27,6 +30,15 @@ ConfigRecord ConfigRecordFromBytes(std::string_view bytes) {
   std::memcpy(record.bytes.data(), bytes.data(),
               bytes.size() < kConfigRecordSize ? bytes.size() : kConfigRecordSize);
   return record;
+}
+
+ConfigRecord ReadConfigRecord(DosFs& fs, std::string_view file_name) {
+  std::unique_ptr<RandomFile> file = fs.OpenRandom(file_name, DosFs::Access::kRead);
+  std::string bytes(kConfigRecordSize, '\0');
+  const size_t got = file->ReadAt(0, bytes.data(), bytes.size());
+  file->Close();
+  if (got < kConfigRecordSize) throw UnforeseenError{kErrPastEnd, "configuration record"};
+  return ConfigRecordFromBytes(bytes);
 }
 
 std::string HexText(unsigned value) {

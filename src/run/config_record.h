@@ -50,6 +50,11 @@ struct ConfigRecord {
 // Builds a record from the first 455 bytes of `bytes` (the caller checked the length).
 ConfigRecord ConfigRecordFromBytes(std::string_view bytes);
 
+class DosFs;
+// Reads the record from the first 455 bytes of the file (the caller checked that it holds
+// them). A failure throws UnforeseenError.
+ConfigRecord ReadConfigRecord(DosFs& fs, std::string_view file_name);
+
 inline constexpr char kProgramBanner[] = " VORLA v:3.60 ";
 
 // The settings tables. A(k), B(k), C(k) as the run refers to them; every entry is empty

@@ -1,0 +1,276 @@
+#include "run/run_driver.h"
+
+#include <climits>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "conference/conference_pass.h"
+#include "dos/drive_map.h"
+#include "report/bulletin_header.h"
+#include "run/command_line.h"
+#include "run/config_record.h"
+#include "run/status_screen.h"
+
+namespace {
+
+constexpr char kConferenceFileName[] = "CNAMES.@@@";
+
+// Reads VORLA.DRV from the current directory, when there is one, into *drives. Returns
+// what is wrong with it ("VORLA.DRV line n: ..."), or nothing when it is fine or absent.
+std::string LoadDriveMap(Platform& platform, DriveMap* drives) {
+  // The drive map file itself is found in the current directory, which needs no drive.
+  DosFs plain(platform.host, platform.clock, DriveMap{}, platform.current_dir);
+  if (plain.FilePresent(kDriveMapFileName) != FilePresence::kData) return {};
+  std::unique_ptr<RandomFile> file = plain.OpenRandom(kDriveMapFileName, DosFs::Access::kRead);
+  std::string text(file->Length(), '\0');
+  text.resize(file->ReadAt(0, text.data(), text.size()));
+  file->Close();
+  DriveMapError error;
+  std::optional<DriveMap> parsed = ParseDriveMap(text, &error);
+  if (!parsed) {
+    return std::string(kDriveMapFileName) + " line " + std::to_string(error.line) + ": " +
+           error.message;
+  }
+  *drives = std::move(*parsed);
+  return {};
+}
+
+template <typename File>
+void CloseOne(std::unique_ptr<File>& slot, std::optional<UnforeseenError>* first) {
+  if (slot == nullptr) return;
+  std::unique_ptr<File> file = std::move(slot);
+  try {
+    file->Close();
+  } catch (const UnforeseenError& e) {
+    if (!*first) *first = e;
+  }
+}
+
+// Closes every file of the run that is still open: each one is tried even when an earlier
+// one failed. Returns the first failure.
+std::optional<UnforeseenError> CloseOpenFiles(RunState& run) {
+  std::optional<UnforeseenError> first;
+  CloseOne(run.dir_list_file, &first);
+  CloseOne(run.dir_menu, &first);
+  CloseOne(run.listing_body, &first);
+  CloseOne(run.listing_index, &first);
+  CloseOne(run.stats_file, &first);
+  CloseOne(run.conference_file, &first);
+  CloseOne(run.selection_file, &first);
+  CloseOne(run.bulletin, &first);
+  try {
+    run.log.Close();
+  } catch (const UnforeseenError& e) {
+    if (!first) first = e;
+  }
+  return first;
+}
+
+// The normal way out of a run or an orderly stop: every file closed, a failure there being
+// one more unforeseen error; then the display is done.
+void EndRun(RunState& run) {
+  if (std::optional<UnforeseenError> failure = CloseOpenFiles(run)) throw *failure;
+  run.console.Finish();
+}
+
+// Start-up, the conference loop and the end of run. Returns the exit status of a normal
+// end or an orderly stop; any other failure is thrown.
+int Run(RunState& run, std::string_view tail) {
+  DosFs& fs = run.fs;
+  Console& console = run.console;
+  Clock& clock = run.clock;
+  Settings& settings = run.settings;
+
+  run.ConfIndex = 0;
+  settings.A[18] = kProgramBanner;
+  run.ShareLoaded = fs.TestShare();
+  run.Stamp = MakeRunStamp(clock);
+  run.RunWeekday = clock.Now().weekday + 1;
+  const CommandLine line = ParseCommandLine(tail);
+  run.ConfigNumber = line.ConfigNumber;
+  run.AllFilesRequest = line.AllFilesRequest;
+  run.MonoRequest = line.MonoRequest;
+  run.ConfigFileName = line.ConfigFileName;
+  run.SelectionFileName = line.SelectionFileName;
+
+  // Configuration: checked before anything is drawn or written.
+  if (fs.FilePresent(run.ConfigFileName) != FilePresence::kData) {
+    run.StopCode = kStopConfigMissing;
+    return ErrorStop(run);
+  }
+  if (fs.FileLength(run.ConfigFileName) < kConfigRecordSize) {
+    run.StopCode = kStopConfigShort;
+    return ErrorStop(run);
+  }
+  BuildSettings(ReadConfigRecord(fs, run.ConfigFileName), run.RunWeekday, &settings);
+  if (run.AllFilesRequest) settings.A[12] = "Y";
+  const bool build_listings = settings.A[12] == "Y";
+
+  // Screen, log and bulletin.
+  console.SetColours(7, 0);
+  console.Clear();
+  ShowStatusScreen(console);
+  run.log.StartRunLog(fs, clock, settings.A[14]);
+  if (settings.A[5] == "Y") {
+    run.bulletin = fs.Publish(settings.A[6]);
+    WriteBulletinHeader(*run.bulletin, clock, settings);
+  }
+
+  // The conference file and the selection file, open for the whole loop.
+  const std::string conference_path = settings.A[15] + kConferenceFileName;
+  if (fs.FilePresent(conference_path) != FilePresence::kData) {
+    run.StopCode = kStopConferenceFile;
+    return ErrorStop(run, conference_path);
+  }
+  run.conference_file = fs.OpenRandom(conference_path, DosFs::Access::kRead);
+  unsigned char header[2] = {0, 0};  // a one-byte file gives its byte as the length
+  run.conference_file->ReadAt(0, reinterpret_cast<char*>(header), sizeof header);
+  run.ConfRecordLength = static_cast<int16_t>(header[0] | (header[1] << 8));
+  run.selection_file = fs.OpenRandom(run.SelectionFileName, DosFs::Access::kReadWrite);
+
+  // Leftovers of a run that stopped early would be appended to, repeating sections and
+  // shifting every page number of the new index.
+  if (build_listings) {
+    fs.DeleteFile("ALLFILES");
+    fs.DeleteFile("TEMP.NDX");
+  }
+
+  RunConferenceLoop(run, ConferencePass);
+  run.conference_file->Close();
+  run.conference_file.reset();
+  run.selection_file->Close();
+  run.selection_file.reset();
+
+  // End of run. The body file must exist for the join even when no "X" conference ran.
+  if (build_listings) fs.Append("ALLFILES")->Close();
+  if (run.bulletin) {
+    run.bulletin->Close();
+    run.bulletin.reset();
+  }
+  if (run.listing_body) {
+    run.listing_body->Close();
+    run.listing_body.reset();
+  }
+  run.log.LogNormalEnd(clock);
+  if (build_listings) AssembleAllFiles(run);
+
+  console.SetColours(7, 0);
+  console.Clear();
+  std::string banner = settings.A[18];
+  banner.erase(0, banner.find_first_not_of(' '));
+  console.Message(" Thank you for using " + banner);
+  EndRun(run);
+  return kExitNormal;
+}
+
+}  // namespace
+
+int RunDriver(std::string_view tail, Platform& platform) {
+  Console console(platform.display);
+  DriveMap drives;
+  std::string drive_problem;
+  std::optional<UnforeseenError> drive_failure;
+  try {
+    drive_problem = LoadDriveMap(platform, &drives);
+  } catch (const UnforeseenError& e) {
+    drive_failure = e;
+  }
+  DosFs fs(platform.host, platform.clock, std::move(drives), platform.current_dir);
+  RunState run(fs, console, platform.clock);
+  try {
+    if (drive_failure) throw *drive_failure;
+    if (!drive_problem.empty()) {
+      run.StopCode = kStopDriveMap;
+      return ErrorStop(run, drive_problem);
+    }
+    return Run(run, tail);
+  } catch (const UnforeseenError& e) {
+    return UnforeseenErrorStop(run, e);
+  } catch (const std::bad_alloc&) {
+    return UnforeseenErrorStop(run, UnforeseenError{kErrOutOfMemory, "out of memory"});
+  }
+}
+
+int ErrorStop(RunState& run, std::string_view detail) {
+  Console& console = run.console;
+  console.Clear();  // in the colours of the moment
+  switch (run.StopCode) {
+    case kStopConferenceFile:
+      console.Message("Unable to Find " + std::string(detail));
+      break;
+    case kStopConfigMissing:
+      console.Message("Unable to Find " + run.ConfigFileName);
+      break;
+    case kStopConfigShort:
+      console.Message("You are using an inadequate Configuration file.  Have you converted");
+      console.Message("your old configuration file to the new format?  If not, please read");
+      console.Message(
+          "the documentation, or run TRANZO for an explication of how to do this.");
+      console.Message("");
+      break;
+    case kStopDriveMap:
+      console.Message(detail);
+      break;
+    default:
+      break;
+  }
+  console.Message("Program terminated abnormally!!");
+  EndRun(run);
+  return kExitErrorStop;
+}
+
+int UnforeseenErrorStop(RunState& run, const UnforeseenError& error) {
+  Console& console = run.console;
+  // The stop must finish whatever else fails now: the messages and every close are tried
+  // one by one, and their own failures are dropped.
+  const std::vector<std::string> lines = {
+      "Program has aborted abnormally, with an Unforseen error!", "",
+      "Error  " + std::to_string(error.number) + "  occured"};
+  try {
+    console.SetColours(7, 0);
+    console.Clear();
+  } catch (const UnforeseenError&) {
+  }
+  for (const std::string& text : lines) {
+    try {
+      console.Message(text);
+    } catch (const UnforeseenError&) {
+    }
+  }
+  CloseOpenFiles(run);
+  try {
+    console.Finish();
+  } catch (const UnforeseenError&) {
+  }
+  return kExitUnforeseenStop;
+}
+
+void RunConferenceLoop(RunState& run, const std::function<void(RunState&)>& pass) {
+  uint64_t count = run.selection_file->Length();
+  if (count > INT_MAX) count = INT_MAX;
+  for (uint64_t index = 1; index <= count; ++index) {
+    char selector = 0;
+    if (run.selection_file->ReadAt(index - 1, &selector, 1) == 0) selector = 0;
+    run.ConfIndex = static_cast<int>(index);
+    run.ConfSelector = selector;
+    if (selector == 'X' || selector == 'Y') pass(run);
+  }
+}
+
+void AssembleAllFiles(RunState& run) {
+  Console& console = run.console;
+  console.PrintAt(15, 25, 14, 9, "Preparing ALLFILES.TXT" + std::string(13, ' '));
+  console.Locate(15, 25);
+  console.SetCursorVisible(false);
+  // One join straight into ALLFILES.TXT, published when complete: until then the previous
+  // listing stays in place for the callers.
+  const std::string& folder = run.settings.A[3];
+  run.fs.JoinFiles({folder + "ALLFILES.VRL", "TEMP.NDX", "ALLFILES", folder + "ALLFILES.END"},
+                   "ALLFILES.TXT");
+  // ALLFILES.TMP is no longer made; deleting it clears what older runs left.
+  run.fs.DeleteFile("ALLFILES.TMP");
+  run.fs.DeleteFile("TEMP.NDX");
+  run.fs.DeleteFile("ALLFILES");
+}

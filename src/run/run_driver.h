@@ -1,0 +1,57 @@
+// The run's main line: start-up and configuration checks, the status screen and run log,
+// the conference loop over the selection file, the end of run with the join of
+// ALLFILES.TXT, and the two early stops.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "dos/clock.h"
+#include "dos/console.h"
+#include "dos/host_fs.h"
+#include "dos/unforeseen_error.h"
+#include "run/run_state.h"
+
+// The services one run works with; main builds the real ones, tests their own.
+struct Platform {
+  HostFs& host;
+  Clock& clock;
+  Display& display;
+  std::string current_dir;  // host folder that relative DOS paths start from
+};
+
+// Exit statuses of a run.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitErrorStop = 1;       // a missing or unusable input file
+inline constexpr int kExitUnforeseenStop = 2;  // any other failure
+
+// Values of RunState::StopCode: which input stopped the run.
+inline constexpr int kStopConferenceFile = 1;  // CNAMES.@@@ missing or empty
+inline constexpr int kStopConfigMissing = 2;   // configuration file missing or empty
+inline constexpr int kStopConfigShort = 3;     // configuration file shorter than its record
+inline constexpr int kStopDriveMap = 4;        // a malformed line in VORLA.DRV
+
+// One run over the command tail (what follows the program name). Returns the exit status.
+int RunDriver(std::string_view tail, Platform& platform);
+
+// The orderly stop for run.StopCode: its message on the cleared screen, then every open
+// file closed. `detail` is the conference file path (code 1) or what is wrong with the
+// drive map (code 4). Returns kExitErrorStop.
+int ErrorStop(RunState& run, std::string_view detail = {});
+
+// The stop for any other failure: "Program has aborted abnormally, with an Unforseen
+// error!" and "Error  n  occured" on the cleared screen, then every open file closed (so
+// the published ones are in place with what they hold). Neither a failing close nor a
+// failing console write keeps the stop from finishing. Returns kExitUnforeseenStop.
+int UnforeseenErrorStop(RunState& run, const UnforeseenError& error);
+
+// Hands every conference whose selection byte is exactly "X" or "Y" to `pass`, in file
+// order, with ConfIndex and ConfSelector set. The number of bytes is taken once, before
+// the first conference.
+void RunConferenceLoop(RunState& run, const std::function<void(RunState&)>& pass);
+
+// ALLFILES.TXT in the current directory from the header piece ALLFILES.VRL of the listing
+// folder, the index TEMP.NDX, the body ALLFILES and the trailer piece ALLFILES.END; then
+// ALLFILES.TMP, TEMP.NDX and ALLFILES are deleted.
+void AssembleAllFiles(RunState& run);
