@@ -5,3 +5,6 @@ list(APPEND VORLA_TEST_SOURCES
   tests/support/memory_host_fs.cc
   tests/support/fixed_clock_test.cc
 )
+list(APPEND VORLA_TEST_SOURCES
+  tests/support/e2e.cc
+)
