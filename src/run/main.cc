@@ -1,6 +1,7 @@
 // Builds the real services and hands over to the run driver.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     std::fwrite(help->data(), 1, help->size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  // A console that went away (a closed pipe) must not kill the run: its writes just fail.
+  std::signal(SIGPIPE, SIG_IGN);
   PosixHostFs host;
   SystemClock clock;
   PlainDisplay display;
