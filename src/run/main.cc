@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,22 +11,10 @@
 #include "dos/console.h"
 #include "dos/posix_host_fs.h"
 #include "run/command_line.h"
+#include "run/console_display.h"
 #include "run/run_driver.h"
 
 namespace {
-
-// Shows the run's messages as plain lines on standard output and nothing of the screen.
-// A write that fails is dropped: the run's outcome is told by its exit status.
-class PlainDisplay : public Display {
- public:
-  void Changed(const CellGrid&, int, int, bool) override {}
-  void MessageLine(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-  }
-  void Finish(const CellGrid&, int, int) override { std::fflush(stdout); }
-};
 
 std::string CurrentDir() {
   std::string buf(4096, '\0');
@@ -51,7 +40,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   PosixHostFs host;
   SystemClock clock;
-  PlainDisplay display;
-  Platform platform{host, clock, display, CurrentDir()};
+  std::unique_ptr<Display> display =
+      MakeConsoleDisplay(STDOUT_FILENO, ParseCommandLine(tail).MonoRequest);
+  Platform platform{host, clock, *display, CurrentDir()};
   return RunDriver(tail, platform);
 }

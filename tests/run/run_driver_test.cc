@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -199,16 +200,9 @@ TEST_F(RunDriverTest, UnforeseenErrors) {
     HostFault fault;
     int number;
   };
-  HostFault none;
-  none.path_part = "never-matches";
-  HostFault full;
-  full.op = HostOp::kWriteAt;
-  full.error = ENOSPC;
-  full.path_part = "VORLA.LOG";
-  HostFault denied;
-  denied.op = HostOp::kOpen;
-  denied.error = EACCES;
-  denied.path_part = "CONF.VRL";
+  const HostFault none = HostFault(HostOp::kOpen, EIO).Path("never-matches");
+  const HostFault full = HostFault(HostOp::kWriteAt, ENOSPC).Path("VORLA.LOG");
+  const HostFault denied = HostFault(HostOp::kOpen, EACCES).Path("CONF.VRL");
   const Case kCases[] = {
       {"log folder missing", "NOWHERE\\VORLA.LOG", none, 76},
       {"disk full", "", full, 61},
@@ -234,11 +228,7 @@ TEST_F(RunDriverTest, UnforeseenStopPublishesTheBulletinEvenWhenTheConsoleFails)
   config.bulletin = 'Y';
   config.bulletin_file = "BULLETIN.TXT";
   PutRunnableTree(config, "X");
-  HostFault denied;
-  denied.op = HostOp::kOpen;
-  denied.error = EACCES;
-  denied.path_part = "CONF.VRL";
-  host_.Fail(denied);
+  host_.Fail(HostFault(HostOp::kOpen, EACCES).Path("CONF.VRL"));
   display_.fail_messages = true;
   EXPECT_EQ(2, Run());
   EXPECT_EQ(3u, display_.lines.size());  // every line was tried
