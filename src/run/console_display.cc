@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,8 +164,7 @@ class TerminalDisplay : public Display {
  public:
   TerminalDisplay(int fd, TerminalOptions options)
       : fd_(fd),
-        now_(options.now ? std::move(options.now)
-                         : [] { return std::chrono::steady_clock::now(); }),
+        now_(std::move(options.now)),
         follow_size_(options.rows <= 0 || options.cols <= 0),
         renderer_(options.colours, options.rows, options.cols) {
     if (follow_size_) {
@@ -190,7 +190,7 @@ class TerminalDisplay : public Display {
   void Changed(const CellGrid& cells, int cursor_row, int cursor_col,
                bool cursor_visible) override {
     if (finished_) return;
-    const auto now = now_();
+    const auto now = Now();
     if (drawn_ && now - last_frame_ < kFrameInterval) return;
     last_frame_ = now;
     Draw(cells, cursor_row, cursor_col, cursor_visible);
@@ -199,7 +199,7 @@ class TerminalDisplay : public Display {
   void Flush(const CellGrid& cells, int cursor_row, int cursor_col,
              bool cursor_visible) override {
     if (finished_) return;
-    last_frame_ = now_();
+    last_frame_ = Now();
     Draw(cells, cursor_row, cursor_col, cursor_visible);
   }
 
@@ -218,6 +218,16 @@ class TerminalDisplay : public Display {
   }
 
  private:
+  // Read on every change of the console, so the coarse clock: its few milliseconds of
+  // resolution are plenty for the frame interval, and reading it costs next to nothing.
+  std::chrono::steady_clock::time_point Now() const {
+    if (now_) return now_();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) +
+                                                 std::chrono::nanoseconds(ts.tv_nsec));
+  }
+
   void Draw(const CellGrid& cells, int cursor_row, int cursor_col, bool cursor_visible) {
     if (follow_size_ && g_resized) {
       g_resized = 0;
