@@ -13,13 +13,17 @@
 
 namespace {
 
-// Keeps the run's messages ("File Not found") as the operator would see them.
+// Keeps the run's messages ("File Not found") as the operator would see them, and whether
+// the "Scanning" stage marker (row 18, column 27) was ever shown.
 class MessageRecord : public Display {
  public:
-  void Changed(const CellGrid&, int, int, bool) override {}
+  void Changed(const CellGrid& cells, int, int, bool) override {
+    if (cells[17][26].ch == 0xFE) scanning_shown = true;
+  }
   void MessageLine(std::string_view text) override { messages.emplace_back(text); }
   void Finish(const CellGrid&, int, int) override {}
   std::vector<std::string> messages;
+  bool scanning_shown = false;
 };
 
 std::string Entry(std::string name, std::string size, std::string date) {
@@ -104,6 +108,23 @@ TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
   EXPECT_EQ(5, counters.DirFiles[kSlotOnline]);
   EXPECT_EQ(1000 + 2345678 + 90 + 7 + 5, counters.DirBytes[kSlotOnline]);
   EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(StatusCountTest, ScanningMarkerOnlyWhileAFileWithBytesIsRead) {
+  memory_.PutFile("/c/bbs/full", CrLf({Entry("A", "1", "01-01-91")}));
+  memory_.PutFile("/c/bbs/empty", "");
+  struct Case {
+    const char* path;
+    bool shown;
+  };
+  for (const Case& c : {Case{"C:\\BBS\\EMPTY", false}, Case{"C:\\BBS\\FULL", true}}) {
+    SCOPED_TRACE(c.path);
+    messages_.scanning_shown = false;
+    DirCounters counters;
+    CountDirStatus(fs_, console_, c.path, counters, false);
+    EXPECT_EQ(c.shown, messages_.scanning_shown);
+    EXPECT_EQ(' ', console_.cells()[17][26].ch);
+  }
 }
 
 TEST_F(StatusCountTest, ByteTotalRoundsEachSumHalfToEven) {
