@@ -9,7 +9,7 @@
 enum class EntryStatus { kNone, kOnline, kOffLine, kDeleted };
 
 EntryStatus EntryStatusOf(std::string_view line);
-// Numeric value of columns 15-21.
+// Numeric value of columns 15-21: a longer size keeps only its last seven digits.
 double EntrySizeOf(std::string_view line);
 // The status count counts the line.
 bool IsCountedEntry(std::string_view line);
@@ -20,5 +20,7 @@ std::string MarkerLine(std::string_view header_path);
 bool IsMarkerLine(std::string_view line, std::string_view header_path);
 // Counter slot of a status: 1 online, 2 deleted, 3 off-line, 0 none.
 int SlotOf(EntryStatus status);
-// Numeric value of a field: blanks, sign, digits, point, exponent; 0 when no digit.
+// Numeric value of a field: leading blanks, a sign, digits, a point with more digits, an
+// exponent ("E" or "e", a sign, digits); reading stops at the first character that cannot
+// continue the number. 0 when no digit was read; infinite when the exponent is too large.
 double NumericValue(std::string_view field);
