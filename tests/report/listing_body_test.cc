@@ -1,0 +1,432 @@
+#include "report/listing_body.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+
+#include "dirfile/listing_section_header.h"
+#include "report/report_settings.h"
+#include "support/golden.h"
+#include "support/faulty_host_fs.h"
+#include "support/fixed_clock.h"
+#include "support/memory_host_fs.h"
+#include "dos/unforeseen_error.h"
+
+namespace {
+
+constexpr char kDirPath[] = "C:\\BBS\\DIR1";
+constexpr char kDirHost[] = "/c/BBS/DIR1";
+constexpr char kBackupHost[] = "/c/BBS/DIR1.BAK";
+constexpr char kHeaderPath[] = "C:\\BBS\\VORLA\\DIR1.VRL";
+constexpr char kMarker[] = "%C:\\BBS\\VORLA\\DIR1.VRL";
+
+// An entry line: name in 1-12, size ending in column 21, date or status in 24-31,
+// description from column 34.
+std::string Entry(const char* name, int size, const char* date, const char* description) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%-12s %8d  %-8s  %s", name, size, date, description);
+  return line;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Keeps the last count shown in each line-count field while the section is written.
+class CountDisplay : public Display {
+ public:
+  void Changed(const CellGrid& cells, int, int, bool) override {
+    Take(cells[17], &last_read);
+    Take(cells[19], &last_written);
+  }
+  void MessageLine(std::string_view text) override { messages.emplace_back(text); }
+  void Finish(const CellGrid&, int, int) override {}
+
+  std::string last_read, last_written;
+  std::vector<std::string> messages;
+
+ private:
+  static void Take(const std::array<Cell, kScreenCols>& row, std::string* last) {
+    std::string text;
+    for (int c = 64; c < 72; ++c) text.push_back(static_cast<char>(row[c].ch));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty()) *last = text.substr(1);
+  }
+};
+
+class ListingBodyTest : public testing::Test {
+ protected:
+  ListingBodyTest() : memory_(clock_), faulty_(memory_), fs_(faulty_, clock_, Drives(), "/c"),
+                      console_(display_) {
+    memory_.PutDir("/c/BBS/VORLA");
+    settings_.A[12] = "Y";
+  }
+
+  static DriveMap Drives() {
+    DriveMap drives;
+    drives.roots['C' - 'A'] = "/c";
+    return drives;
+  }
+
+  struct Result {
+    int state;
+    std::string body;
+    ListingSectionOutcome outcome;
+  };
+
+  // Lists the DIR file as directory `dir_number` with the section header just written.
+  Result List(int dir_number = 1, bool with_body = true) {
+    StringSink body;
+    ListingSectionArgs args;
+    args.dir_file_path = "C:\\BBS\\DIR1   ";
+    args.header_path = kHeaderPath;
+    args.dir_number = dir_number;
+    args.body = with_body ? &body : nullptr;
+    Result r;
+    r.state = WriteListingSection(fs_, console_, settings_, args, &page_lines_, &listing_page_,
+                                  &r.outcome);
+    r.body = body.text();
+    return r;
+  }
+
+  std::string DirFile() { return memory_.GetFile(kDirHost).value_or("<missing>"); }
+
+  FixedClock clock_{1992, 3, 7, 21, 5, 9};
+  MemoryHostFs memory_;
+  FaultyHostFs faulty_;
+  DosFs fs_;
+  CountDisplay display_;
+  Console console_;
+  Settings settings_ = ReportSettings();
+  int page_lines_ = 10;
+  int64_t listing_page_ = 0;
+};
+
+// The body cut into pages at their footers: each page's lines without rule and footer.
+struct Page {
+  std::vector<std::string> lines;
+  std::string footer;
+};
+std::vector<Page> Pages(const std::string& body) {
+  std::vector<Page> pages(1);
+  const std::vector<std::string> lines = SplitLines(body);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == PageRule()) {
+      pages.back().footer = i + 1 < lines.size() ? lines[++i] : "";
+      pages.emplace_back();
+    } else {
+      pages.back().lines.push_back(lines[i]);
+    }
+  }
+  pages.pop_back();  // what follows the last footer (nothing in a closed section)
+  return pages;
+}
+
+TEST_F(ListingBodyTest, FooterCarriesThePageNumber) {
+  const std::string footer9 = PageFooter(settings_, 9);
+  EXPECT_EQ("VORLA v:3.60  Allfiles listing." + std::string(35, ' ') + " Page : 9 ", footer9);
+  EXPECT_EQ(76u, footer9.size());
+  EXPECT_EQ(77u, PageFooter(settings_, 10).size());
+  EXPECT_EQ(std::string(78, '\xCD'), PageRule());
+}
+
+TEST_F(ListingBodyTest, PageShapesAtTheirEdges) {
+  struct Case {
+    int entry_lines;         // entry section: the first entry line and what follows it
+    std::vector<size_t> page_lines;  // DIR and fill lines per page, form feed included
+    int last_fill;           // single-blank lines closing the last page
+  };
+  const Case kCases[] = {
+      {1, {1 + 47 + 1}, 48},
+      {48, {48 + 1}, 1},
+      {49, {48, 1 + 1 + 56 + 1}, 57},
+      {48 + 57, {48, 1 + 57 + 1}, 1},
+      {48 + 58, {48, 1 + 57, 1 + 1 + 56 + 1}, 57},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.entry_lines << " entry-section lines");
+    std::vector<std::string> dir = {"Header line of the sysop", ""};
+    for (int i = 1; i <= c.entry_lines; ++i) {
+      dir.push_back(i % 3 == 2 ? " continued description"
+                               : Entry("FILE.ZIP", i, "03-01-92", "A file"));
+    }
+    memory_.PutFile(kDirHost, Lines(dir));
+    page_lines_ = 10;
+    listing_page_ = 8;
+    const Result r = List();
+    const std::vector<Page> pages = Pages(r.body);
+    ASSERT_EQ(c.page_lines.size(), pages.size());
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE(testing::Message() << "page " << p + 9);
+      EXPECT_EQ(c.page_lines[p], pages[p].lines.size());
+      EXPECT_EQ(PageFooter(settings_, static_cast<int64_t>(p) + 9), pages[p].footer);
+      if (p > 0) {
+        EXPECT_EQ("\f", pages[p].lines[0]);
+      }
+    }
+    const std::vector<std::string>& last = pages.back().lines;
+    for (size_t i = last.size() - c.last_fill; i < last.size(); ++i) EXPECT_EQ(" ", last[i]);
+    EXPECT_NE(" ", last[last.size() - c.last_fill - 1]);
+    EXPECT_EQ(dir[2], pages[0].lines[0]);
+    EXPECT_EQ(8 + static_cast<int64_t>(pages.size()), listing_page_);
+    EXPECT_EQ(1, r.state);
+  }
+}
+
+TEST_F(ListingBodyTest, ListedLinesAreTheDirLinesWithTheContinuationFix) {
+  const std::string long_continuation =
+      " " + std::string(32, '-') + std::string(45, 'D') + "beyond column 78";
+  const std::vector<std::string> dir = {
+      kMarker,
+      "Lines before the first entry are not listed",
+      Entry("#HASH.ZIP", 10, "03-01-92", "starts the section although not counted"),
+      " ",
+      long_continuation,
+      " short",
+      "",
+      "%C:\\BBS\\SOMEFILE",
+      "@X1F colour line",
+      Entry("OLD.ZIP", 20, "DELETED", "deleted entry"),
+  };
+  memory_.PutFile(kDirHost, Lines(dir));
+  const Result r = List();
+  EXPECT_EQ(0, r.state);
+  const std::vector<Page> pages = Pages(r.body);
+  ASSERT_EQ(1u, pages.size());
+  const std::vector<std::string> expected = {
+      dir[2], std::string(33, ' '), std::string(33, ' ') + std::string(45, 'D'),
+      std::string(33, ' '), "", dir[7], dir[8], dir[9]};
+  const std::vector<std::string>& lines = pages[0].lines;
+  ASSERT_EQ(8u + 40 + 1, lines.size());
+  EXPECT_EQ(expected, std::vector<std::string>(lines.begin(), lines.begin() + 8));
+  EXPECT_EQ(Lines(dir), DirFile());  // a maintained DIR file is not touched
+  EXPECT_FALSE(memory_.Exists(kBackupHost));
+}
+
+TEST_F(ListingBodyTest, ContinuationFix) {
+  struct Case {
+    std::string line, listed;
+  };
+  const std::string blanks(33, ' ');
+  const Case kCases[] = {
+      {"", ""},
+      {" ", blanks},
+      {" " + std::string(32, 'x'), blanks},
+      {" " + std::string(32, 'x') + "abc", blanks + "abc"},
+      {" " + std::string(32, 'x') + std::string(45, 'y') + "zz", blanks + std::string(45, 'y')},
+      {"NOBLANK.ZIP  continued", "NOBLANK.ZIP  continued"},
+  };
+  std::string scratch;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "line \"" << c.line << "\"");
+    EXPECT_EQ(c.listed, ContinuationFix(c.line, &scratch));
+  }
+}
+
+TEST_F(ListingBodyTest, LongDirFileListedAsOneBlockWouldBe) {
+  // 600 lines after the first entry line cross the block ends at 250 and 500.
+  std::vector<std::string> dir = {Entry("FIRST.ZIP", 1, "03-01-92", "first")};
+  for (int i = 1; i <= 600; ++i) {
+    dir.push_back(i % 2 ? Entry("F.ZIP", i, "03-01-92", "entry") : " " + std::to_string(i));
+  }
+  memory_.PutFile(kDirHost, Lines(dir));
+  const Result r = List();
+  const std::vector<Page> pages = Pages(r.body);
+  // 47 lines after the first on page 1, 57 on each later page, the rest on the last.
+  ASSERT_EQ(1u + (600 - 47 + 56) / 57, pages.size());
+  std::vector<std::string> listed;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    const std::vector<std::string>& lines = pages[p].lines;
+    if (p > 0) {
+      EXPECT_EQ("\f", lines[0]);
+    }
+    listed.insert(listed.end(), lines.begin() + (p > 0 ? 1 : 0), lines.end());
+  }
+  while (!listed.empty() && listed.back() == " ") listed.pop_back();  // the closing fill
+  std::string scratch;
+  ASSERT_EQ(dir.size(), listed.size());
+  for (size_t i = 0; i < dir.size(); ++i) {
+    ASSERT_EQ(std::string(ContinuationFix(dir[i], &scratch)), listed[i]) << "line " << i;
+  }
+  EXPECT_EQ("600", display_.last_read);
+  EXPECT_EQ("600", display_.last_written);
+  // The counters are blanked at the end.
+  for (int c = 64; c < 70; ++c) EXPECT_EQ(' ', console_.cells()[17][c].ch);
+  // The rewritten DIR file holds every line.
+  EXPECT_EQ(kMarker + std::string("\r\n") + Lines(dir), DirFile());
+}
+
+TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
+  const std::string entry1 = Entry("ONE.ZIP", 100, "03-01-92", "first file");
+  const std::string entry2 = Entry("TWO.ZIP", 200, "OFF-LINE", "second file");
+  const std::string continuation = " " + std::string(40, ' ') + std::string(60, 'c');
+  const std::string entries = Lines({entry1, continuation, "", "@X0F", "%C:\\X", entry2});
+  struct Case {
+    const char* label;
+    std::string dir;        // the DIR file before the pass
+    int dir_number;
+    const char* allfiles;   // SettingsA(12)
+    int state;
+    std::string dir_after;  // "" = unchanged
+    bool listed;
+  };
+  const std::string marked = kMarker + std::string("\r\n");
+  const Case kCases[] = {
+      {"header lines dropped", Lines({"Sysop's header", "@X1F", "", "%C:\\OLD"}) + entries, 1,
+       "Y", 1, marked + entries, true},
+      {"stale marker replaced", Lines({"%C:\\OLD\\VORLA\\DIR1.VRL"}) + entries, 1, "Y", 1,
+       marked + entries, true},
+      {"marker kept", marked + Lines({"Sysop's header"}) + entries, 1, "Y", 0, "", true},
+      {"marker with blank after it is no marker", Lines({kMarker + std::string(" ")}) + entries,
+       1, "Y", 1, marked + entries, true},
+      {"private uploads maintained, never listed", entries, 1001, "Y", 1, marked + entries,
+       false},
+      {"maintained, listings off", marked + entries, 1, "N", 0, "", false},
+      {"rewritten, listings off", entries, 1, "N", 1, marked + entries, false},
+      {"no entry line", Lines({"Sysop's header", " continuation", "%C:\\X"}), 1, "Y", 1, "",
+       false},
+      {"empty DIR file", "", 1, "Y", 1, "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile(kDirHost, c.dir, FixedClock::EpochOf(1992, 3, 1, 10, 0, 0));
+    memory_.PutFile(kBackupHost, "an older backup");
+    settings_.A[12] = c.allfiles;
+    page_lines_ = 10;
+    listing_page_ = 3;
+    const Result r = List(c.dir_number);
+    EXPECT_EQ(c.state, r.state);
+    EXPECT_EQ(c.dir_after.empty() ? c.dir : c.dir_after, DirFile());
+    EXPECT_EQ(!c.dir_after.empty(), r.outcome.rewritten);
+    if (c.state == 1) {
+      EXPECT_EQ(c.dir, memory_.GetFile(kBackupHost));
+      EXPECT_EQ("C:\\BBS\\DIR1.BAK", r.outcome.backup_path);
+      EXPECT_TRUE(r.outcome.backed_up);
+    } else {
+      EXPECT_EQ("an older backup", memory_.GetFile(kBackupHost));
+    }
+    EXPECT_EQ(c.listed, !r.body.empty());
+    EXPECT_EQ(c.listed ? 4 : 3, listing_page_);
+    if (c.listed) {
+      EXPECT_EQ(entry1, SplitLines(r.body)[0]);
+    }
+    // Nothing is left beside the DIR file but its backup.
+    EXPECT_EQ((std::vector<std::string>{kDirHost, kBackupHost, "/c/BBS/VORLA"}),
+              memory_.Entries("/c/BBS"));
+  }
+}
+
+TEST_F(ListingBodyTest, FailedRewriteLeavesTheDirFileAsItWas) {
+  const std::string dir = Lines({"Sysop's header", Entry("ONE.ZIP", 1, "03-01-92", "one"),
+                                 " more", Entry("TWO.ZIP", 2, "03-01-92", "two")});
+  struct Case {
+    const char* label;
+    HostFault fault;
+  };
+  // The backup takes the DIR file's size; the new DIR file is the next to be written there.
+  const Case kCases[] = {
+      {"disk full while writing", HostFault(HostOp::kWrite, ENOSPC).Path("/c/BBS/").Allow(dir.size() + 10)},
+      {"sync refused", HostFault(HostOp::kSync, EIO).Path("/c/BBS/")},
+      {"rename refused", HostFault(HostOp::kRename, EACCES).Path("/c/BBS/")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile(kDirHost, dir, FixedClock::EpochOf(1992, 3, 1, 10, 0, 0));
+    faulty_.ClearFaults();
+    faulty_.Fail(c.fault);
+    EXPECT_THROW(List(), UnforeseenError);
+    faulty_.ClearFaults();
+    EXPECT_EQ(dir, DirFile());
+    EXPECT_EQ(dir, memory_.GetFile(kBackupHost));
+    EXPECT_EQ((std::vector<std::string>{kDirHost, kBackupHost, "/c/BBS/VORLA"}),
+              memory_.Entries("/c/BBS"));
+  }
+}
+
+TEST_F(ListingBodyTest, DirFileGrownSinceTheBackupIsNotReplaced) {
+  const std::string dir = Lines({"Sysop's header", Entry("ONE.ZIP", 1, "03-01-92", "one")});
+  const std::string upload = Lines({Entry("NEW.ZIP", 9, "03-07-92", "uploaded meanwhile")});
+  memory_.PutFile(kDirHost, dir, FixedClock::EpochOf(1992, 3, 1, 10, 0, 0));
+  bool appended = false;
+  faulty_.SetHook([&](HostOp op, const std::string& path) {
+    // The host appends an upload while the pass reads the backup.
+    if (op == HostOp::kOpen && path == kBackupHost && !appended) {
+      appended = true;
+      std::unique_ptr<HostFile> file;
+      ASSERT_EQ(0, memory_.Open(kDirHost, OpenMode::kAppend, 0644, &file));
+      ASSERT_EQ(0, file->Write(upload.data(), upload.size()));
+      file->Close();
+    }
+  });
+  const Result r = List();
+  faulty_.SetHook(nullptr);
+  EXPECT_TRUE(appended);
+  EXPECT_EQ(1, r.state);
+  EXPECT_FALSE(r.outcome.rewritten);
+  EXPECT_EQ(dir + upload, DirFile());
+  EXPECT_EQ(Entry("ONE.ZIP", 1, "03-01-92", "one"), SplitLines(r.body)[0]);
+  EXPECT_EQ((std::vector<std::string>{kDirHost, kBackupHost, "/c/BBS/VORLA"}),
+            memory_.Entries("/c/BBS"));
+}
+
+TEST_F(ListingBodyTest, FailedBackupListsTheDirFileWithoutRewritingIt) {
+  const std::string dir = Lines({"Sysop's header", Entry("ONE.ZIP", 1, "03-01-92", "one"),
+                                 Entry("TWO.ZIP", 2, "03-01-92", "two")});
+  memory_.PutFile(kDirHost, dir);
+  const std::string listed_normally = List().body;
+  memory_.PutFile(kDirHost, dir);
+  memory_.Remove(kBackupHost);
+  // The backup is cut short by a full disk.
+  faulty_.Fail(HostFault(HostOp::kWrite, ENOSPC).Path(".BAK").Allow(5));
+  listing_page_ = 0;
+  page_lines_ = 10;
+  const Result r = List();
+  EXPECT_EQ(1, r.state);
+  EXPECT_FALSE(r.outcome.backed_up);
+  EXPECT_FALSE(r.outcome.rewritten);
+  EXPECT_EQ(dir, DirFile());
+  EXPECT_EQ(listed_normally, r.body);
+  EXPECT_EQ(1, std::count(display_.messages.begin(), display_.messages.end(), "File Not found"));
+}
+
+// Three directories in a row as the directory pass writes them: index line, section header,
+// section. The first crosses a page (footers of pages 9 and 10), the second holds no entry
+// line, so the third starts on the page the second was given.
+TEST_F(ListingBodyTest, SectionsInARowMatchGolden) {
+  std::vector<std::vector<std::string>> dirs(3);
+  dirs[0] = {"Header of the sysop"};
+  for (int i = 1; i <= 49; ++i) {
+    dirs[0].push_back(i % 4 == 0 ? "                                 continued text for " +
+                                       std::to_string(i - 1)
+                                 : Entry(("FILE" + std::to_string(i) + ".ZIP").c_str(),
+                                         1000 * i, "03-01-92", "A file"));
+  }
+  dirs[1] = {"Nothing here yet", "@X0F"};
+  dirs[2] = {Entry("LAST.ZIP", 77, "OFF-LINE", "off line"), " and a continuation"};
+  const char* kDescriptions[] = {"Utilities", "Empty directory", "Archives"};
+  StringSink index, body;
+  listing_page_ = 8;
+  for (int d = 0; d < 3; ++d) {
+    memory_.PutFile(kDirHost, Lines(dirs[d]));
+    index.Line(IndexEntryLine(kDescriptions[d], listing_page_ + 1));
+    WriteListingSectionHeader(body, DirCounters{}, kDescriptions[d], &page_lines_, settings_);
+    ListingSectionArgs args;
+    args.dir_file_path = kDirPath;
+    args.header_path = kHeaderPath;
+    args.dir_number = d + 1;
+    args.body = &body;
+    WriteListingSection(fs_, console_, settings_, args, &page_lines_, &listing_page_);
+  }
+  EXPECT_EQ(11, listing_page_);
+  EXPECT_TRUE(MatchesGolden("report/listing_sections.txt", index.text() + body.text()));
+}
+
+TEST_F(ListingBodyTest, MissingDirFileStopsTheRun) {
+  EXPECT_THROW(List(), UnforeseenError);
+}
+
+}  // namespace
