@@ -2,8 +2,7 @@
 
 #include <cctype>
 
-void FindField(std::string_view text, std::string_view delimiter, int n, int* start,
-               int* length) {
+void FindField(std::string_view text, std::string_view delimiter, int n, int* start, int* length) {
   if (delimiter.empty()) {
     *length = -1;
     return;

@@ -11,8 +11,7 @@
 // character and *length to its length (0 for an empty field). A text with fewer than n
 // fields gives start = length of the text + 1, length 0. An empty delimiter gives length -1
 // and leaves *start as it was.
-void FindField(std::string_view text, std::string_view delimiter, int n, int* start,
-               int* length);
+void FindField(std::string_view text, std::string_view delimiter, int n, int* start, int* length);
 
 struct CommandLine {
   int ConfigNumber = 0;          // 0 = the default configuration, else 1-99

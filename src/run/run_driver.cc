@@ -68,6 +68,15 @@ std::optional<UnforeseenError> CloseOpenFiles(RunState& run) {
   return first;
 }
 
+// A message line of the run. The console is only the operator's view: a write to it that
+// fails must not change how the run ends, which the exit status tells.
+void ShowMessage(Console& console, std::string_view text) {
+  try {
+    console.Message(text);
+  } catch (const UnforeseenError&) {
+  }
+}
+
 // The normal way out of a run or an orderly stop: every file closed, a failure there being
 // one more unforeseen error; then the display is done.
 void EndRun(RunState& run) {
@@ -160,7 +169,7 @@ int Run(RunState& run, std::string_view tail) {
   console.Clear();
   std::string banner = settings.A[18];
   banner.erase(0, banner.find_first_not_of(' '));
-  console.Message(" Thank you for using " + banner);
+  ShowMessage(console, " Thank you for using " + banner);
   EndRun(run);
   return kExitNormal;
 }
@@ -198,25 +207,25 @@ int ErrorStop(RunState& run, std::string_view detail) {
   console.Clear();  // in the colours of the moment
   switch (run.StopCode) {
     case kStopConferenceFile:
-      console.Message("Unable to Find " + std::string(detail));
+      ShowMessage(console, "Unable to Find " + std::string(detail));
       break;
     case kStopConfigMissing:
-      console.Message("Unable to Find " + run.ConfigFileName);
+      ShowMessage(console, "Unable to Find " + run.ConfigFileName);
       break;
     case kStopConfigShort:
-      console.Message("You are using an inadequate Configuration file.  Have you converted");
-      console.Message("your old configuration file to the new format?  If not, please read");
-      console.Message(
-          "the documentation, or run TRANZO for an explication of how to do this.");
-      console.Message("");
+      ShowMessage(console, "You are using an inadequate Configuration file.  Have you converted");
+      ShowMessage(console, "your old configuration file to the new format?  If not, please read");
+      ShowMessage(console,
+                  "the documentation, or run TRANZO for an explication of how to do this.");
+      ShowMessage(console, "");
       break;
     case kStopDriveMap:
-      console.Message(detail);
+      ShowMessage(console, detail);
       break;
     default:
       break;
   }
-  console.Message("Program terminated abnormally!!");
+  ShowMessage(console, "Program terminated abnormally!!");
   EndRun(run);
   return kExitErrorStop;
 }
@@ -233,12 +242,7 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error) {
     console.Clear();
   } catch (const UnforeseenError&) {
   }
-  for (const std::string& text : lines) {
-    try {
-      console.Message(text);
-    } catch (const UnforeseenError&) {
-    }
-  }
+  for (const std::string& text : lines) ShowMessage(console, text);
   CloseOpenFiles(run);
   try {
     console.Finish();

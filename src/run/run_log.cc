@@ -38,8 +38,7 @@ void RunLog::LogMissingFile(std::string_view path) {
 }
 
 void RunLog::LogNormalEnd(Clock& clock) {
-  Write(std::string(kLogPrefix) + "VORLA Program Terminated Normally at " +
-        TimeText(clock.Now()));
+  Write(std::string(kLogPrefix) + "VORLA Program Terminated Normally at " + TimeText(clock.Now()));
   Write(kSeparator);
   Close();
 }

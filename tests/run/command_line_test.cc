@@ -12,9 +12,9 @@ TEST(FindFieldTest, FieldsBetweenDelimiters) {
     int start, length;
   };
   const Case kCases[] = {
-      {"A/BC/D", "/", 1, 1, 1},  {"A/BC/D", "/", 2, 3, 2}, {"A/BC/D", "/", 3, 6, 1},
-      {"A/BC/D", "/", 4, 7, 0},  {"A/", "/", 2, 3, 0},     {"", "/", 1, 1, 0},
-      {"", "/", 3, 1, 0},        {"//X", "/", 2, 2, 0},    {"//X", "/", 3, 3, 1},
+      {"A/BC/D", "/", 1, 1, 1}, {"A/BC/D", "/", 2, 3, 2}, {"A/BC/D", "/", 3, 6, 1},
+      {"A/BC/D", "/", 4, 7, 0}, {"A/", "/", 2, 3, 0},     {"", "/", 1, 1, 0},
+      {"", "/", 3, 1, 0},       {"//X", "/", 2, 2, 0},    {"//X", "/", 3, 3, 1},
       {"A;B", ";/", 2, 3, 1},  // only the first character of the delimiter counts
       {"A/B", ";", 1, 1, 3},
   };
@@ -52,8 +52,8 @@ TEST(ParseCommandLineTest, SwitchesAndFileNames) {
       {"/CONF:-5", 0, false, false, "VORLA.CNF", "CONF.VRL"},
       {"/CONF:AB", 0, false, false, "VORLA.CNF", "CONF.VRL"},
       {"/CONF: 3", 3, false, false, "VORLA3.CNF", "CONF3.VRL"},
-      {"/CONF#4", 4, false, false, "VORLA4.CNF", "CONF4.VRL"},   // any separator
-      {"/CONF5", 0, false, false, "VORLA.CNF", "CONF.VRL"},      // the 5 is the separator
+      {"/CONF#4", 4, false, false, "VORLA4.CNF", "CONF4.VRL"},  // any separator
+      {"/CONF5", 0, false, false, "VORLA.CNF", "CONF.VRL"},     // the 5 is the separator
       {"/CONF512", 12, false, false, "VORLA12.CNF", "CONF12.VRL"},
       {"/CONF:0", 0, false, false, "VORLA.CNF", "CONF.VRL"},
       {"/CONF:3/CONF:4", 4, false, false, "VORLA4.CNF", "CONF4.VRL"},  // the later one holds
@@ -96,10 +96,9 @@ TEST(HelpTextTest, OnlyTheExactHelpTailsAskForHelp) {
     const char* expect_in;  // nullptr: a run, not help
   };
   const Case kCases[] = {
-      {"--help", "/CONF:nn"}, {"-h", "/CONF:nn"},        {"/?", "VORLA.DRV"},
-      {" --help ", "/ALLF"},  {"--version", "v:3.60"}, {"", nullptr},
-      {"/ALLF", nullptr},     {"--help /ALLF", nullptr}, {"-H", nullptr},
-      {"/?/ALLF", nullptr},
+      {"--help", "/CONF:nn"},  {"-h", "/CONF:nn"},   {"/?", "VORLA.DRV"}, {" --help ", "/ALLF"},
+      {"--version", "v:3.60"}, {"", nullptr},        {"/ALLF", nullptr},  {"--help /ALLF", nullptr},
+      {"-H", nullptr},         {"/?/ALLF", nullptr},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << '"');

@@ -28,8 +28,8 @@ TEST(BuildSettingsTest, AllFilesDayRule) {
       {'N', '1', 1, "N"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "enabled '" << c.enabled << "' day '" << c.day
-                                    << "' weekday " << c.weekday);
+    SCOPED_TRACE(testing::Message()
+                 << "enabled '" << c.enabled << "' day '" << c.day << "' weekday " << c.weekday);
     ConfigRecord record = BlankRecord();
     record.bytes[config_field::kAllFilesEnabled] = static_cast<uint8_t>(c.enabled);
     record.bytes[config_field::kAllFilesDay] = static_cast<uint8_t>(c.day);

@@ -22,7 +22,9 @@ TEST(MainEndToEndTest, HelpAndVersionTouchNoFile) {
     const char* expect_in;
   };
   const Case kCases[] = {
-      {{"--help"}, "/CONF:nn"}, {{"-h"}, "VORLA.DRV"}, {{"/?"}, "/ALLF"},
+      {{"--help"}, "/CONF:nn"},
+      {{"-h"}, "VORLA.DRV"},
+      {{"/?"}, "/ALLF"},
       {{"--version"}, "3.60"},
   };
   E2eTree tree("run/no_config");

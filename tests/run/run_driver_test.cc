@@ -50,17 +50,14 @@ class RunDriverTest : public testing::Test {
     display_.lines.clear();
     return RunDriver(tail, platform_);
   }
-  std::string File(const std::string& path) {
-    return memory_.GetFile(path).value_or("<missing>");
-  }
+  std::string File(const std::string& path) { return memory_.GetFile(path).value_or("<missing>"); }
 };
 
 TEST_F(RunDriverTest, ConfigurationChecks) {
   const std::vector<std::string> kInadequate = {
       "You are using an inadequate Configuration file.  Have you converted",
       "your old configuration file to the new format?  If not, please read",
-      "the documentation, or run TRANZO for an explication of how to do this.",
-      "",
+      "the documentation, or run TRANZO for an explication of how to do this.", "",
       "Program terminated abnormally!!"};
   struct Case {
     const char* label;
@@ -75,11 +72,23 @@ TEST_F(RunDriverTest, ConfigurationChecks) {
       {"456 bytes", "", "VORLA.CNF", 456, 0, kGoodbye},
       {"454 bytes", "", "VORLA.CNF", 454, 1, kInadequate},
       {"1 byte", "", "VORLA.CNF", 1, 1, kInadequate},
-      {"empty", "", "VORLA.CNF", 0, 1,
+      {"empty",
+       "",
+       "VORLA.CNF",
+       0,
+       1,
        {"Unable to Find VORLA.CNF", "Program terminated abnormally!!"}},
-      {"missing", "", nullptr, 0, 1,
+      {"missing",
+       "",
+       nullptr,
+       0,
+       1,
        {"Unable to Find VORLA.CNF", "Program terminated abnormally!!"}},
-      {"numbered, missing", "/CONF:7", "VORLA.CNF", 455, 1,
+      {"numbered, missing",
+       "/CONF:7",
+       "VORLA.CNF",
+       455,
+       1,
        {"Unable to Find VORLA7.CNF", "Program terminated abnormally!!"}},
       {"numbered", "/CONF:7", "VORLA7.CNF", 455, 0, kGoodbye},
       {"lower-case name", "", "vorla.cnf", 455, 0, kGoodbye},
@@ -145,9 +154,9 @@ TEST_F(RunDriverTest, MissingConferenceFileStopsAfterTheLogStart) {
   PutRunnableTree();
   memory_.Remove("/bbs/CNAMES.@@@");
   EXPECT_EQ(1, Run());
-  EXPECT_EQ((std::vector<std::string>{"Unable to Find CNAMES.@@@",
-                                      "Program terminated abnormally!!"}),
-            display_.lines);
+  EXPECT_EQ(
+      (std::vector<std::string>{"Unable to Find CNAMES.@@@", "Program terminated abnormally!!"}),
+      display_.lines);
   const std::string log = File("/bbs/VORLA.LOG");
   ASSERT_EQ(128u, log.size());  // separator and start entry, no end entry
   EXPECT_EQ(Record(kSeparator), log.substr(0, 64));
@@ -216,9 +225,8 @@ TEST_F(RunDriverTest, UnforeseenErrors) {
     host_.ClearFaults();
     host_.Fail(c.fault);
     EXPECT_EQ(2, Run());
-    EXPECT_EQ((std::vector<std::string>{
-                  "Program has aborted abnormally, with an Unforseen error!", "",
-                  "Error  " + std::to_string(c.number) + "  occured"}),
+    EXPECT_EQ((std::vector<std::string>{"Program has aborted abnormally, with an Unforseen error!",
+                                        "", "Error  " + std::to_string(c.number) + "  occured"}),
               display_.lines);
   }
 }
@@ -239,6 +247,15 @@ TEST_F(RunDriverTest, UnforeseenStopPublishesTheBulletinEvenWhenTheConsoleFails)
                                       "/bbs/VORLA.CNF", "/bbs/VORLA.LOG"}),
             memory_.Entries("/bbs"))
       << "a temporary file was left";
+}
+
+TEST_F(RunDriverTest, AFailingConsoleDoesNotChangeTheExitStatus) {
+  display_.fail_messages = true;
+  EXPECT_EQ(1, Run());  // no configuration
+  EXPECT_EQ(2u, display_.lines.size());
+  PutRunnableTree();
+  EXPECT_EQ(0, Run());
+  EXPECT_EQ(kGoodbye, display_.lines);
 }
 
 TEST_F(RunDriverTest, AllFilesJoinedFromItsPieces) {
@@ -267,8 +284,8 @@ TEST_F(RunDriverTest, ListingsFollowTheAllFilesDay) {
     bool built;
   };
   const Case kCases[] = {
-      {'Y', '3', "", true},   {'Y', '8', "", true},      {'Y', '4', "", false},
-      {'N', '3', "", false},  {'N', ' ', "/allf", true}, {'y', '3', "", false},
+      {'Y', '3', "", true},  {'Y', '8', "", true},      {'Y', '4', "", false},
+      {'N', '3', "", false}, {'N', ' ', "/allf", true}, {'y', '3', "", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.enabled << " " << c.day << " " << c.tail);
@@ -290,11 +307,8 @@ TEST(RunConferenceLoopTest, OnlyUpperCaseXAndYAreProcessed) {
     std::vector<std::pair<int, char>> processed;
   };
   const Case kCases[] = {
-      {"XNY", {{1, 'X'}, {3, 'Y'}}},
-      {"xyXY", {{3, 'X'}, {4, 'Y'}}},
-      {"", {}},
-      {std::string("NN \0X", 5), {{5, 'X'}}},
-      {"YYY", {{1, 'Y'}, {2, 'Y'}, {3, 'Y'}}},
+      {"XNY", {{1, 'X'}, {3, 'Y'}}},          {"xyXY", {{3, 'X'}, {4, 'Y'}}},          {"", {}},
+      {std::string("NN \0X", 5), {{5, 'X'}}}, {"YYY", {{1, 'Y'}, {2, 'Y'}, {3, 'Y'}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << '"' << c.selection << '"');

@@ -12,8 +12,8 @@
 // A 455-byte configuration record: blank text fields, the switches given, colours 0.
 struct ConfigBytes {
   std::string bbs_name = "Test BBS";
-  std::string run_log;          // blank: VORLA.LOG
-  std::string host_folder;      // blank: the current directory
+  std::string run_log;      // blank: VORLA.LOG
+  std::string host_folder;  // blank: the current directory
   std::string listing_folder;
   std::string bulletin_file;
   char bulletin = 'N', dir_summary = 'N', title = 'N', recent = 'N', private_uploads = 'N';

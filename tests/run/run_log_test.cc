@@ -24,8 +24,8 @@ TEST_F(RunLogTest, FirstRecordAfterAnExistingLog) {
     size_t length;
     int64_t first;
   };
-  const Case kCases[] = {{0, 1},  {64, 2},  {640, 11}, {100, 3}, {95, 2},
-                         {97, 3}, {32, 2},  {96, 2},   {160, 4}, {1, 1}};
+  const Case kCases[] = {{0, 1},  {64, 2}, {640, 11}, {100, 3}, {95, 2},
+                         {97, 3}, {32, 2}, {96, 2},   {160, 4}, {1, 1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.length << " bytes");
     host_.PutFile("/bbs/VORLA.LOG", std::string(c.length, 'o'));

@@ -116,8 +116,8 @@ std::map<std::string, E2eTree::Entry> E2eTree::Snapshot() const {
   for (const auto& item : fs::recursive_directory_iterator(dir_, ec)) {
     Entry entry;
     if (item.is_regular_file()) entry.bytes = ReadWhole(item.path());
-    entry.mtime_ns = static_cast<int64_t>(
-        fs::last_write_time(item.path(), ec).time_since_epoch().count());
+    entry.mtime_ns =
+        static_cast<int64_t>(fs::last_write_time(item.path(), ec).time_since_epoch().count());
     entries[fs::relative(item.path(), dir_).string()] = entry;
   }
   return entries;
