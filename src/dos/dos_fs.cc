@@ -366,7 +366,9 @@ std::unique_ptr<FileWriter> DosFs::Append(std::string_view name) {
 }
 
 std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
-  const std::string host = CreatablePath(name, "creating");
+  std::string host = CreatablePath(name, "creating");
+  // A published file that is a symbolic link has its target replaced; the link stays.
+  if (std::string target; host_.ResolveLinks(host, &target) == 0) host = std::move(target);
   const std::string temp = host + kTempSuffix;
   std::unique_ptr<HostFile> file;
   if (int err = host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &file); err != 0) {

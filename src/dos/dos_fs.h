@@ -54,23 +54,32 @@ class RandomFile {
 
 class DosFs {
  public:
-  // `current_dir` is the host folder that relative DOS paths start from.
+  // `current_dir` is the host folder that relative DOS paths (and drive roots given as
+  // relative folders) start from.
   DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_dir);
 
   HostFs& host() { return host_; }
   Clock& clock() { return clock_; }
 
-  // The host path a DOS path names: each folder and the file found case-blindly (the exact
-  // case first, else the first match in byte order); a last name that does not exist is kept
-  // as written. Empty when the drive is unmapped or a folder on the way does not exist.
+  // The host path a DOS path names. The text ends at its first NUL; blanks at the end of
+  // it (and of each folder name) are not part of the name; "\" and "/" both separate; "X:"
+  // picks a drive of the map, a path starting with a separator uses drive C, any other
+  // path starts from the current folder; "." is skipped and ".." goes up (never above a
+  // drive's root). Each folder and the file are found case-blindly (the exact case first,
+  // else the first match in byte order); a last name that does not exist is kept as
+  // written. Empty when the drive is unmapped or a folder on the way does not exist.
+  // Folder listings are kept for the run; the run's own creations and removals keep them
+  // right.
   std::optional<std::string> HostPath(std::string_view dos_path);
 
   // File services with DOS result values.
   FilePresence FilePresent(std::string_view name);
   bool FileExists(std::string_view name);  // can be opened for reading
   void DeleteFile(std::string_view name);  // outcome not reported
-  // 0 copied; -1 destination not created or not fully written, or source unreadable;
-  // 2 source not found, 3 path not found, 4 no handle left, 5 access denied.
+  // 0 copied; -1 destination not created or not fully written, or source unreadable (a
+  // partial destination stays), or source and destination the same file; 2 source not
+  // found, 3 path not found, 4 no handle left, 5 access denied (a folder included). The
+  // copy gets the source's modification time.
   int CopyFile(std::string_view source, std::string_view destination);
   int MakeDir(std::string_view path);      // 0 created, 1 not
   bool DirExists(std::string_view path);
@@ -82,15 +91,19 @@ class DosFs {
   std::unique_ptr<LineReader> OpenLines(std::string_view name);
   std::unique_ptr<FileWriter> Create(std::string_view name);   // created or truncated
   std::unique_ptr<FileWriter> Append(std::string_view name);   // created when missing
+  // Written beside `name` (name + kTempSuffix) and renamed into place when closed; a
+  // symbolic link has the file it points to replaced.
   std::unique_ptr<PublishedFile> Publish(std::string_view name);
   enum class Access { kRead, kReadWrite };  // kReadWrite creates a missing file
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, Access access);
   uint64_t FileLength(std::string_view name);
   // The file's identity now (size, inode, time), to notice a change before a replace.
   std::optional<HostStat> Snapshot(std::string_view name);
+  // `expected` is the Snapshot taken before the DIR file was backed up.
   std::unique_ptr<DirRewrite> BeginDirRewrite(std::string_view name, const HostStat& expected);
-  // Joins the pieces' bytes in order into `destination` (published); a missing piece
-  // contributes nothing, and no byte 26 is added or honoured.
+  // Joins the pieces' bytes in order into `destination` (published); a piece that cannot
+  // be opened contributes nothing, and no byte 26 is added or honoured. A failure throws
+  // and leaves the previous `destination` in place.
   void JoinFiles(const std::vector<std::string>& pieces, std::string_view destination);
 
   // For the layer's own helpers: keeps the folder listings right after a change.

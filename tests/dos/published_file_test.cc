@@ -96,6 +96,19 @@ TEST_F(PublishedFileTest, AFileWhoseWritingFailedIsNotPublished) {
   EXPECT_TRUE(NoTemporaryLeft());
 }
 
+TEST_F(PublishedFileTest, ALinkStaysALink) {
+  memory_.PutFile("/www/LIST.TXT", "old listing");
+  memory_.PutLink("/run/LIST.TXT", "/www/LIST.TXT");
+  auto file = fs_.Publish("LIST.TXT");
+  file->Line("new listing");
+  file->Close();
+  EXPECT_EQ("new listing\r\n", memory_.GetFile("/www/LIST.TXT"));
+  std::string target;
+  ASSERT_EQ(0, memory_.ResolveLinks("/run/LIST.TXT", &target));
+  EXPECT_EQ("/www/LIST.TXT", target);
+  EXPECT_TRUE(NoTemporaryLeft());
+}
+
 TEST_F(PublishedFileTest, DiscardKeepsThePreviousVersion) {
   auto file = fs_.Publish("HEADER.VRL");
   file->Line("dropped");
