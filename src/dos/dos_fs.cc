@@ -87,7 +87,7 @@ void RandomFile::Close() {
 
 DosFs::DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_dir)
     : host_(host), clock_(clock), drives_(std::move(drives)), current_dir_(std::move(current_dir)) {
-  if (current_dir_.empty()) current_dir_ = ".";
+  if (current_dir_.empty()) current_dir_.push_back('.');
   while (current_dir_.size() > 1 && current_dir_.back() == '/') current_dir_.pop_back();
 }
 
