@@ -196,8 +196,7 @@ class TerminalDisplay : public Display {
     Draw(cells, cursor_row, cursor_col, cursor_visible);
   }
 
-  void Flush(const CellGrid& cells, int cursor_row, int cursor_col,
-             bool cursor_visible) override {
+  void Flush(const CellGrid& cells, int cursor_row, int cursor_col, bool cursor_visible) override {
     if (finished_) return;
     last_frame_ = Now();
     Draw(cells, cursor_row, cursor_col, cursor_visible);
@@ -282,7 +281,7 @@ class TerminalDisplay : public Display {
   std::chrono::steady_clock::time_point last_frame_{};
   bool drawn_ = false;
   bool finished_ = false;
-  struct sigaction old_stop_[std::size(kStopSignals)] {};
+  struct sigaction old_stop_[std::size(kStopSignals)]{};
   bool installed_[std::size(kStopSignals)] = {};
   struct sigaction old_resize_ {};
   bool resize_installed_ = false;

@@ -68,7 +68,7 @@ class TerminalRenderer {
   int rows_, cols_;
   bool full_redraw_ = true;
   CellGrid shown_{};
-  int attr_ = -1;  // attribute the terminal draws in; -1 unknown
+  int attr_ = -1;          // attribute the terminal draws in; -1 unknown
   int row_ = 0, col_ = 0;  // where the terminal's cursor is; 0 unknown
   bool cursor_shown_ = true;
   int shown_cursor_row_ = 0, shown_cursor_col_ = 0;

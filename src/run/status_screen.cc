@@ -100,8 +100,8 @@ struct NumberText {
 std::vector<WindowRect> ExplodeSteps(const WindowRect& target) {
   const int half_width = (target.right - target.left) / 2;
   const int half_height = (target.bottom - target.top) / 2;
-  WindowRect current{target.left + half_width, target.top + half_height,
-                     target.right - half_width, target.bottom - half_height};
+  WindowRect current{target.left + half_width, target.top + half_height, target.right - half_width,
+                     target.bottom - half_height};
   std::vector<WindowRect> steps;
   do {
     current.left = Toward(current.left, target.left, 3);
@@ -113,9 +113,8 @@ std::vector<WindowRect> ExplodeSteps(const WindowRect& target) {
   return steps;
 }
 
-void DrawWindow(Console& console, int left, int top, int right, int bottom,
-                std::string_view title, int border_style, int window_mode, int fg, int bg,
-                int /*page*/) {
+void DrawWindow(Console& console, int left, int top, int right, int bottom, std::string_view title,
+                int border_style, int window_mode, int fg, int bg, int /*page*/) {
   const WindowRect target{left & 0xFF, top & 0xFF, right & 0xFF, bottom & 0xFF};
   window_mode &= 0xFF;
   const uint8_t attr = Console::Attribute(fg & 0xFF, bg & 0xFF);

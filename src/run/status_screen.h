@@ -27,9 +27,8 @@ std::vector<WindowRect> ExplodeSteps(const WindowRect& target);
 // "[title]" in the top frame line only when its length plus 2 is less than the interior
 // width. The attribute is background * 16 + foreground, bit 4 of the foreground becoming the
 // blink bit. page selects a video page on the PC and has no counterpart here.
-void DrawWindow(Console& console, int left, int top, int right, int bottom,
-                std::string_view title, int border_style, int window_mode, int fg, int bg,
-                int page);
+void DrawWindow(Console& console, int left, int top, int right, int bottom, std::string_view title,
+                int border_style, int window_mode, int fg, int bg, int page);
 
 // Draws the status window and all labels; leaves the colours at 14 on 9.
 void ShowStatusScreen(Console& console);

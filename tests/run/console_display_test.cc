@@ -1,12 +1,12 @@
 #include "run/console_display.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,7 +20,9 @@ namespace {
 // Whatever it does not know, and any wrap or scroll, is noted as a fault.
 struct VtScreen {
   VtScreen(int rows_in, int cols_in)
-      : rows(rows_in), cols(cols_in), glyph(rows, std::vector<std::string>(cols, " ")),
+      : rows(rows_in),
+        cols(cols_in),
+        glyph(rows, std::vector<std::string>(cols, " ")),
         sgr(rows, std::vector<std::string>(cols, "0")) {}
 
   void Feed(std::string_view bytes) {
@@ -108,8 +110,8 @@ const char* const kAnsiOfPc[8] = {"0", "4", "2", "6", "1", "5", "3", "7"};
 std::string ColourSgr(uint8_t attr) {
   if (attr == 0x07) return "0";
   const int fg = attr & 15, bg = (attr >> 4) & 7;
-  return std::string("0;") + (attr & 0x80 ? "5;" : "") + (fg & 8 ? "9" : "3") +
-         kAnsiOfPc[fg & 7] + ";4" + kAnsiOfPc[bg];
+  return std::string("0;") + (attr & 0x80 ? "5;" : "") + (fg & 8 ? "9" : "3") + kAnsiOfPc[fg & 7] +
+         ";4" + kAnsiOfPc[bg];
 }
 
 // The console's visible cells as the terminal must show them.
@@ -168,10 +170,17 @@ TEST(TerminalRendererTest, SendsOnlyTheChangedCellsInTheirColours) {
     const char* sgr;  // expected sequence; empty when the colours are the terminal's own
   };
   const Case kCases[] = {
-      {7, 9, "\x1b[0;37;44m"},   {14, 9, "\x1b[0;93;44m"},   {15, 1, "\x1b[0;97;44m"},
-      {6, 0, "\x1b[0;33;40m"},   {4, 2, "\x1b[0;31;42m"},    {3, 5, "\x1b[0;36;45m"},
-      {13, 6, "\x1b[0;95;43m"},  {0, 7, "\x1b[0;30;47m"},    {16 + 14, 4, "\x1b[0;5;93;41m"},
-      {9, 11, "\x1b[0;94;46m"},  {7, 0, ""},
+      {7, 9, "\x1b[0;37;44m"},
+      {14, 9, "\x1b[0;93;44m"},
+      {15, 1, "\x1b[0;97;44m"},
+      {6, 0, "\x1b[0;33;40m"},
+      {4, 2, "\x1b[0;31;42m"},
+      {3, 5, "\x1b[0;36;45m"},
+      {13, 6, "\x1b[0;95;43m"},
+      {0, 7, "\x1b[0;30;47m"},
+      {16 + 14, 4, "\x1b[0;5;93;41m"},
+      {9, 11, "\x1b[0;94;46m"},
+      {7, 0, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.fg << " on " << c.bg);
@@ -257,7 +266,7 @@ TEST(TerminalRendererTest, MonoShowsNormalBrightAndReverseOnly) {
     int fg, bg;
     const char* sgr;
   };
-  const Case kCases[] = {{7, 9, ""},          {14, 9, "\x1b[0;1m"}, {16 + 15, 1, "\x1b[0;1m"},
+  const Case kCases[] = {{7, 9, ""},          {14, 9, "\x1b[0;1m"},   {16 + 15, 1, "\x1b[0;1m"},
                          {0, 7, "\x1b[0;7m"}, {15, 7, "\x1b[0;1;7m"}, {0, 3, "\x1b[0;7m"},
                          {2, 0, ""}};
   for (const Case& c : kCases) {
@@ -313,7 +322,7 @@ TEST(TerminalDisplayTest, ThrottlesFramesAndDrawsTheLastAtFinish) {
   vt.Feed(pipe.Drain());
   DrawWindow(console, 5, 2, 75, 20, "", 3, 0, 7, 9, 0);
   EXPECT_EQ("", pipe.Drain());  // within one frame interval
-  ShowStatusScreen(console);  // a complete screen is shown at once
+  ShowStatusScreen(console);    // a complete screen is shown at once
   vt.Feed(pipe.Drain());
   ExpectShows(console, vt);
   for (int n = 1; n <= 1000; ++n) ShowLineCount(console, Stage::kReading, n);

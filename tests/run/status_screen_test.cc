@@ -24,9 +24,9 @@ TEST_F(WindowTest, BorderCharactersOfEachStyle) {
     uint8_t top_left, top, top_right, side, bottom_left, bottom, bottom_right;
   };
   const Case kCases[] = {
-      {0, ' ', ' ', ' ', ' ', ' ', ' ', ' '},      {1, 218, 196, 191, 179, 192, 196, 217},
-      {2, 201, 205, 187, 186, 200, 205, 188},      {3, 214, 196, 183, 186, 211, 196, 189},
-      {4, 213, 205, 184, 179, 212, 205, 190},      {9, 213, 205, 184, 179, 212, 205, 190},
+      {0, ' ', ' ', ' ', ' ', ' ', ' ', ' '},       {1, 218, 196, 191, 179, 192, 196, 217},
+      {2, 201, 205, 187, 186, 200, 205, 188},       {3, 214, 196, 183, 186, 211, 196, 189},
+      {4, 213, 205, 184, 179, 212, 205, 190},       {9, 213, 205, 184, 179, 212, 205, 190},
       {256 + 2, 201, 205, 187, 186, 200, 205, 188},  // only the low byte counts
   };
   for (const Case& c : kCases) {
@@ -93,8 +93,8 @@ TEST_F(WindowTest, ShadowFallsTwoColumnsLeftAndOneRowBelow) {
       SCOPED_TRACE(testing::Message() << "row " << row << " column " << col);
       const Cell& cell = CellAt(console_, row, col);
       const bool frame = row >= 4 && row <= 8 && col >= 9 && col <= 15;
-      const bool shadow = (row >= 5 && row <= 8 && (col == 7 || col == 8)) ||
-                          (row == 9 && col >= 7 && col <= 13);
+      const bool shadow =
+          (row >= 5 && row <= 8 && (col == 7 || col == 8)) || (row == 9 && col >= 7 && col <= 13);
       if (frame) {
         EXPECT_EQ(0x9B, cell.attr);
       } else if (shadow) {
@@ -136,8 +136,7 @@ TEST_F(WindowTest, ExplodingDrawsEveryStepAndEndsLikeTheFullWindow) {
 
     CountingDisplay exploded_display;
     Console exploded(exploded_display);
-    DrawWindow(exploded, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, "T", 2, 1, 7, 1,
-               0);
+    DrawWindow(exploded, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, "T", 2, 1, 7, 1, 0);
     EXPECT_EQ(plain.cells(), exploded.cells());
 
     // Every cell of every frame drawn is one cell write.
