@@ -1,0 +1,5 @@
+list(APPEND VORLA_TEST_SOURCES
+  tests/tools/vorlacfg/config_text_test.cc
+)
+# The test binary is defined after this list is read; link the tools to it once it exists.
+cmake_language(DEFER CALL target_link_libraries vorla_tests PRIVATE vorla_tools)
