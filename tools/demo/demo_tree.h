@@ -23,8 +23,9 @@ std::string DemoSizeProblem(const DemoSize& size);
 // drive map names it). Failures throw UnforeseenError.
 //
 // Root: VORLA.CNF (and its text form vorlacfg.txt), VORLA.DRV, CONF.VRL.
-// Drive C (root/c): BBS\CNAMES.@@@ (record length 515), per conference a folder with its
-// directory list DIRS.LST (96-byte records), DIR1..DIRn, UPLOADS and PRIVATE; BBS\LISTS\
-// with the listing pieces ALLFILES.VRL/.END and <conference>.VRL/.END, TITLE, include files
-// and directory-menu header files; BBS\STATS\, BBS\MENUS\, BBS\BLT\ for what VORLA writes.
+// Drive C (root/c): C:\BBS\CNAMES.@@@ (record length 515); per conference a folder with
+// its directory list DIRS.LST (96-byte records), DIR1..DIRn, UPLOADS and PRIVATE; the
+// listing folder C:\BBS\LISTS with the pieces ALLFILES.VRL/.END and <conference>.VRL/.END,
+// TITLE, include files and directory-menu header files; the folders STATS, MENUS and BLT
+// for what VORLA writes.
 void WriteDemoTree(HostFs& fs, const std::string& root, const DemoSize& size);

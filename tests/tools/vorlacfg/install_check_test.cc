@@ -1,0 +1,141 @@
+#include "vorlacfg/install_check.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/host_files.h"
+#include "demo/demo_tree.h"
+#include "dos/posix_host_fs.h"
+#include "support/fixed_clock.h"
+#include "tools/temp_folder.h"
+#include "vorlacfg/vorlacfg_command.h"
+
+namespace {
+
+struct FileState {
+  std::string bytes;
+  int64_t mtime = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+// Every file and folder under `dir` with its bytes and modification time.
+void Snapshot(HostFs& fs, const std::string& dir, std::map<std::string, FileState>* out) {
+  std::vector<std::string> names;
+  ASSERT_EQ(0, fs.ListDir(dir, &names));
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    HostStat st;
+    ASSERT_EQ(0, fs.Stat(path, &st));
+    FileState& state = (*out)[path];
+    state.mtime = st.mtime;
+    if (st.is_dir) {
+      Snapshot(fs, path, out);
+    } else {
+      ASSERT_EQ(0, ReadHostFile(fs, path, &state.bytes));
+    }
+  }
+}
+
+class InstallCheckTest : public testing::Test {
+ protected:
+  void SetUp() override { WriteDemoTree(fs_, folder_.path(), DemoSize{}); }
+
+  // Runs the check and makes sure it changed nothing in the tree.
+  CheckReport Check(std::string_view tail = "") {
+    std::map<std::string, FileState> before, after;
+    Snapshot(fs_, folder_.path(), &before);
+    CheckReport report = CheckInstallation(fs_, clock_, folder_.path(), tail);
+    Snapshot(fs_, folder_.path(), &after);
+    EXPECT_TRUE(before == after) << "the check changed the tree";
+    return report;
+  }
+
+  TempFolder folder_;
+  PosixHostFs fs_;
+  FixedClock clock_{2026, 3, 3, 4, 0, 0};  // a Tuesday
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+}  // namespace
+
+TEST_F(InstallCheckTest, DemoTreeIsComplete) {
+  const CheckReport report = Check();
+  EXPECT_TRUE(report.problems.empty()) << Joined(report.problems) << report.text;
+  const struct {
+    const char* part;
+  } kFacts[] = {
+      {"C: -> "},
+      {"BBS name       Amber Lantern BBS"},
+      {"listings       on Sundays; in a run today: not built"},
+      {"Conference 3  Workshop  (Y: own listing)"},
+      {"  dir 2    C:\\BBS\\WORKSHOP\\DIR2 -> "},
+      {"no marker line: a run backs it up to C:\\BBS\\WORKSHOP\\DIR2.BAK"},
+      {"uploads  C:\\BBS\\ARCADE\\UPLOADS -> "},
+      {"rewrites it to start with %C:\\BBS\\ARCADE\\UPLOADS.VRL"},
+      {"Complete: a run here would find everything it reads."},
+  };
+  for (const auto& fact : kFacts) {
+    SCOPED_TRACE(fact.part);
+    EXPECT_NE(report.text.find(fact.part), std::string::npos) << report.text;
+  }
+  EXPECT_NE(report.text.find(folder_.path() + "/c/BBS/WORKSHOP/DIR2"), std::string::npos);
+  EXPECT_NE(CheckInstallation(fs_, clock_, folder_.path(), "/ALLF").text.find(
+                "in a run today: built (/ALLF)"),
+            std::string::npos);
+
+  ToolOutput output;
+  EXPECT_EQ(0, RunVorlacfg({"check"}, fs_, clock_, folder_.path(), &output)) << output.out;
+}
+
+TEST_F(InstallCheckTest, ReportsMissingAndEmptyFiles) {
+  ASSERT_EQ(0, fs_.Remove(folder_.path() + "/c/BBS/ARCADE/DIR2"));
+  ASSERT_EQ(0, ReplaceHostFile(fs_, folder_.path() + "/c/BBS/ALMANAC/DIRS.LST", ""));
+
+  const CheckReport report = Check();
+  ASSERT_EQ(2u, report.problems.size()) << report.text;
+  EXPECT_NE(report.problems[0].find("DIR file \"C:\\BBS\\ARCADE\\DIR2\" (conference 2, dir 2) "
+                                    "is missing"),
+            std::string::npos)
+      << report.problems[0];
+  EXPECT_NE(report.problems[1].find("directory list \"C:\\BBS\\ALMANAC\\DIRS.LST\" of Almanac "
+                                    "is empty"),
+            std::string::npos)
+      << report.problems[1];
+  EXPECT_NE(report.text.find("Incomplete: 2 things"), std::string::npos);
+
+  ToolOutput output;
+  EXPECT_EQ(1, RunVorlacfg({"check"}, fs_, clock_, folder_.path(), &output));
+}
+
+TEST_F(InstallCheckTest, StopsAtWhatEndsARunEarly) {
+  struct Case {
+    const char* label;
+    const char* file;      // relative to the tree
+    std::string bytes;     // its new content; "-" removes it
+    const char* problem;
+  };
+  const Case kCases[] = {
+      {"short configuration", "VORLA.CNF", std::string(454, 'Y'), "holds 454 bytes"},
+      {"no configuration", "VORLA.CNF", "-", "configuration file VORLA.CNF"},
+      {"bad drive map", "VORLA.DRV", "C /x\n", "VORLA.DRV:1: "},
+      {"no conference file", "c/BBS/CNAMES.@@@", "-", "conference file C:\\BBS\\CNAMES.@@@"},
+      {"no selection file", "CONF.VRL", "-", "selection file CONF.VRL is missing"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = folder_.path() + "/" + c.file;
+    std::string old_bytes;
+    ASSERT_EQ(0, ReadHostFile(fs_, path, &old_bytes));
+    ASSERT_EQ(0, c.bytes == "-" ? fs_.Remove(path) : ReplaceHostFile(fs_, path, c.bytes));
+    const CheckReport report = Check();
+    ASSERT_EQ(1u, report.problems.size()) << report.text;
+    EXPECT_NE(report.problems[0].find(c.problem), std::string::npos) << report.problems[0];
+    ASSERT_EQ(0, ReplaceHostFile(fs_, path, old_bytes));
+  }
+}

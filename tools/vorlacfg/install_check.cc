@@ -1,0 +1,377 @@
+#include "vorlacfg/install_check.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+
+#include "common/host_files.h"
+#include "conference/conference_file.h"
+#include "dirfile/dir_line.h"
+#include "dos/dos_fs.h"
+#include "dos/drive_map.h"
+#include "run/command_line.h"
+#include "run/config_record.h"
+
+namespace {
+
+constexpr size_t kDirListRecordSize = 96;  // stored on disk; do not change
+constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
+
+std::string TrimRight(std::string_view text, bool nul_too) {
+  size_t n = text.size();
+  while (n > 0 && (text[n - 1] == ' ' || (nul_too && text[n - 1] == '\0'))) --n;
+  return std::string(text.substr(0, n));
+}
+
+struct DirFileFacts {
+  FilePresence presence = FilePresence::kMissing;
+  long lines = 0;
+  long files[4] = {0, 0, 0, 0};   // by counter slot: 1 online, 2 deleted, 3 off-line
+  double bytes[4] = {0, 0, 0, 0};
+  bool maintained = false;        // first line is the marker line
+  bool has_entry_section = false;
+};
+
+class Checker {
+ public:
+  Checker(HostFs& host, Clock& clock, const std::string& current_dir, std::string_view tail)
+      : host_(host), clock_(clock), current_dir_(current_dir), command_(ParseCommandLine(tail)) {}
+
+  CheckReport Run() {
+    if (!ReadDriveMap()) return Finish();
+    fs_ = std::make_unique<DosFs>(host_, clock_, drives_, current_dir_);
+    if (!ReadConfig()) return Finish();
+    CheckRunFiles();
+    CheckConferences();
+    return Finish();
+  }
+
+ private:
+  void Say(const std::string& line) { report_.text += line + "\n"; }
+  void Problem(const std::string& what) {
+    report_.problems.push_back(what);
+    Say("    MISSING: " + what);
+  }
+  CheckReport Finish() {
+    Say("");
+    if (report_.problems.empty()) {
+      Say("Complete: a run here would find everything it reads.");
+    } else {
+      Say("Incomplete: " + std::to_string(report_.problems.size()) +
+          (report_.problems.size() == 1 ? " thing" : " things") + " a run here would miss:");
+      for (const std::string& p : report_.problems) Say("  - " + p);
+    }
+    return report_;
+  }
+
+  // "C:\BBS\X -> /srv/bbs/c/BBS/X", or a note that no host file stands for the DOS path.
+  std::string Where(const std::string& dos_path) {
+    auto host = fs_->HostPath(dos_path);
+    return dos_path + " -> " + (host ? *host : "(no host path: unmapped drive or missing folder)");
+  }
+
+  bool ReadDriveMap() {
+    std::string text;
+    const std::string path = current_dir_ + "/" + kDriveMapFileName;
+    const int err = ReadHostFile(host_, path, &text);
+    if (err == ENOENT) {
+      Say(std::string("Drive map      ") + kDriveMapFileName +
+          " not present: DOS paths with a drive letter name no host folder");
+      return true;
+    }
+    if (err != 0) {
+      Say(std::string("Drive map      ") + kDriveMapFileName);
+      Problem(std::string(kDriveMapFileName) + " cannot be read: " + ErrorText(err));
+      return false;
+    }
+    DriveMapError error;
+    auto drives = ParseDriveMap(text, &error);
+    if (!drives) {
+      Say(std::string("Drive map      ") + kDriveMapFileName);
+      Problem(std::string(kDriveMapFileName) + ":" + std::to_string(error.line) + ": " +
+              error.message + " (a run stops before it writes anything)");
+      return false;
+    }
+    drives_ = *drives;
+    for (int d = 0; d < 26; ++d) {
+      if (!drives_.roots[d]) continue;
+      HostStat st;
+      const bool there = host_.Stat(*drives_.roots[d], &st) == 0 && st.is_dir;
+      Say(std::string("Drive map      ") + static_cast<char>('A' + d) + ": -> " +
+          *drives_.roots[d] + (there ? "" : "  (no such folder)"));
+      if (!there) Problem(std::string("drive ") + static_cast<char>('A' + d) + ": folder " +
+                          *drives_.roots[d] + " does not exist");
+    }
+    return true;
+  }
+
+  bool ReadConfig() {
+    const std::string& name = command_.ConfigFileName;
+    Say("Configuration  " + Where(name));
+    if (fs_->FilePresent(name) != FilePresence::kData) {
+      Problem("configuration file " + name + " (a run stops: \"Unable to Find\")");
+      return false;
+    }
+    const uint64_t length = fs_->FileLength(name);
+    if (length < kConfigRecordSize) {
+      Problem("configuration file " + name + " holds " + std::to_string(length) +
+              " bytes, fewer than " + std::to_string(kConfigRecordSize) + " (a run stops)");
+      return false;
+    }
+    std::string bytes(kConfigRecordSize, '\0');
+    auto file = fs_->OpenRandom(name, DosFs::Access::kRead);
+    file->ReadAt(0, bytes.data(), bytes.size());
+    file->Close();
+    record_ = ConfigRecordFromBytes(bytes);
+    const int weekday = clock_.Now().weekday + 1;
+    BuildSettings(record_, weekday, &settings_);
+    if (command_.AllFilesRequest) settings_.A[12] = "Y";
+    const auto& A = settings_.A;
+    Say("  BBS name       " + A[1]);
+    Say("  host folder    \"" + A[15] + "\"   statistics folder \"" + A[16] +
+        "\"   listing folder \"" + A[3] + "\"");
+    const char day = static_cast<char>(record_.bytes[config_field::kAllFilesDay]);
+    std::string when = "never on their own";
+    if (record_.bytes[config_field::kAllFilesEnabled] != 'Y') {
+      when = "off (allfiles switch not Y)";
+    } else if (day >= '1' && day <= '7') {
+      when = std::string("on ") + kWeekdays[day - '1'] + "s";
+    } else if (day == '8') {
+      when = "every day";
+    }
+    Say("  listings       " + when + "; in a run today: " +
+        (A[12] == "Y" ? "built" : "not built") + (command_.AllFilesRequest ? " (/ALLF)" : ""));
+    Say("  bulletin       " + (A[5] == "Y" ? A[6] : std::string("off")) +
+        "   directory menus " + (A[7] == "Y" ? "on" : "off") + "   title line " +
+        (A[8] == "Y" ? "on" : "off"));
+    return true;
+  }
+
+  // Listings are built on the ALLFILES day or with /ALLF: their pieces matter then.
+  bool ListingsPossible() const {
+    return command_.AllFilesRequest || record_.bytes[config_field::kAllFilesEnabled] == 'Y';
+  }
+
+  // A file the run creates: its folder must exist.
+  void CheckCreatable(const std::string& label, const std::string& dos_path) {
+    Say(label + Where(dos_path));
+    if (!fs_->HostPath(dos_path)) Problem("folder for " + dos_path + " (a run cannot create it)");
+  }
+
+  void CheckPresent(const std::string& label, const std::string& dos_path,
+                    const std::string& why) {
+    const FilePresence presence = fs_->FilePresent(dos_path);
+    Say(label + Where(dos_path) + (presence == FilePresence::kData    ? ""
+                                   : presence == FilePresence::kEmpty ? "  (empty)"
+                                                                      : "  (missing)"));
+    if (presence != FilePresence::kData) Problem(dos_path + " " + why);
+  }
+
+  void CheckRunFiles() {
+    const auto& A = settings_.A;
+    CheckCreatable("Run log        ", A[14]);
+    if (A[5] == "Y") CheckCreatable("Bulletin       ", A[6]);
+    if (A[8] == "Y") CheckPresent("Title file     ", A[3] + "TITLE", "(linked by every header)");
+  }
+
+  void CheckConferences() {
+    const std::string cnames = settings_.A[15] + "CNAMES.@@@";
+    Say("Conferences    " + Where(cnames));
+    if (fs_->FilePresent(cnames) != FilePresence::kData) {
+      Problem("conference file " + cnames + " (a run stops: \"Unable to Find\")");
+      return;
+    }
+    conf_file_ = fs_->OpenRandom(cnames, DosFs::Access::kRead);
+    const uint64_t length = conf_file_->Length();
+    char header[2] = {0, 0};
+    conf_file_->ReadAt(0, header, 2);
+    record_length_ = static_cast<int16_t>(static_cast<uint8_t>(header[0]) |
+                                          (static_cast<uint8_t>(header[1]) << 8));
+    Say("  record length " + std::to_string(record_length_) + ", " +
+        (record_length_ > 0 ? std::to_string((length - 2) / record_length_) : std::string("no")) +
+        " records");
+
+    const std::string& selection_name = command_.SelectionFileName;
+    Say("Selection      " + Where(selection_name));
+    const FilePresence presence = fs_->FilePresent(selection_name);
+    if (presence != FilePresence::kData) {
+      Problem("selection file " + selection_name +
+              (presence == FilePresence::kEmpty ? " is empty" : " is missing") +
+              " (a run processes no conference)");
+      return;
+    }
+    std::string selection(fs_->FileLength(selection_name), '\0');
+    auto file = fs_->OpenRandom(selection_name, DosFs::Access::kRead);
+    selection.resize(file->ReadAt(0, selection.data(), selection.size()));
+    file->Close();
+    int selected = 0;
+    for (size_t i = 0; i < selection.size(); ++i) {
+      if (selection[i] == 'X' || selection[i] == 'Y') ++selected;
+    }
+    Say("  " + std::to_string(selection.size()) + " bytes, " + std::to_string(selected) +
+        " conferences selected");
+    bool any_x = false;
+    for (size_t i = 0; i < selection.size(); ++i) {
+      char selector = selection[i];
+      if (selector != 'X' && selector != 'Y') continue;
+      const int conf_index = static_cast<int>(i) + 1;
+      if (settings_.A[12] == "Y" && conf_index == 1) selector = 'X';
+      any_x = any_x || selector == 'X';
+      CheckConference(conf_index, selector);
+    }
+    conf_file_->Close();
+    if (ListingsPossible() && any_x) {
+      Say("");
+      Say("ALLFILES.TXT pieces");
+      CheckPresent("  header       ", settings_.A[3] + "ALLFILES.VRL", "(listing header piece)");
+      CheckPresent("  trailer      ", settings_.A[3] + "ALLFILES.END", "(listing trailer piece)");
+    }
+  }
+
+  void CheckConference(int conf_index, char selector) {
+    ConferenceRecord record;
+    std::fill(record.bytes.begin(), record.bytes.end(), ' ');
+    const int64_t offset = 2 + int64_t{conf_index - 1} * record_length_;
+    const bool whole = record_length_ > 0 &&
+                       conf_file_->ReadAt(static_cast<uint64_t>(offset), record.bytes.data(),
+                                          record.bytes.size()) == record.bytes.size();
+    const std::string name = TrimRight(record.Field(conf_field::kName, conf_field::kNameWidth), true);
+    Say("");
+    Say("Conference " + std::to_string(conf_index) + "  " + name + "  (" +
+        (selector == 'X' ? "X: into ALLFILES" : "Y: own listing") + ")");
+    if (!whole) {
+      Problem("conference " + std::to_string(conf_index) +
+              ": no whole record in the conference file (skipped)");
+      return;
+    }
+    const auto field = [&record](size_t off, size_t width) {
+      return TrimRight(record.Field(off, width), true);
+    };
+    const std::string dir_list = field(conf_field::kDirList, conf_field::kDirListWidth);
+    const FilePresence list_presence =
+        dir_list.empty() ? FilePresence::kMissing : fs_->FilePresent(dir_list);
+    Say("  directory list " + Where(dir_list) +
+        (list_presence == FilePresence::kData    ? ""
+         : list_presence == FilePresence::kEmpty ? "  (empty)"
+                                                 : "  (missing)"));
+    if (list_presence != FilePresence::kData) {
+      Problem("directory list \"" + dir_list + "\" of " + name +
+              (list_presence == FilePresence::kEmpty ? " is empty" : " is missing") +
+              " (the conference is skipped)");
+      return;
+    }
+    const auto& A = settings_.A;
+    if (A[7] == "Y") {
+      CheckCreatable("  directory menu ", field(conf_field::kDirMenu, conf_field::kDirMenuWidth));
+      const std::string menu_header = A[3] + std::to_string(conf_index - 1) + ".DIR";
+      if (fs_->FileExists(menu_header)) Say("  menu header    " + Where(menu_header));
+    }
+    CheckCreatable("  statistics     ", A[16] + std::to_string(conf_index) + ".DAT");
+    if (ListingsPossible() && selector == 'Y') {
+      CheckPresent("  listing header ", A[3] + name + ".VRL", "(listing header piece)");
+      CheckPresent("  listing trailer", A[3] + name + ".END", "(listing trailer piece)");
+    }
+
+    const uint64_t list_length = fs_->FileLength(dir_list);
+    const int dir_count = static_cast<int>(list_length / kDirListRecordSize);
+    auto list = fs_->OpenRandom(dir_list, DosFs::Access::kRead);
+    for (int n = 1; n <= dir_count; ++n) {
+      char buf[kDirListRecordSize];
+      list->ReadAt((n - 1) * kDirListRecordSize, buf, sizeof buf);
+      const std::string dir_path = TrimRight(std::string_view(buf, 30), false);
+      const std::string description = TrimRight(std::string_view(buf + 60, 34), false);
+      CheckDirectory(conf_index, n, dir_path, description, HeaderPathOf(dir_path));
+    }
+    list->Close();
+    if (dir_count == 0) Say("  (no directory records)");
+    for (int number : {1000, 1001}) {
+      if (number == 1000 && A[9] == "N") continue;
+      if (number == 1001 && A[10] == "N") continue;
+      const std::string path =
+          number == 1000 ? field(conf_field::kUploadDir, conf_field::kUploadDirWidth)
+                         : field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
+      CheckDirectory(conf_index, number, path,
+                     name + (number == 1000 ? " Recent Uploads" : " Private Uploads"),
+                     path + ".VRL");
+    }
+  }
+
+  // The header file of a directory-list record: a folder VORLA beside the DIR file.
+  static std::string HeaderPathOf(const std::string& dir_path) {
+    const size_t slash = dir_path.rfind('\\');
+    const size_t p = slash == std::string::npos ? 0 : slash + 1;
+    return dir_path.substr(0, p) + "VORLA\\" + dir_path.substr(p) + ".VRL";
+  }
+
+  void CheckDirectory(int conf_index, int number, const std::string& dir_path,
+                      const std::string& description, const std::string& header_path) {
+    const std::string label = number == 1000   ? "uploads"
+                              : number == 1001 ? "private"
+                                               : "dir " + std::to_string(number);
+    Say("  " + label + std::string(label.size() < 9 ? 9 - label.size() : 1, ' ') + Where(dir_path) +
+        "   \"" + description + "\"");
+    const DirFileFacts facts = ReadDirFile(dir_path, header_path);
+    if (facts.presence != FilePresence::kData) {
+      Say("           " + std::string(facts.presence == FilePresence::kEmpty ? "empty" : "missing") +
+          ": the run logs it and skips the directory");
+      Problem("DIR file \"" + dir_path + "\" (conference " + std::to_string(conf_index) + ", " +
+              label + ") is " + (facts.presence == FilePresence::kEmpty ? "empty" : "missing"));
+      return;
+    }
+    const auto figure = [&facts](int slot, const char* word) {
+      return std::to_string(facts.files[slot]) + " " + word + " (" +
+             std::to_string(static_cast<long long>(facts.bytes[slot] + 0.5)) + " bytes)";
+    };
+    Say("           " + std::to_string(facts.lines) + " lines; entries " + figure(1, "ONLINE") +
+        ", " + figure(3, "OFF-LINE") + ", " + figure(2, "DELETED"));
+    if (facts.maintained) {
+      Say("           maintained: starts with %" + header_path);
+    } else if (facts.has_entry_section) {
+      Say("           no marker line: a run backs it up to " + dir_path +
+          ".BAK and rewrites it to start with %" + header_path);
+    } else {
+      Say("           no marker line and no line that can start the entry section");
+    }
+  }
+
+  DirFileFacts ReadDirFile(const std::string& dir_path, const std::string& header_path) {
+    DirFileFacts facts;
+    facts.presence = dir_path.empty() ? FilePresence::kMissing : fs_->FilePresent(dir_path);
+    if (facts.presence != FilePresence::kData) return facts;
+    auto reader = fs_->OpenLines(dir_path);
+    std::string_view line;
+    while (reader->Next(&line)) {
+      if (facts.lines++ == 0) facts.maintained = IsMarkerLine(line, header_path);
+      if (!facts.maintained && !facts.has_entry_section) {
+        facts.has_entry_section = StartsEntrySection(line);
+      }
+      if (IsCountedEntry(line)) {
+        const int slot = SlotOf(EntryStatusOf(line));
+        ++facts.files[slot];
+        facts.bytes[slot] += EntrySizeOf(line);
+      }
+    }
+    reader->Close();
+    return facts;
+  }
+
+  HostFs& host_;
+  Clock& clock_;
+  std::string current_dir_;
+  CommandLine command_;
+  DriveMap drives_;
+  std::unique_ptr<DosFs> fs_;
+  ConfigRecord record_;
+  Settings settings_;
+  std::unique_ptr<RandomFile> conf_file_;
+  int record_length_ = 0;
+  CheckReport report_;
+};
+
+}  // namespace
+
+CheckReport CheckInstallation(HostFs& fs, Clock& clock, const std::string& current_dir,
+                              std::string_view tail) {
+  return Checker(fs, clock, current_dir, tail).Run();
+}
