@@ -251,7 +251,7 @@ class Checker {
     const std::string dir_list = field(conf_field::kDirList, conf_field::kDirListWidth);
     const FilePresence list_presence =
         dir_list.empty() ? FilePresence::kMissing : fs_->FilePresent(dir_list);
-    Say("  directory list " + Where(dir_list) +
+    Say("  directory list  " + Where(dir_list) +
         (list_presence == FilePresence::kData    ? ""
          : list_presence == FilePresence::kEmpty ? "  (empty)"
                                                  : "  (missing)"));
@@ -263,14 +263,14 @@ class Checker {
     }
     const auto& A = settings_.A;
     if (A[7] == "Y") {
-      CheckCreatable("  directory menu ", field(conf_field::kDirMenu, conf_field::kDirMenuWidth));
+      CheckCreatable("  directory menu  ", field(conf_field::kDirMenu, conf_field::kDirMenuWidth));
       const std::string menu_header = A[3] + std::to_string(conf_index - 1) + ".DIR";
-      if (fs_->FileExists(menu_header)) Say("  menu header    " + Where(menu_header));
+      if (fs_->FileExists(menu_header)) Say("  menu header     " + Where(menu_header));
     }
-    CheckCreatable("  statistics     ", A[16] + std::to_string(conf_index) + ".DAT");
+    CheckCreatable("  statistics      ", A[16] + std::to_string(conf_index) + ".DAT");
     if (ListingsPossible() && selector == 'Y') {
-      CheckPresent("  listing header ", A[3] + name + ".VRL", "(listing header piece)");
-      CheckPresent("  listing trailer", A[3] + name + ".END", "(listing trailer piece)");
+      CheckPresent("  listing header  ", A[3] + name + ".VRL", "(listing header piece)");
+      CheckPresent("  listing trailer ", A[3] + name + ".END", "(listing trailer piece)");
     }
 
     const uint64_t list_length = fs_->FileLength(dir_list);
