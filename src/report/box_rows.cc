@@ -45,8 +45,8 @@ std::string CentredBoxRow(std::string_view frame, std::string_view colour, std::
 
 std::string UpdatedRow(std::string_view frame, std::string_view colour, const LocalTime& now) {
   char stamp[96];
-  std::snprintf(stamp, sizeof stamp, "Last Updated on: %02d-%02d-%04d at %02d:%02d:%02d",
-                now.month, now.day, now.year, now.hour, now.minute, now.second);
+  std::snprintf(stamp, sizeof stamp, "Last Updated on: %02d-%02d-%04d at %02d:%02d:%02d", now.month,
+                now.day, now.year, now.hour, now.minute, now.second);
   std::string row(frame);
   row.push_back(cp437::kVertical);
   row.append(18, ' ');

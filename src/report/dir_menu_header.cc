@@ -46,8 +46,8 @@ void FormatDirMenuHeader(ByteSink& menu, Clock& clock, ConferenceRecord& record,
   menu.Line(UpdatedRow(c13, c16, clock.Now()));
   menu.Line(BoxRule(c13));
   menu.Line(c13 + cp437::kVertical + std::string(5, ' ') + c17 +
-            "Directory Descriptions                 Active Files        Total Bytes" + c13 +
-            "  " + cp437::kVertical);
+            "Directory Descriptions                 Active Files        Total Bytes" + c13 + "  " +
+            cp437::kVertical);
   menu.Line(BoxBottom(c13));
   menu.Line(" ");
 }

@@ -50,8 +50,7 @@ class LineBlock {
 class PageWriter {
  public:
   PageWriter(ByteSink& body, const Settings& settings, int* page_lines, int64_t* listing_page)
-      : body_(body), settings_(settings), page_lines_(*page_lines),
-        listing_page_(*listing_page) {}
+      : body_(body), settings_(settings), page_lines_(*page_lines), listing_page_(*listing_page) {}
 
   // The first entry line goes below the section header as it stands, uncounted.
   void WriteFirst(std::string_view line) { body_.Line(line); }
@@ -104,8 +103,8 @@ std::string PageRule() { return std::string(kRuleWidth, kRuleChar); }
 std::string PageFooter(const Settings& settings, int64_t page) {
   std::string_view banner = settings.A[18];
   while (!banner.empty() && banner.front() == ' ') banner.remove_prefix(1);
-  return std::string(banner) + " Allfiles listing." + std::string(35, ' ') + " Page :" +
-         PlainNumber(page);
+  return std::string(banner) + " Allfiles listing." + std::string(35, ' ') +
+         " Page :" + PlainNumber(page);
 }
 
 int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,

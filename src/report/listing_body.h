@@ -19,7 +19,7 @@ struct ListingSectionArgs {
   std::string_view dir_file_path;  // trailing blanks ignored
   std::string_view header_path;    // forms the marker line
   int dir_number = 0;
-  ByteSink* body = nullptr;        // the open listing body; null when listings are not built
+  ByteSink* body = nullptr;  // the open listing body; null when listings are not built
 };
 
 // What the pass did to the DIR file, for the clean-up of its backup.

@@ -52,8 +52,8 @@ TEST(BulletinHeaderTest, BoxRowsAre79ColumnsAndTheNameIsCentred) {
 TEST(BulletinHeaderTest, HeadingsStandOverTheFigureColumns) {
   const std::string headings = WithoutColourCodes(HeaderLines(ReportSettings())[6]);
   EXPECT_EQ(74u, headings.size());
-  EXPECT_EQ(45u, headings.find("Total Files"));    // columns 46-56
-  EXPECT_EQ(62u, headings.find("Total KBytes"));   // columns 63-74
+  EXPECT_EQ(45u, headings.find("Total Files"));   // columns 46-56
+  EXPECT_EQ(62u, headings.find("Total KBytes"));  // columns 63-74
   EXPECT_EQ(0u, HeaderLines(ReportSettings())[6].find("@X0E"));
 }
 

@@ -62,8 +62,8 @@ TEST(DirMenuHeaderTest, NameFieldCleanedAndEveryBoxRow79Columns) {
       {"Twelve chars", "", '\0', " File Directory", 30, 32},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "conference \"" << c.conf_name << "\", BBS \""
-                                    << c.bbs_name << "\"");
+    SCOPED_TRACE(testing::Message()
+                 << "conference \"" << c.conf_name << "\", BBS \"" << c.bbs_name << "\"");
     Settings settings = ReportSettings();
     settings.A[1] = c.bbs_name;
     ConferenceRecord record = RecordNamed(c.conf_name, c.fill);
@@ -76,7 +76,8 @@ TEST(DirMenuHeaderTest, NameFieldCleanedAndEveryBoxRow79Columns) {
     const std::string title_row = WithoutColourCodes(lines[3]);
     EXPECT_EQ(std::string(c.title_left, '\xC4'), title_row.substr(1, c.title_left));
     EXPECT_EQ(c.title, title_row.substr(1 + c.title_left, std::strlen(c.title)));
-    EXPECT_EQ(std::string(c.title_right, '\xC4'), title_row.substr(78 - c.title_right, c.title_right));
+    EXPECT_EQ(std::string(c.title_right, '\xC4'),
+              title_row.substr(78 - c.title_right, c.title_right));
     // The record's name field now holds the name padded with blanks.
     std::string field(c.conf_name);
     field.resize(conf_field::kNameWidth, ' ');

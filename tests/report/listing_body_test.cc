@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "dirfile/listing_section_header.h"
+#include "dos/unforeseen_error.h"
 #include "report/report_settings.h"
-#include "support/golden.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
+#include "support/golden.h"
 #include "support/memory_host_fs.h"
-#include "dos/unforeseen_error.h"
 
 namespace {
 
@@ -60,8 +60,11 @@ class CountDisplay : public Display {
 
 class ListingBodyTest : public testing::Test {
  protected:
-  ListingBodyTest() : memory_(clock_), faulty_(memory_), fs_(faulty_, clock_, Drives(), "/c"),
-                      console_(display_) {
+  ListingBodyTest()
+      : memory_(clock_),
+        faulty_(memory_),
+        fs_(faulty_, clock_, Drives(), "/c"),
+        console_(display_) {
     memory_.PutDir("/c/BBS/VORLA");
     settings_.A[12] = "Y";
   }
@@ -136,9 +139,9 @@ TEST_F(ListingBodyTest, FooterCarriesThePageNumber) {
 
 TEST_F(ListingBodyTest, PageShapesAtTheirEdges) {
   struct Case {
-    int entry_lines;         // entry section: the first entry line and what follows it
+    int entry_lines;                 // entry section: the first entry line and what follows it
     std::vector<size_t> page_lines;  // DIR and fill lines per page, form feed included
-    int last_fill;           // single-blank lines closing the last page
+    int last_fill;                   // single-blank lines closing the last page
   };
   const Case kCases[] = {
       {1, {1 + 47 + 1}, 48},
@@ -197,9 +200,14 @@ TEST_F(ListingBodyTest, ListedLinesAreTheDirLinesWithTheContinuationFix) {
   EXPECT_EQ(0, r.state);
   const std::vector<Page> pages = Pages(r.body);
   ASSERT_EQ(1u, pages.size());
-  const std::vector<std::string> expected = {
-      dir[2], std::string(33, ' '), std::string(33, ' ') + std::string(45, 'D'),
-      std::string(33, ' '), "", dir[7], dir[8], dir[9]};
+  const std::vector<std::string> expected = {dir[2],
+                                             std::string(33, ' '),
+                                             std::string(33, ' ') + std::string(45, 'D'),
+                                             std::string(33, ' '),
+                                             "",
+                                             dir[7],
+                                             dir[8],
+                                             dir[9]};
   const std::vector<std::string>& lines = pages[0].lines;
   ASSERT_EQ(8u + 40 + 1, lines.size());
   EXPECT_EQ(expected, std::vector<std::string>(lines.begin(), lines.begin() + 8));
@@ -267,28 +275,26 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
   const std::string entries = Lines({entry1, continuation, "", "@X0F", "%C:\\X", entry2});
   struct Case {
     const char* label;
-    std::string dir;        // the DIR file before the pass
+    std::string dir;  // the DIR file before the pass
     int dir_number;
-    const char* allfiles;   // SettingsA(12)
+    const char* allfiles;  // SettingsA(12)
     int state;
     std::string dir_after;  // "" = unchanged
     bool listed;
   };
   const std::string marked = kMarker + std::string("\r\n");
   const Case kCases[] = {
-      {"header lines dropped", Lines({"Sysop's header", "@X1F", "", "%C:\\OLD"}) + entries, 1,
-       "Y", 1, marked + entries, true},
+      {"header lines dropped", Lines({"Sysop's header", "@X1F", "", "%C:\\OLD"}) + entries, 1, "Y",
+       1, marked + entries, true},
       {"stale marker replaced", Lines({"%C:\\OLD\\VORLA\\DIR1.VRL"}) + entries, 1, "Y", 1,
        marked + entries, true},
       {"marker kept", marked + Lines({"Sysop's header"}) + entries, 1, "Y", 0, "", true},
-      {"marker with blank after it is no marker", Lines({kMarker + std::string(" ")}) + entries,
-       1, "Y", 1, marked + entries, true},
-      {"private uploads maintained, never listed", entries, 1001, "Y", 1, marked + entries,
-       false},
+      {"marker with blank after it is no marker", Lines({kMarker + std::string(" ")}) + entries, 1,
+       "Y", 1, marked + entries, true},
+      {"private uploads maintained, never listed", entries, 1001, "Y", 1, marked + entries, false},
       {"maintained, listings off", marked + entries, 1, "N", 0, "", false},
       {"rewritten, listings off", entries, 1, "N", 1, marked + entries, false},
-      {"no entry line", Lines({"Sysop's header", " continuation", "%C:\\X"}), 1, "Y", 1, "",
-       false},
+      {"no entry line", Lines({"Sysop's header", " continuation", "%C:\\X"}), 1, "Y", 1, "", false},
       {"empty DIR file", "", 1, "Y", 1, "", false},
   };
   for (const Case& c : kCases) {
@@ -321,15 +327,16 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
 }
 
 TEST_F(ListingBodyTest, FailedRewriteLeavesTheDirFileAsItWas) {
-  const std::string dir = Lines({"Sysop's header", Entry("ONE.ZIP", 1, "03-01-92", "one"),
-                                 " more", Entry("TWO.ZIP", 2, "03-01-92", "two")});
+  const std::string dir = Lines({"Sysop's header", Entry("ONE.ZIP", 1, "03-01-92", "one"), " more",
+                                 Entry("TWO.ZIP", 2, "03-01-92", "two")});
   struct Case {
     const char* label;
     HostFault fault;
   };
   // The backup takes the DIR file's size; the new DIR file is the next to be written there.
   const Case kCases[] = {
-      {"disk full while writing", HostFault(HostOp::kWrite, ENOSPC).Path("/c/BBS/").Allow(dir.size() + 10)},
+      {"disk full while writing",
+       HostFault(HostOp::kWrite, ENOSPC).Path("/c/BBS/").Allow(dir.size() + 10)},
       {"sync refused", HostFault(HostOp::kSync, EIO).Path("/c/BBS/")},
       {"rename refused", HostFault(HostOp::kRename, EACCES).Path("/c/BBS/")},
   };
@@ -400,10 +407,10 @@ TEST_F(ListingBodyTest, SectionsInARowMatchGolden) {
   std::vector<std::vector<std::string>> dirs(3);
   dirs[0] = {"Header of the sysop"};
   for (int i = 1; i <= 49; ++i) {
-    dirs[0].push_back(i % 4 == 0 ? "                                 continued text for " +
-                                       std::to_string(i - 1)
-                                 : Entry(("FILE" + std::to_string(i) + ".ZIP").c_str(),
-                                         1000 * i, "03-01-92", "A file"));
+    dirs[0].push_back(
+        i % 4 == 0
+            ? "                                 continued text for " + std::to_string(i - 1)
+            : Entry(("FILE" + std::to_string(i) + ".ZIP").c_str(), 1000 * i, "03-01-92", "A file"));
   }
   dirs[1] = {"Nothing here yet", "@X0F"};
   dirs[2] = {Entry("LAST.ZIP", 77, "OFF-LINE", "off line"), " and a continuation"};
@@ -425,8 +432,6 @@ TEST_F(ListingBodyTest, SectionsInARowMatchGolden) {
   EXPECT_TRUE(MatchesGolden("report/listing_sections.txt", index.text() + body.text()));
 }
 
-TEST_F(ListingBodyTest, MissingDirFileStopsTheRun) {
-  EXPECT_THROW(List(), UnforeseenError);
-}
+TEST_F(ListingBodyTest, MissingDirFileStopsTheRun) { EXPECT_THROW(List(), UnforeseenError); }
 
 }  // namespace

@@ -32,10 +32,11 @@ TEST(IndexHeadTest, HeadsAndSeparator) {
   WriteAllFilesIndexHead(index);
   WriteConferenceSeparator(index, "SYSOPS");
   WriteOwnIndexHead(index);
-  EXPECT_EQ("     Directory                                             Page\r\n\r\n"
-            "       ******SYSOPS Conference *****\r\n\r\n"
-            "      Directory                                             Page\r\n\r\n",
-            index.text());
+  EXPECT_EQ(
+      "     Directory                                             Page\r\n\r\n"
+      "       ******SYSOPS Conference *****\r\n\r\n"
+      "      Directory                                             Page\r\n\r\n",
+      index.text());
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ TEST(SummaryLineTest, FiguresStandInTheirColumns) {
     const char* line;  // without colour codes
   };
   const Case kCases[] = {
-      {2, 3, 1234567,
-       "   2) Utilities for DOS                           3             1,234,567 "},
+      {2, 3, 1234567, "   2) Utilities for DOS                           3             1,234,567 "},
       {17, 0, 0, "  17) Utilities for DOS                           0                     0 "},
       // Six digits do not fit "#####": "%" and the digits, the rest two columns right.
       {3, 123456, 1000,
@@ -64,12 +63,14 @@ TEST(SummaryLineTest, EachReportOnlyWithItsSwitch) {
     const char* bulletin_switch;
     bool to_menu, to_bulletin;
   };
-  const Case kCases[] = {
-      {"Y", "Y", true, true}, {"N", "Y", false, true}, {"Y", "N", true, false},
-      {"N", "N", false, false}, {"y", "Y", false, true}};
+  const Case kCases[] = {{"Y", "Y", true, true},
+                         {"N", "Y", false, true},
+                         {"Y", "N", true, false},
+                         {"N", "N", false, false},
+                         {"y", "Y", false, true}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "menu " << c.menu_switch << ", bulletin "
-                                    << c.bulletin_switch);
+    SCOPED_TRACE(testing::Message()
+                 << "menu " << c.menu_switch << ", bulletin " << c.bulletin_switch);
     Settings settings = ReportSettings();
     settings.A[7] = c.menu_switch;
     settings.A[5] = c.bulletin_switch;
@@ -118,8 +119,8 @@ TEST(ConferenceTotalsTest, MenuAndBulletinLinesMatchGolden) {
   StringSink menu, bulletin;
   const Settings settings = ReportSettings();
   WriteSummaryLine(&menu, &bulletin, settings, kDescription, Online(3, 1234567), 1);
-  WriteSummaryLine(&menu, &bulletin, settings, "SYSOPS Recent Uploads             ",
-                   Online(0, 0), 2);
+  WriteSummaryLine(&menu, &bulletin, settings, "SYSOPS Recent Uploads             ", Online(0, 0),
+                   2);
   WriteConferenceTotals(&menu, &bulletin, settings, Totals(3, 1205), 4);
   EXPECT_TRUE(MatchesGolden("report/summary_menu.txt", menu.text()));
   EXPECT_TRUE(MatchesGolden("report/summary_bulletin.txt", bulletin.text()));
