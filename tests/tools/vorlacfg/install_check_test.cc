@@ -139,3 +139,29 @@ TEST_F(InstallCheckTest, StopsAtWhatEndsARunEarly) {
     ASSERT_EQ(0, ReplaceHostFile(fs_, path, old_bytes));
   }
 }
+
+TEST_F(InstallCheckTest, TellsMaintainedDirFilesFromThoseARunRewrites) {
+  const std::string entry = "GOOD.ZIP        12345  12-31-91  A file\r\n";
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* fact;
+  };
+  const Case kCases[] = {
+      {"marker line", "%C:\\BBS\\MAIN\\VORLA\\DIR1.VRL\r\n" + entry,
+       "maintained: starts with %C:\\BBS\\MAIN\\VORLA\\DIR1.VRL"},
+      {"stale marker", "%C:\\OLD\\VORLA\\DIR1.VRL\r\n" + entry,
+       "no marker line: a run backs it up to C:\\BBS\\MAIN\\DIR1.BAK"},
+      {"header lines only", "Nothing listed yet\r\n\r\n", "no line that can start the entry"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(0, ReplaceHostFile(fs_, folder_.path() + "/c/BBS/MAIN/DIR1", c.bytes));
+    const CheckReport report = Check();
+    const size_t dir1 = report.text.find("  dir 1    C:\\BBS\\MAIN\\DIR1 ");
+    ASSERT_NE(dir1, std::string::npos);
+    const size_t dir2 = report.text.find("  dir 2 ", dir1);
+    EXPECT_NE(report.text.substr(dir1, dir2 - dir1).find(c.fact), std::string::npos)
+        << report.text.substr(dir1, dir2 - dir1);
+  }
+}

@@ -1,0 +1,40 @@
+// The real vorla-demo and vorlacfg binaries, as the operator and the demo script use them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/host_files.h"
+#include "dos/posix_host_fs.h"
+#include "tools/temp_folder.h"
+
+namespace {
+
+// Runs a shell command in `dir`; returns its exit status.
+int Shell(const std::string& dir, const std::string& command) {
+  const int status = std::system(("cd '" + dir + "' && " + command).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(ToolsBinaryTest, DemoTreeChecksCompleteAndItsRecordRoundTrips) {
+  TempFolder folder;
+  const std::string demo = VORLA_DEMO_BINARY, cfg = VORLACFG_BINARY;
+  ASSERT_EQ(0, Shell(folder.path(), demo + " tree >/dev/null"));
+  EXPECT_EQ(1, Shell(folder.path(), demo + " tree 2>err.txt"));  // not an empty folder
+  PosixHostFs fs;
+  std::string text;
+  ASSERT_EQ(0, ReadHostFile(fs, folder.path() + "/err.txt", &text));
+  EXPECT_NE(text.find("is not an empty folder; nothing written"), std::string::npos) << text;
+
+  const std::string tree = folder.path() + "/tree";
+  EXPECT_EQ(0, Shell(tree, cfg + " check >../check.txt"));
+  ASSERT_EQ(0, ReadHostFile(fs, folder.path() + "/check.txt", &text));
+  EXPECT_NE(text.find("Complete: a run here would find everything"), std::string::npos) << text;
+
+  EXPECT_EQ(0, Shell(tree, cfg + " show VORLA.CNF >../cnf.txt && " + cfg +
+                               " make ../cnf.txt -o ../AGAIN.CNF && cmp -s VORLA.CNF ../AGAIN.CNF"));
+  EXPECT_EQ(0, Shell(tree, cfg + " --version >/dev/null && " + demo + " --help >/dev/null"));
+  EXPECT_EQ(2, Shell(tree, cfg + " 2>/dev/null"));
+}
