@@ -1,6 +1,154 @@
 #include "conference/conference_pass.h"
 
-// Placeholder until the conference pass is built: a selected conference does nothing yet.
-void ConferencePass(RunState&) {}
+#include <algorithm>
 
-void WriteConferenceHeading(ByteSink&, std::string_view) {}
+#include "conference/directory_pass.h"
+#include "conference/listing_files.h"
+#include "conference/stats_file.h"
+#include "report/dir_menu_header.h"
+#include "report/summary_line.h"
+
+namespace {
+
+constexpr size_t kDirListRecordSize = 96;  // stored on disk; do not change
+constexpr size_t kDirPathOffset = 0, kDirPathWidth = 30;
+constexpr size_t kDirDescriptionOffset = 60, kDirDescriptionWidth = 34;
+// Directory numbers 1000 and 1001 belong to the upload directories, so a directory list
+// contributes at most 999 directories; records beyond would be taken for upload directories.
+constexpr int kMaxListedDirectories = 999;
+constexpr int kRecentUploads = 1000;
+constexpr int kPrivateUploads = 1001;
+constexpr size_t kUploadPathField = 33;
+constexpr size_t kRecentNameField = 19;
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// A path of blanks names no file.
+bool HasData(DosFs& fs, std::string_view path) {
+  return !IsBlank(path) && fs.FilePresent(path) == FilePresence::kData;
+}
+
+void ReadDirListRecord(RunState& run, int dir_number) {
+  char record[kDirListRecordSize];
+  const uint64_t offset = static_cast<uint64_t>(dir_number - 1) * kDirListRecordSize;
+  const size_t got = run.dir_list_file->ReadAt(offset, record, kDirListRecordSize);
+  std::fill(record + got, record + kDirListRecordSize, ' ');  // the file shrank meanwhile
+  run.DirFilePath.assign(record + kDirPathOffset, kDirPathWidth);
+  run.DirDescription.assign(record + kDirDescriptionOffset, kDirDescriptionWidth);
+}
+
+// The Recent Uploads (1000) and Private Uploads (1001) directories, with the conference
+// totals written just before Private Uploads.
+void UploadDirectories(RunState& run) {
+  const Settings& settings = run.settings;
+  for (run.DirNumber = kRecentUploads; run.DirNumber <= kPrivateUploads; ++run.DirNumber) {
+    run.CountSource = 0;
+    ++run.DirSequence;
+    if (run.DirNumber == kRecentUploads && settings.A[9] == "N") run.DirNumber = kPrivateUploads;
+    if (run.DirNumber == kPrivateUploads) {
+      WriteConferenceTotals(settings.A[7] == "Y" ? run.dir_menu.get() : nullptr,
+                            settings.A[5] == "Y" ? run.bulletin.get() : nullptr, settings,
+                            run.counters, run.ConfIndex);
+      run.counters.DirBytes[kSlotTotal] = 0;
+      run.counters.DirFiles[kSlotTotal] = 0;
+      if (settings.A[10] == "N") break;
+    }
+    run.ListingState = 1;
+    const bool recent = run.DirNumber == kRecentUploads;
+    const std::string folder_path =
+        recent ? TrimTrailing(run.record.Field(conf_field::kUploadDir, conf_field::kUploadDirWidth))
+               : TrimTrailing(
+                     run.record.Field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth));
+    run.DirFilePath = folder_path;
+    if (run.DirFilePath.size() < kUploadPathField) run.DirFilePath.resize(kUploadPathField, ' ');
+    run.HeaderPath = folder_path + ".VRL";
+    if (recent) {
+      run.DirDescription = run.ConfName + " Recent Uploads";
+      if (run.ConfName.size() < kRecentNameField) {
+        run.DirDescription.append(kRecentNameField - run.ConfName.size(), ' ');
+      }
+    } else {
+      run.DirDescription = run.ConfName + " Private Uploads";
+    }
+    if (!HasData(run.fs, run.DirFilePath)) {
+      run.log.LogMissingFile(run.DirFilePath);
+      continue;
+    }
+    DirectoryPass(run);
+  }
+}
+
+// Closes the conference's files; the directory menu is published with what it holds.
+void CloseConferenceFiles(RunState& run) {
+  if (run.dir_list_file) run.dir_list_file->Close();
+  run.dir_list_file.reset();
+  if (run.dir_menu) run.dir_menu->Close();
+  run.dir_menu.reset();
+  if (run.listing_body) run.listing_body->Close();
+  run.listing_body.reset();
+  if (run.listing_index) run.listing_index->Close();
+  run.listing_index.reset();
+  if (run.stats_file) run.stats_file->Close();
+  run.stats_file.reset();
+}
+
+}  // namespace
+
+void ConferencePass(RunState& run) {
+  const Settings& settings = run.settings;
+  // A record that cannot be read in full comes back as blanks: it names no directory list,
+  // so the conference is skipped with its missing-file entry below.
+  ReadConferenceRecord(*run.conference_file, run.ConfIndex, run.ConfRecordLength, &run.record);
+  run.ConfName = TrimTrailing(run.record.Field(conf_field::kName, conf_field::kNameWidth));
+  run.DirListPath =
+      TrimTrailing(run.record.Field(conf_field::kDirList, conf_field::kDirListWidth));
+  run.DirMenuPath =
+      TrimTrailing(run.record.Field(conf_field::kDirMenu, conf_field::kDirMenuWidth));
+
+  if (!HasData(run.fs, run.DirListPath)) {
+    run.log.LogMissingFile(run.DirListPath);
+    return;
+  }
+
+  if (settings.A[7] == "Y") {
+    run.dir_menu = run.fs.Publish(run.DirMenuPath);
+    WriteDirMenuHeader(*run.dir_menu, run.fs, run.clock, run.record, settings, run.ConfIndex);
+  }
+  if (settings.A[5] == "Y" && run.bulletin) WriteConferenceHeading(*run.bulletin, run.ConfName);
+  run.dir_list_file = run.fs.OpenRandom(run.DirListPath, DosFs::Access::kRead);
+  if (settings.A[12] == "Y" && run.ConfIndex == 1) run.ConfSelector = 'X';
+  OpenListingFiles(run);
+  OpenStatsFile(run);
+  run.log.LogConferenceEvent(run.clock, run.ConfName, 1);
+
+  run.DirCount = static_cast<int>(
+      std::min<uint64_t>(run.dir_list_file->Length() / kDirListRecordSize, kMaxListedDirectories));
+  run.DirSequence = 0;
+  run.counters.DirBytes[kSlotTotal] = 0;
+  run.counters.DirFiles[kSlotTotal] = 0;
+  for (run.DirNumber = 1; run.DirNumber <= run.DirCount; ++run.DirNumber) {
+    run.CountSource = 0;
+    run.DirSequence = run.DirNumber;
+    run.ListingState = 1;
+    ReadDirListRecord(run, run.DirNumber);
+    DirectoryPass(run);
+  }
+  UploadDirectories(run);
+
+  run.log.LogConferenceEvent(run.clock, run.ConfName, 2);
+  HandOverPages(run);
+  CloseConferenceFiles(run);
+  if (run.ConfSelector == 'Y' && settings.A[12] == "Y") JoinConferenceListing(run);
+}
+
+void WriteConferenceHeading(ByteSink& bulletin, std::string_view conf_name) {
+  std::string heading(conf_name);
+  if (conf_name != "Main Board") heading += " Conference";
+  if (heading.size() < 19) heading.resize(19, ' ');
+  bulletin.Line("");
+  bulletin.Line(heading);
+  bulletin.Line("-------------------");
+  bulletin.Line("");
+}

@@ -1,0 +1,160 @@
+#include "conference/directory_pass.h"
+
+#include "conference/stats_file.h"
+#include "dirfile/dir_header.h"
+#include "dirfile/dir_line.h"
+#include "dirfile/listing_section_header.h"
+#include "dirfile/status_count.h"
+#include "report/listing_body.h"
+#include "report/summary_line.h"
+
+namespace {
+
+constexpr int kRecentUploads = 1000;
+constexpr int kPrivateUploads = 1001;
+constexpr size_t kHeaderPathField = 45;
+
+std::string TrimBlanks(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return std::string(text.substr(0, end));
+}
+
+bool HasData(DosFs& fs, std::string_view path) {
+  // A path of blanks names no file.
+  return !TrimBlanks(path).empty() && fs.FilePresent(path) == FilePresence::kData;
+}
+
+// Floor division: the kilobytes a byte sum adds to the totals.
+int64_t WholeKilobytes(int64_t bytes) {
+  return bytes >= 0 ? bytes / 1024 : -((-bytes + 1023) / 1024);
+}
+
+void RememberHeaderWritten(RunState& run) {
+  if (std::optional<std::string> host = run.fs.HostPath(run.HeaderPath)) {
+    run.HeadersWritten.insert(*host);
+  }
+}
+
+// With the clean-up switch "N", the backup of a DIR file that this pass has rewritten is
+// removed. Rewritten means the DIR file now begins with its marker line: a failed backup,
+// a file without entries and a file the host changed meanwhile all keep their backup.
+void CleanUpBackup(RunState& run) {
+  const std::string dir_file = TrimBlanks(run.DirFilePath);
+  const std::string backup = dir_file + ".BAK";
+  if (run.fs.FilePresent(backup) == FilePresence::kMissing) return;
+  if (run.fs.FilePresent(dir_file) != FilePresence::kData) return;
+  std::unique_ptr<LineReader> reader = run.fs.OpenLines(dir_file);
+  std::string_view first;
+  const bool maintained = reader->Next(&first) && IsMarkerLine(first, run.HeaderPath);
+  reader->Close();
+  if (maintained) run.fs.DeleteFile(backup);
+}
+
+}  // namespace
+
+HeaderLocation HeaderLocationOf(std::string_view dir_file_path) {
+  const size_t slash = dir_file_path.rfind('\\');
+  const size_t p = slash == std::string_view::npos ? 0 : slash + 1;
+  HeaderLocation where;
+  where.folder = std::string(dir_file_path.substr(0, p)) + "VORLA";
+  where.header_path = where.folder + "\\" + TrimBlanks(dir_file_path.substr(p)) + ".VRL";
+  return where;
+}
+
+void MakeHeaderPath(RunState& run) {
+  const HeaderLocation where = HeaderLocationOf(run.DirFilePath);
+  run.HeaderPath = where.header_path;
+  if (run.fs.DirExists(where.folder)) return;
+  if (run.fs.MakeDir(where.folder) != 0) {
+    run.console.Locate(15, 25);
+    run.console.Message("Subdirectory could not be created");
+  }
+}
+
+void CheckListingState(RunState& run) {
+  const std::optional<std::string> host = run.fs.HostPath(run.HeaderPath);
+  run.ListingState = host && run.HeadersWritten.count(*host) != 0 ? 2 : 1;
+}
+
+void ShowDirectoryProgress(Console& console, std::string_view config_file_name,
+                           std::string_view conf_name_field, std::string_view dir_file_path,
+                           std::string_view dir_description, std::string_view header_path) {
+  std::string header_field(header_path);
+  if (header_field.size() < kHeaderPathField) header_field.resize(kHeaderPathField, ' ');
+  console.PrintAt(7, 33, 13, 9, config_file_name);
+  console.PrintAt(9, 31, 14, 9, conf_name_field);
+  console.PrintAt(10, 31, 14, 9, dir_file_path);
+  console.PrintAt(11, 31, 14, 9, dir_description);
+  console.PrintAt(12, 31, 14, 9, header_field);
+  console.PrintAt(15, 25, 14, 9, "Processing Directory Listings     ");
+  console.SetColours(7, 0);
+}
+
+void DirectoryPass(RunState& run) {
+  const Settings& settings = run.settings;
+  const bool listings = settings.A[12] == "Y";
+  DirCounters& counters = run.counters;
+
+  if (run.DirNumber < kRecentUploads) MakeHeaderPath(run);
+  ShowDirectoryProgress(run.console, run.ConfigFileName,
+                        run.record.Field(conf_field::kName, conf_field::kNameWidth),
+                        run.DirFilePath, run.DirDescription, run.HeaderPath);
+  if (run.DirNumber < kRecentUploads && run.StatsFileExisted) {
+    CheckCountSource(run.fs, run.DirFilePath, run.HeaderPath, &run.CountSource);
+  }
+  if (run.ConfIndex > 1) CheckListingState(run);
+
+  if (!HasData(run.fs, run.DirFilePath)) {
+    run.log.LogMissingFile(run.DirFilePath);
+    return;
+  }
+
+  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings &&
+      run.listing_index) {
+    run.listing_index->Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
+  }
+
+  // Stored counts that cannot be used (never written, damaged) are replaced by a count.
+  if (run.CountSource == 1 && run.DirNumber < kRecentUploads &&
+      !TransferDirStats(*run.stats_file, 1, run.DirNumber, &counters)) {
+    run.CountSource = 0;
+  }
+  if (run.CountSource == 0) {
+    CountDirStatus(run.fs, run.console, run.DirFilePath, counters, run.ShareLoaded);
+    if (run.DirNumber < kRecentUploads) TransferDirStats(*run.stats_file, 0, run.DirNumber, &counters);
+  }
+
+  if (run.ListingState < 2) {
+    WriteDirHeader(run.fs, run.console, run.clock, settings, run.DirDescription, run.HeaderPath,
+                   counters, run.DirNumber, run.ConfIndex);
+    RememberHeaderWritten(run);
+    run.DirTitle = TrimBlanks(run.DirDescription);
+    if (run.ConfIndex > 1) run.DirTitle += " (" + run.ConfName + " conference)";
+    const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing_body;
+    if (listed) {
+      WriteListingSectionHeader(*run.listing_body, counters, run.DirTitle, &run.PageLines,
+                                settings);
+    }
+    ListingSectionArgs args;
+    args.dir_file_path = run.DirFilePath;
+    args.header_path = run.HeaderPath;
+    args.dir_number = run.DirNumber;
+    args.body = listed ? run.listing_body.get() : nullptr;
+    run.ListingState =
+        WriteListingSection(run.fs, run.console, settings, args, &run.PageLines, &run.ListingPage);
+  }
+
+  if (run.DirNumber < kPrivateUploads && settings.A[7] == "Y") {
+    WriteSummaryLine(run.dir_menu.get(), settings.A[5] == "Y" ? run.bulletin.get() : nullptr,
+                     settings, run.DirDescription, counters, run.DirSequence);
+  }
+
+  if (run.ListingState == 1 && settings.A[13] == "N") CleanUpBackup(run);
+
+  if (run.ListingState < 2) {
+    counters.DirBytes[kSlotTotal] += WholeKilobytes(counters.DirBytes[kSlotOnline]);
+    counters.DirFiles[kSlotTotal] += counters.DirFiles[kSlotOnline];
+  }
+  counters.ClearDirectory();
+}

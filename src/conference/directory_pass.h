@@ -1,0 +1,37 @@
+// The pass over one directory: its header path and folder, the status-screen fields,
+// whether it was already listed in this run and whether its counts come from the
+// statistics file, then the count, the header file, the listing index line, the listing
+// section, the summary line and the conference totals.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dos/console.h"
+#include "run/run_state.h"
+
+// The folder "VORLA" beside a DIR file and the header file in it: C:\BBS\DIR7 (trailing
+// blanks ignored) gives C:\BBS\VORLA and C:\BBS\VORLA\DIR7.VRL; DIR7 gives VORLA and
+// VORLA\DIR7.VRL.
+struct HeaderLocation {
+  std::string folder;
+  std::string header_path;
+};
+HeaderLocation HeaderLocationOf(std::string_view dir_file_path);
+
+// Sets HeaderPath from DirFilePath and creates the header folder when it is missing; when
+// that fails, "Subdirectory could not be created" goes to the status line and the pass goes
+// on (writing the header file then fails).
+void MakeHeaderPath(RunState& run);
+
+// ListingState 2 when this run has already written the directory's header file (the same
+// file, however its path is spelled), else 1.
+void CheckListingState(RunState& run);
+
+// The directory's fields on the status screen; the colours end at 7 on 0.
+void ShowDirectoryProgress(Console& console, std::string_view config_file_name,
+                           std::string_view conf_name_field, std::string_view dir_file_path,
+                           std::string_view dir_description, std::string_view header_path);
+
+// Called with ListingState 1 and CountSource 0 for each directory of a conference.
+void DirectoryPass(RunState& run);
