@@ -58,9 +58,9 @@ void UploadDirectories(RunState& run) {
     run.ListingState = 1;
     const bool recent = run.DirNumber == kRecentUploads;
     const std::string folder_path =
-        recent ? TrimTrailing(run.record.Field(conf_field::kUploadDir, conf_field::kUploadDirWidth))
-               : TrimTrailing(
-                     run.record.Field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth));
+        recent
+            ? TrimTrailing(run.record.Field(conf_field::kUploadDir, conf_field::kUploadDirWidth))
+            : TrimTrailing(run.record.Field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth));
     run.DirFilePath = folder_path;
     if (run.DirFilePath.size() < kUploadPathField) run.DirFilePath.resize(kUploadPathField, ' ');
     run.HeaderPath = folder_path + ".VRL";
@@ -102,10 +102,8 @@ void ConferencePass(RunState& run) {
   // so the conference is skipped with its missing-file entry below.
   ReadConferenceRecord(*run.conference_file, run.ConfIndex, run.ConfRecordLength, &run.record);
   run.ConfName = TrimTrailing(run.record.Field(conf_field::kName, conf_field::kNameWidth));
-  run.DirListPath =
-      TrimTrailing(run.record.Field(conf_field::kDirList, conf_field::kDirListWidth));
-  run.DirMenuPath =
-      TrimTrailing(run.record.Field(conf_field::kDirMenu, conf_field::kDirMenuWidth));
+  run.DirListPath = TrimTrailing(run.record.Field(conf_field::kDirList, conf_field::kDirListWidth));
+  run.DirMenuPath = TrimTrailing(run.record.Field(conf_field::kDirMenu, conf_field::kDirMenuWidth));
 
   if (!HasData(run.fs, run.DirListPath)) {
     run.log.LogMissingFile(run.DirListPath);

@@ -110,8 +110,7 @@ void DirectoryPass(RunState& run) {
     return;
   }
 
-  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings &&
-      run.listing_index) {
+  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing_index) {
     run.listing_index->Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
   }
 
@@ -122,7 +121,8 @@ void DirectoryPass(RunState& run) {
   }
   if (run.CountSource == 0) {
     CountDirStatus(run.fs, run.console, run.DirFilePath, counters, run.ShareLoaded);
-    if (run.DirNumber < kRecentUploads) TransferDirStats(*run.stats_file, 0, run.DirNumber, &counters);
+    if (run.DirNumber < kRecentUploads)
+      TransferDirStats(*run.stats_file, 0, run.DirNumber, &counters);
   }
 
   if (run.ListingState < 2) {

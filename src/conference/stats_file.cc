@@ -52,12 +52,18 @@ uint64_t DirStatsOffset(int dir_number) {
 std::string EncodeDirStats(const DirCounters& c) {
   std::string record(kDirStatsRecordSize, '\0');
   using namespace stats_field;
-  PutLittleEndian(&record, kOnlineBytes, static_cast<uint32_t>(StoredBytes(c.DirBytes[kSlotOnline])), 4);
-  PutLittleEndian(&record, kOffLineBytes, static_cast<uint32_t>(StoredBytes(c.DirBytes[kSlotOffLine])), 4);
-  PutLittleEndian(&record, kDeletedBytes, static_cast<uint32_t>(StoredBytes(c.DirBytes[kSlotDeleted])), 4);
-  PutLittleEndian(&record, kOnlineFiles, static_cast<uint32_t>(StoredFiles(c.DirFiles[kSlotOnline])), 2);
-  PutLittleEndian(&record, kOffLineFiles, static_cast<uint32_t>(StoredFiles(c.DirFiles[kSlotOffLine])), 2);
-  PutLittleEndian(&record, kDeletedFiles, static_cast<uint32_t>(StoredFiles(c.DirFiles[kSlotDeleted])), 2);
+  PutLittleEndian(&record, kOnlineBytes,
+                  static_cast<uint32_t>(StoredBytes(c.DirBytes[kSlotOnline])), 4);
+  PutLittleEndian(&record, kOffLineBytes,
+                  static_cast<uint32_t>(StoredBytes(c.DirBytes[kSlotOffLine])), 4);
+  PutLittleEndian(&record, kDeletedBytes,
+                  static_cast<uint32_t>(StoredBytes(c.DirBytes[kSlotDeleted])), 4);
+  PutLittleEndian(&record, kOnlineFiles,
+                  static_cast<uint32_t>(StoredFiles(c.DirFiles[kSlotOnline])), 2);
+  PutLittleEndian(&record, kOffLineFiles,
+                  static_cast<uint32_t>(StoredFiles(c.DirFiles[kSlotOffLine])), 2);
+  PutLittleEndian(&record, kDeletedFiles,
+                  static_cast<uint32_t>(StoredFiles(c.DirFiles[kSlotDeleted])), 2);
   return record;
 }
 
@@ -106,8 +112,7 @@ void CheckCountSource(DosFs& fs, std::string_view dir_file_path, std::string_vie
   }
 }
 
-bool TransferDirStats(RandomFile& file, int count_source, int dir_number,
-                      DirCounters* counters) {
+bool TransferDirStats(RandomFile& file, int count_source, int dir_number, DirCounters* counters) {
   const uint64_t offset = DirStatsOffset(dir_number);
   if (count_source == 0) {
     file.WriteAt(offset, EncodeDirStats(*counters));

@@ -52,5 +52,4 @@ void CheckCountSource(DosFs& fs, std::string_view dir_file_path, std::string_vie
 // loads them; returns false, counters untouched, when the record lies wholly or partly past
 // the end of the file or holds a negative field, so that the caller counts the DIR file and
 // stores it instead. Any other count_source does nothing and returns true.
-bool TransferDirStats(RandomFile& file, int count_source, int dir_number,
-                      DirCounters* counters);
+bool TransferDirStats(RandomFile& file, int count_source, int dir_number, DirCounters* counters);
