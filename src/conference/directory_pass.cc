@@ -2,7 +2,6 @@
 
 #include "conference/stats_file.h"
 #include "dirfile/dir_header.h"
-#include "dirfile/dir_line.h"
 #include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
 #include "report/listing_body.h"
@@ -34,21 +33,6 @@ void RememberHeaderWritten(RunState& run) {
   if (std::optional<std::string> host = run.fs.HostPath(run.HeaderPath)) {
     run.HeadersWritten.insert(*host);
   }
-}
-
-// With the clean-up switch "N", the backup of a DIR file that this pass has rewritten is
-// removed. Rewritten means the DIR file now begins with its marker line: a failed backup,
-// a file without entries and a file the host changed meanwhile all keep their backup.
-void CleanUpBackup(RunState& run) {
-  const std::string dir_file = TrimBlanks(run.DirFilePath);
-  const std::string backup = dir_file + ".BAK";
-  if (run.fs.FilePresent(backup) == FilePresence::kMissing) return;
-  if (run.fs.FilePresent(dir_file) != FilePresence::kData) return;
-  std::unique_ptr<LineReader> reader = run.fs.OpenLines(dir_file);
-  std::string_view first;
-  const bool maintained = reader->Next(&first) && IsMarkerLine(first, run.HeaderPath);
-  reader->Close();
-  if (maintained) run.fs.DeleteFile(backup);
 }
 
 }  // namespace
@@ -95,6 +79,7 @@ void DirectoryPass(RunState& run) {
   const Settings& settings = run.settings;
   const bool listings = settings.A[12] == "Y";
   DirCounters& counters = run.counters;
+  std::string backup_to_remove;
 
   if (run.DirNumber < kRecentUploads) MakeHeaderPath(run);
   ShowDirectoryProgress(run.console, run.ConfigFileName,
@@ -136,13 +121,19 @@ void DirectoryPass(RunState& run) {
       WriteListingSectionHeader(*run.listing_body, counters, run.DirTitle, &run.PageLines,
                                 settings);
     }
+    ListingSectionOutcome outcome;
     ListingSectionArgs args;
     args.dir_file_path = run.DirFilePath;
     args.header_path = run.HeaderPath;
     args.dir_number = run.DirNumber;
     args.body = listed ? run.listing_body.get() : nullptr;
-    run.ListingState =
-        WriteListingSection(run.fs, run.console, settings, args, &run.PageLines, &run.ListingPage);
+    run.ListingState = WriteListingSection(run.fs, run.console, settings, args, &run.PageLines,
+                                           &run.ListingPage, &outcome);
+    // With the clean-up switch "N" the backup of a DIR file rewritten in this pass goes; a
+    // failed backup, a file without entries and one the host changed meanwhile keep theirs.
+    if (run.ListingState == 1 && outcome.rewritten && settings.A[13] == "N") {
+      backup_to_remove = outcome.backup_path;
+    }
   }
 
   if (run.DirNumber < kPrivateUploads && settings.A[7] == "Y") {
@@ -150,7 +141,7 @@ void DirectoryPass(RunState& run) {
                      settings, run.DirDescription, counters, run.DirSequence);
   }
 
-  if (run.ListingState == 1 && settings.A[13] == "N") CleanUpBackup(run);
+  if (!backup_to_remove.empty()) run.fs.DeleteFile(backup_to_remove);
 
   if (run.ListingState < 2) {
     counters.DirBytes[kSlotTotal] += WholeKilobytes(counters.DirBytes[kSlotOnline]);

@@ -1,6 +1,6 @@
 #include "conference/listing_files.h"
 
-#include "report/listing_body.h"
+#include "report/listing_index.h"
 
 namespace {
 

@@ -56,10 +56,8 @@ TEST(CheckListingStateTest, ListedOnlyWhenThisRunWroteThatHeaderFile) {
     int state;
   };
   const Case kCases[] = {
-      {"C:\\BBS\\VORLA\\DIR1.VRL", 2},
-      {"c:\\bbs\\vorla\\dir1.vrl", 2},
-      {"C:/BBS/VORLA/DIR1.VRL", 2},
-      {"C:\\BBS\\VORLA\\DIR2.VRL", 1},
+      {"C:\\BBS\\VORLA\\DIR1.VRL", 2},     {"c:\\bbs\\vorla\\dir1.vrl", 2},
+      {"C:/BBS/VORLA/DIR1.VRL", 2},        {"C:\\BBS\\VORLA\\DIR2.VRL", 1},
       {"C:\\NOWHERE\\VORLA\\DIR1.VRL", 1},
   };
   for (const Case& c : kCases) {
@@ -72,11 +70,12 @@ TEST(CheckListingStateTest, ListedOnlyWhenThisRunWroteThatHeaderFile) {
 
 TEST(ShowDirectoryProgressTest, FieldsAtTheirPlacesAndColoursRestored) {
   TestTree tree;
-  ShowDirectoryProgress(tree.console, "VORLA.CNF", "SYSOPS        ", "C:\\BBS\\DIR1",
-                        "Utilities", "C:\\BBS\\VORLA\\DIR1.VRL");
+  ShowDirectoryProgress(tree.console, "VORLA.CNF", "SYSOPS        ", "C:\\BBS\\DIR1", "Utilities",
+                        "C:\\BBS\\VORLA\\DIR1.VRL");
   auto text_at = [&](int row, int col, size_t n) {
     std::string s;
-    for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(tree.console.cells()[row - 1][col - 1 + i].ch));
+    for (size_t i = 0; i < n; ++i)
+      s.push_back(static_cast<char>(tree.console.cells()[row - 1][col - 1 + i].ch));
     return s;
   };
   EXPECT_EQ("VORLA.CNF", text_at(7, 33, 9));

@@ -16,15 +16,16 @@ DirCounters Counters(int64_t on_b, int64_t del_b, int64_t off_b, int64_t on_f, i
 
 TEST(DirStatsRecordTest, FieldsAreLittleEndianInListingOrder) {
   const std::string record = EncodeDirStats(Counters(0x01020304, 7, 0x0A0B, 5, 1, 0x0102));
-  const std::string expected("\x04\x03\x02\x01"  // online bytes
-                             "\x0B\x0A\x00\x00"  // off-line bytes
-                             "\x07\x00\x00\x00"  // deleted bytes
-                             "\x05\x00"          // online files
-                             "\x02\x01"          // off-line files
-                             "\x01\x00",         // deleted files
-                             18);
+  const std::string expected(
+      "\x04\x03\x02\x01"  // online bytes
+      "\x0B\x0A\x00\x00"  // off-line bytes
+      "\x07\x00\x00\x00"  // deleted bytes
+      "\x05\x00"          // online files
+      "\x02\x01"          // off-line files
+      "\x01\x00",         // deleted files
+      18);
   EXPECT_EQ(expected, record);
-  EXPECT_EQ(36u, DirStatsOffset(1));    // record 3
+  EXPECT_EQ(36u, DirStatsOffset(1));  // record 3
   EXPECT_EQ(18018u, DirStatsOffset(999));
 }
 
