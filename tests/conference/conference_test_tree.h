@@ -2,8 +2,10 @@
 // current directory is /run, the clock is fixed, and a run state is wired to it all.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/console.h"
@@ -11,6 +13,55 @@
 #include "run/run_state.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
+
+// Byte builders for the binary inputs.
+inline void PutText(std::string* bytes, size_t offset, std::string_view text) {
+  bytes->replace(offset, text.size(), text);
+}
+inline void PutWord(std::string* bytes, size_t offset, uint16_t value) {
+  (*bytes)[offset] = static_cast<char>(value & 0xFF);
+  (*bytes)[offset + 1] = static_cast<char>(value >> 8);
+}
+
+// A conference record (NUL padded, the upload path blank padded).
+struct ConferenceSpec {
+  std::string name, upload, private_upload, menu, dir_list;
+};
+inline std::string ConferenceFileBytes(std::initializer_list<ConferenceSpec> conferences,
+                                       uint16_t record_length = 515) {
+  std::string bytes(2, '\0');
+  PutWord(&bytes, 0, record_length);
+  for (const ConferenceSpec& c : conferences) {
+    std::string record(record_length < 515 ? 515 : record_length, '\0');
+    PutText(&record, conf_field::kName, c.name);
+    PutText(&record, conf_field::kUploadDir, std::string(29, ' '));
+    PutText(&record, conf_field::kUploadDir, c.upload);
+    PutText(&record, conf_field::kPrivateDir, c.private_upload);
+    PutText(&record, conf_field::kDirMenu, c.menu);
+    PutText(&record, conf_field::kDirList, c.dir_list);
+    bytes += record.substr(0, record_length);
+  }
+  return bytes;
+}
+
+// 96-byte directory-list records: DIR path (30), 30 unread bytes, description (34), 2 unread.
+inline std::string DirListBytes(std::initializer_list<std::pair<std::string, std::string>> dirs,
+                                std::string_view tail = {}) {
+  std::string bytes;
+  for (const auto& [path, description] : dirs) {
+    std::string record(96, ' ');
+    PutText(&record, 0, path);
+    PutText(&record, 30, "unread unread unread unread ..");
+    PutText(&record, 60, description);
+    PutText(&record, 94, "\r\n");
+    bytes += record;
+  }
+  return bytes + std::string(tail);
+}
+
+// A DIR entry line: name, size ending in column 21, date or status word, description.
+std::string EntryLine(std::string_view name, long size, std::string_view date,
+                      std::string_view description);
 
 // Remembers the run's message lines (what a run without a terminal prints).
 class MessageDisplay : public Display {

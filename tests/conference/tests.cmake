@@ -1,6 +1,9 @@
 list(APPEND VORLA_TEST_SOURCES
+  tests/conference/conference_test_tree.cc
   tests/conference/conference_file_test.cc
+  tests/conference/conference_pass_test.cc
   tests/conference/directory_pass_test.cc
+  tests/conference/listing_files_test.cc
   tests/conference/stats_file_test.cc
   tests/conference/whole_run_test.cc
 )

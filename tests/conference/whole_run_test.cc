@@ -21,23 +21,14 @@
 
 namespace {
 
-void Put(std::string* bytes, size_t offset, std::string_view text) {
-  bytes->replace(offset, text.size(), text);
-}
-
-void PutWord(std::string* bytes, size_t offset, uint16_t value) {
-  (*bytes)[offset] = static_cast<char>(value & 0xFF);
-  (*bytes)[offset + 1] = static_cast<char>(value >> 8);
-}
-
 std::string ConfigBytes() {
   std::string b(kConfigRecordSize, ' ');
   using namespace config_field;
-  Put(&b, kBbsName, "Harbour Lights BBS");
-  Put(&b, kHostFolder, "C:\\BBS\\");
-  Put(&b, kStatsFolder, "C:\\BBS\\STATS\\");
-  Put(&b, kListingFolder, "C:\\BBS\\LIST\\");
-  Put(&b, kBulletinFile, "C:\\BBS\\BULLET1");
+  PutText(&b, kBbsName, "Harbour Lights BBS");
+  PutText(&b, kHostFolder, "C:\\BBS\\");
+  PutText(&b, kStatsFolder, "C:\\BBS\\STATS\\");
+  PutText(&b, kListingFolder, "C:\\BBS\\LIST\\");
+  PutText(&b, kBulletinFile, "C:\\BBS\\BULLET1");
   b[kBulletinSwitch] = 'Y';
   b[kDirSummarySwitch] = 'Y';
   b[kTitleSwitch] = 'Y';
@@ -59,16 +50,8 @@ std::string ConfigBytes() {
   return b;
 }
 
-struct Conference {
-  const char* name;
-  const char* upload;
-  const char* private_upload;
-  const char* menu;
-  const char* dir_list;
-};
-
-std::string ConferenceFileBytes() {
-  const Conference kConferences[] = {
+std::string CnamesBytes() {
+  return ConferenceFileBytes({
       {"Main Board", "C:\\BBS\\UPLOADS\\MAINUP", "C:\\BBS\\UPLOADS\\MAINPRV",
        "C:\\BBS\\MENUS\\DIRMAIN", "C:\\BBS\\MAIN.LST"},
       {"Sysops", "C:\\BBS\\SYSOP\\UP", "C:\\BBS\\SYSOP\\PRV", "C:\\BBS\\MENUS\\DIRSYS",
@@ -76,36 +59,7 @@ std::string ConferenceFileBytes() {
       {"Amiga", "C:\\BBS\\AMIGA\\AMUP", "", "C:\\BBS\\MENUS\\DIRAMIGA", "C:\\BBS\\AMIGA.LST"},
       {"Retro", "C:\\BBS\\RETRO\\RETUP", "C:\\BBS\\RETRO\\RETPRV", "C:\\BBS\\MENUS\\DIRRETRO",
        "C:\\BBS\\RETRO.LST"},
-  };
-  std::string bytes;
-  bytes.resize(2);
-  PutWord(&bytes, 0, 515);
-  for (const Conference& c : kConferences) {
-    std::string record(515, '\0');  // the host pads with NULs here, with blanks below
-    Put(&record, conf_field::kName, c.name);
-    Put(&record, conf_field::kUploadDir, std::string(29, ' '));
-    Put(&record, conf_field::kUploadDir, c.upload);
-    Put(&record, conf_field::kPrivateDir, c.private_upload);
-    Put(&record, conf_field::kDirMenu, c.menu);
-    Put(&record, conf_field::kDirList, c.dir_list);
-    bytes += record;
-  }
-  return bytes;
-}
-
-// 96-byte directory-list records: DIR path (30), 30 unread bytes, description (34), 2 unread.
-std::string DirList(std::initializer_list<std::pair<const char*, const char*>> dirs,
-                    std::string_view tail = {}) {
-  std::string bytes;
-  for (const auto& [path, description] : dirs) {
-    std::string record(96, ' ');
-    Put(&record, 0, path);
-    Put(&record, 30, "unread unread unread unread ..");
-    Put(&record, 60, description);
-    Put(&record, 94, "\r\n");
-    bytes += record;
-  }
-  return bytes + std::string(tail);
+  });
 }
 
 const int64_t kFixtureTime = FixedClock::EpochOf(2026, 3, 1, 12, 0, 0);
@@ -126,9 +80,9 @@ void LoadFixture(MemoryHostFs& host) {
   host.PutDir("/c/BBS/MENUS");
   host.PutFile("/run/VORLA.CNF", ConfigBytes(), kFixtureTime);
   host.PutFile("/run/CONF.VRL", "YNXYX", kFixtureTime);  // the fifth has no record
-  host.PutFile("/c/BBS/CNAMES.@@@", ConferenceFileBytes(), kFixtureTime);
+  host.PutFile("/c/BBS/CNAMES.@@@", CnamesBytes(), kFixtureTime);
   host.PutFile("/c/BBS/MAIN.LST",
-               DirList({{"C:\\BBS\\FILES\\DIR1", "General Utilities"},
+               DirListBytes({{"C:\\BBS\\FILES\\DIR1", "General Utilities"},
                         {"C:\\BBS\\FILES\\DIR2", "Games and Puzzles"},
                         {"C:\\BBS\\FILES\\DIR3", "Missing Directory"},
                         {"C:\\BBS\\FILES\\SHARED", "Shared Text Files"},
@@ -136,12 +90,12 @@ void LoadFixture(MemoryHostFs& host) {
                kFixtureTime);
   // The shared DIR file spelt in another case; a partial record at the end is ignored.
   host.PutFile("/c/BBS/AMIGA.LST",
-               DirList({{"C:\\BBS\\AMIGA\\AMDIR1", "Amiga Demos"},
+               DirListBytes({{"C:\\BBS\\AMIGA\\AMDIR1", "Amiga Demos"},
                         {"c:\\bbs\\files\\shared", "Shared Text Files"}},
                        "C:\\BBS\\AMIGA\\PARTIAL record"),
                kFixtureTime);
   host.PutFile("/c/BBS/RETRO.LST",
-               DirList({{"C:\\BBS\\RETRO\\RETDIR1", "Retro Computing"},
+               DirListBytes({{"C:\\BBS\\RETRO\\RETDIR1", "Retro Computing"},
                         {"C:\\BBS\\RETRO\\RETDIR2", "Retro Manuals"}}),
                kFixtureTime);
 }

@@ -1,0 +1,225 @@
+#include "conference/conference_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "conference/conference_test_tree.h"
+#include "conference/stats_file.h"
+#include "report/picture.h"
+
+namespace {
+
+TEST(WriteConferenceHeadingTest, HeadingPaddedToNineteenUnderlinedByNineteenHyphens) {
+  struct Case {
+    const char* name;
+    std::string heading;
+  };
+  const Case kCases[] = {
+      {"Main Board", "Main Board         "},
+      {"main board", "main board Conference"},
+      {"Amiga", "Amiga Conference   "},
+      {"FOURTEEN CHARS", "FOURTEEN CHARS Conference"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StringSink bulletin;
+    WriteConferenceHeading(bulletin, c.name);
+    EXPECT_EQ("\r\n" + c.heading + "\r\n-------------------\r\n\r\n", bulletin.text());
+  }
+}
+
+// A run state ready for conference passes over the tree's C:\CNAMES.@@@: settings with
+// the directory menus on and listings off, the log open.
+struct PassTree : TestTree {
+  PassTree() {
+    Settings& s = run.settings;
+    s.A[1] = "Test BBS";
+    s.A[3] = "C:\\LIST\\";
+    s.A[5] = "N";
+    s.A[7] = "Y";
+    s.A[8] = "N";
+    s.A[9] = "Y";
+    s.A[10] = "Y";
+    s.A[12] = "N";
+    s.A[13] = "Y";
+    s.A[16] = "C:\\S\\";
+    for (int k : kColourSlots) {
+      s.B[k] = "7";
+      s.C[k] = "0";
+    }
+    host.PutDir("/c/S");
+    host.PutDir("/c/LIST");
+  }
+  void Start(const std::string& cnames, int record_length = 515) {
+    host.PutFile("/c/CNAMES.@@@", cnames);
+    run.conference_file = fs.OpenRandom("C:\\CNAMES.@@@", DosFs::Access::kRead);
+    run.ConfRecordLength = record_length;
+    run.log.StartRunLog(fs, clock, "VORLA.LOG");
+  }
+  void Pass(int conf_index, char selector) {
+    run.ConfIndex = conf_index;
+    run.ConfSelector = selector;
+    ConferencePass(run);
+  }
+  // The log's entries after the separator and start entry, blanks at the end removed.
+  std::vector<std::string> LogEntries() {
+    const std::string log = host.GetFile("/run/VORLA.LOG").value_or("");
+    std::vector<std::string> entries;
+    for (size_t at = 2 * 64; at + 64 <= log.size(); at += 64) {
+      std::string text = log.substr(at, 62);
+      text.erase(text.find_last_not_of(' ') + 1);
+      entries.push_back(text);
+    }
+    return entries;
+  }
+  std::string File(const std::string& path) { return host.GetFile(path).value_or("<missing>"); }
+};
+
+const ConferenceSpec kTestConference = {"Test", "C:\\UP\\RECENT", "C:\\UP\\PRIVATE",
+                                        "C:\\MENU", "C:\\TEST.LST"};
+
+TEST(ConferencePassTest, ConferenceWithoutDirectoryListIsSkippedWithOneEntry) {
+  struct Case {
+    const char* label;
+    std::string dir_list;  // bytes of C:\TEST.LST; "-" = no file
+    int conf_index;
+    int record_length;
+    std::string entry;
+  };
+  const Case kCases[] = {
+      {"missing", "-", 1, 515, "     **** Unable to Find C:\\TEST.LST"},
+      {"empty", "", 1, 515, "     **** Unable to Find C:\\TEST.LST"},
+      {"record beyond the conference file", "x", 2, 515, "     **** Unable to Find"},
+      {"record length zero", "x", 1, 0, "     **** Unable to Find"},
+      {"record length negative", "x", 1, -1, "     **** Unable to Find"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    PassTree tree;
+    if (c.dir_list != "-") tree.host.PutFile("/c/TEST.LST", c.dir_list);
+    tree.Start(ConferenceFileBytes({kTestConference}), c.record_length);
+    tree.Pass(c.conf_index, 'X');
+    EXPECT_EQ(std::vector<std::string>{c.entry}, tree.LogEntries());
+    EXPECT_FALSE(tree.host.Exists("/c/MENU"));
+    EXPECT_FALSE(tree.host.Exists("/c/S/1.DAT"));
+  }
+}
+
+TEST(ConferencePassTest, UploadDirectoriesFollowTheListAndTotalsPrecedePrivateUploads) {
+  struct Case {
+    const char* recent;
+    const char* private_uploads;
+    std::vector<std::string> missing;  // log entries between start and end
+    std::vector<std::string> summary_sequences;
+    int64_t total_files, total_kilobytes;
+    bool private_header;
+  };
+  const Case kCases[] = {
+      {"Y", "Y", {}, {"   1) ", "   2) "}, 2, 2, true},
+      {"N", "Y", {}, {"   1) "}, 1, 1, true},
+      {"Y", "N", {}, {"   1) ", "   2) "}, 2, 2, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "recent " << c.recent << " private " << c.private_uploads);
+    PassTree tree;
+    tree.run.settings.A[9] = c.recent;
+    tree.run.settings.A[10] = c.private_uploads;
+    tree.host.PutFile("/c/FILES/DIR1", EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n");
+    tree.host.PutFile("/c/UP/RECENT", EntryLine("TWO.ZIP", 1500, "01-01-93", "two") + "\r\n");
+    tree.host.PutFile("/c/UP/PRIVATE", EntryLine("SEC.ZIP", 900000, "01-01-93", "p") + "\r\n");
+    tree.host.PutFile("/c/TEST.LST", DirListBytes({{"C:\\FILES\\DIR1", "Files"}}));
+    tree.Start(ConferenceFileBytes({kTestConference}));
+    tree.Pass(1, 'X');
+
+    const std::string menu = tree.File("/c/MENU");
+    for (const std::string& seq : c.summary_sequences) EXPECT_NE(std::string::npos, menu.find(seq));
+    EXPECT_EQ(std::string::npos, menu.find("   3) "));
+    // Two directories of 1500 bytes: one whole kilobyte each; Private Uploads never counts.
+    const std::string totals = PictureFiles(c.total_files) + std::string(9, ' ') +
+                               PictureBytes(c.total_kilobytes) + "K\r\n";
+    EXPECT_NE(std::string::npos, menu.find(totals)) << menu;
+    EXPECT_EQ(menu.size() - totals.size(), menu.rfind(totals));  // the last line
+    EXPECT_EQ(c.private_header, tree.host.Exists("/c/UP/PRIVATE.VRL"));
+    EXPECT_EQ(std::string(c.recent) == "Y", tree.host.Exists("/c/UP/RECENT.VRL"));
+    EXPECT_EQ(2u, tree.LogEntries().size());  // start and end, no missing-file entry
+  }
+}
+
+TEST(ConferencePassTest, ShortDirectoryListGivesRecentUploadsSequenceOne) {
+  PassTree tree;
+  tree.host.PutFile("/c/UP/RECENT", EntryLine("TWO.ZIP", 1500, "01-01-93", "two") + "\r\n");
+  tree.host.PutFile("/c/TEST.LST", std::string(95, ' '));
+  tree.Start(ConferenceFileBytes({kTestConference}));
+  tree.Pass(1, 'X');
+  const std::string menu = tree.File("/c/MENU");
+  EXPECT_NE(std::string::npos, menu.find("   1) Test Recent Uploads")) << menu;
+  // The private DIR file is missing: one entry naming it, padded to 33.
+  const std::vector<std::string> log = tree.LogEntries();
+  ASSERT_EQ(3u, log.size());
+  EXPECT_EQ("     **** Unable to Find C:\\UP\\PRIVATE", log[1]);
+}
+
+TEST(ConferencePassTest, AtMost999DirectoriesComeFromTheList) {
+  PassTree tree;
+  std::string list;
+  for (int n = 1; n <= 1001; ++n) {
+    list += DirListBytes({{"C:\\NONE\\D" + std::to_string(n), "Nothing"}});
+  }
+  tree.host.PutFile("/c/TEST.LST", list);
+  tree.run.settings.A[9] = "N";
+  tree.run.settings.A[10] = "N";
+  tree.Start(ConferenceFileBytes({kTestConference}));
+  tree.Pass(1, 'X');
+  const std::vector<std::string> log = tree.LogEntries();
+  ASSERT_EQ(999u + 2, log.size());
+  EXPECT_EQ("     **** Unable to Find C:\\NONE\\D999", log[999]);
+}
+
+TEST(ConferencePassTest, CleanUpSwitchNRemovesTheBackupOfARewrittenDirFileOnly) {
+  for (const char* clean_up : {"N", "Y"}) {
+    SCOPED_TRACE(clean_up);
+    PassTree tree;
+    tree.run.settings.A[13] = clean_up;
+    tree.run.settings.A[9] = "N";
+    tree.run.settings.A[10] = "N";
+    tree.host.PutFile("/c/FILES/DIR1",
+                      "Header\r\n" + EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n");
+    tree.host.PutFile("/c/FILES/DIR2", "Only a header\r\n");
+    tree.host.PutFile("/c/TEST.LST",
+                      DirListBytes({{"C:\\FILES\\DIR1", "One"}, {"C:\\FILES\\DIR2", "Two"}}));
+    tree.Start(ConferenceFileBytes({kTestConference}));
+    tree.Pass(1, 'X');
+    EXPECT_EQ("%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + EntryLine("ONE.ZIP", 1500, "01-01-93", "one") +
+                  "\r\n",
+              tree.File("/c/FILES/DIR1"));
+    EXPECT_EQ(std::string(clean_up) != "N", tree.host.Exists("/c/FILES/DIR1.BAK"));
+    EXPECT_TRUE(tree.host.Exists("/c/FILES/DIR2.BAK"));  // not rewritten: kept
+    EXPECT_EQ("Only a header\r\n", tree.File("/c/FILES/DIR2"));
+  }
+}
+
+TEST(ConferencePassTest, UnusableStoredCountsAreReplacedByACount) {
+  PassTree tree;
+  tree.run.settings.A[9] = "N";
+  tree.run.settings.A[10] = "N";
+  const std::string dir = "%C:\\FILES\\VORLA\\DIR1.VRL\r\n" +
+                          EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n" +
+                          EntryLine("TWO.ZIP", 700, "DELETED", "two") + "\r\n";
+  tree.host.PutFile("/c/FILES/DIR1", dir, tree.base + 100);
+  tree.host.PutFile("/c/FILES/VORLA/DIR1.VRL", "old header\r\n", tree.base + 200);
+  tree.host.PutFile("/c/TEST.LST", DirListBytes({{"C:\\FILES\\DIR1", "One"}}));
+  DirCounters damaged;
+  damaged.DirFiles[kSlotOnline] = 40000;  // stored as -1
+  tree.host.PutFile("/c/S/1.DAT", std::string(36, '\0') + EncodeDirStats(damaged));
+  tree.Start(ConferenceFileBytes({kTestConference}));
+  tree.Pass(1, 'X');
+
+  DirCounters counted;
+  counted.DirBytes[kSlotOnline] = 1500;
+  counted.DirFiles[kSlotOnline] = 1;
+  counted.DirBytes[kSlotDeleted] = 700;
+  counted.DirFiles[kSlotDeleted] = 1;
+  EXPECT_EQ(std::string(36, '\0') + EncodeDirStats(counted), tree.File("/c/S/1.DAT"));
+  EXPECT_EQ(dir, tree.File("/c/FILES/DIR1"));  // maintained: untouched
+}
+
+}  // namespace

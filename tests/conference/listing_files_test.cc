@@ -1,0 +1,101 @@
+#include "conference/listing_files.h"
+
+#include <gtest/gtest.h>
+
+#include "conference/conference_test_tree.h"
+
+namespace {
+
+TEST(ListingStemTest, NamesStayFileNamesInTheCurrentFolder) {
+  struct Case {
+    std::string name, stem;
+  };
+  const Case kCases[] = {
+      {"Retro", "Retro"},
+      {"Main Board", "Main Board"},
+      {"..\\..\\ETC", ".._.._ETC"},
+      {"C:EVIL", "C_EVIL"},
+      {"A/B", "A_B"},
+      {std::string("A\x01", 2), "A_"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stem);
+    EXPECT_EQ(c.stem, ListingStem(c.name));
+  }
+}
+
+TEST(ListingFilesTest, AllFilesIndexHeadThenSeparatorsAndPagesRunOn) {
+  TestTree tree;
+  RunState& run = tree.run;
+  run.settings.A[12] = "Y";
+  const struct {
+    int conf_index;
+    const char* name;
+    int64_t pages;
+  } kConferences[] = {{1, "Main Board", 3}, {3, "Amiga", 2}, {4, "Atari", 0}};
+  std::vector<int64_t> first_pages;
+  for (const auto& c : kConferences) {
+    run.ConfIndex = c.conf_index;
+    run.ConfName = c.name;
+    run.ConfSelector = 'X';
+    OpenListingFiles(run);
+    first_pages.push_back(run.ListingPage + 1);
+    run.ListingPage += c.pages;
+    HandOverPages(run);
+    EXPECT_EQ(0, run.ListingPage);
+    run.listing_body->Close();
+    run.listing_index->Close();
+  }
+  EXPECT_EQ((std::vector<int64_t>{1, 4, 6}), first_pages);
+  StringSink expected;
+  WriteAllFilesIndexHead(expected);
+  WriteConferenceSeparator(expected, "Amiga");
+  WriteConferenceSeparator(expected, "Atari");
+  EXPECT_EQ(expected.text(), tree.host.GetFile("/run/TEMP.NDX").value_or(""));
+  EXPECT_TRUE(tree.host.Exists("/run/ALLFILES"));
+}
+
+TEST(ListingFilesTest, OwnListingStartsAtPageOneAndIsJoinedInOrder) {
+  TestTree tree;
+  RunState& run = tree.run;
+  run.settings.A[12] = "Y";
+  run.settings.A[3] = "C:\\LIST\\";
+  run.ConfIndex = 4;
+  run.ConfName = "Retro";
+  run.ConfSelector = 'Y';
+  run.AllFilesPage = 7;
+  tree.host.PutFile("/run/Retro", "stale body");
+  OpenListingFiles(run);
+  EXPECT_EQ(0, run.ListingPage);
+  run.listing_body->Append("BODY\r\n");
+  run.listing_body->Close();
+  run.listing_index->Close();
+  HandOverPages(run);
+  EXPECT_EQ(7, run.AllFilesPage);  // only "X" conferences hand their pages on
+
+  tree.host.PutFile("/c/LIST/Retro.VRL", "HEAD\r\n");  // no trailer piece: adds nothing
+  tree.host.PutFile("/run/VORLA$$$.TMP", "left by an older join");
+  JoinConferenceListing(run);
+  StringSink index;
+  WriteOwnIndexHead(index);
+  EXPECT_EQ("HEAD\r\n" + index.text() + "BODY\r\n", tree.host.GetFile("/run/Retro.TXT").value_or(""));
+  for (const char* gone : {"/run/Retro", "/run/Retro.NDX", "/run/VORLA$$$.TMP"}) {
+    EXPECT_FALSE(tree.host.Exists(gone)) << gone;
+  }
+  std::string status;
+  for (int col = 25; col < 25 + 32; ++col) status.push_back(static_cast<char>(tree.console.cells()[14][col - 1].ch));
+  EXPECT_EQ("Preparing Retro.TXT" + std::string(18, ' ') .substr(0, 13), status);
+}
+
+TEST(ListingFilesTest, NothingIsOpenedWhenListingsAreNotBuilt) {
+  TestTree tree;
+  tree.run.settings.A[12] = "N";
+  tree.run.ConfSelector = 'X';
+  tree.run.ConfIndex = 1;
+  OpenListingFiles(tree.run);
+  EXPECT_EQ(nullptr, tree.run.listing_body);
+  EXPECT_FALSE(tree.host.Exists("/run/ALLFILES"));
+  EXPECT_FALSE(tree.host.Exists("/run/TEMP.NDX"));
+}
+
+}  // namespace
