@@ -61,8 +61,3 @@ void JoinConferenceListing(RunState& run) {
   run.fs.DeleteFile(stem);
   run.fs.DeleteFile(stem + ".NDX");
 }
-
-void ClearListingLeftovers(DosFs& fs) {
-  fs.DeleteFile(kAllFilesBody);
-  fs.DeleteFile(kAllFilesIndex);
-}

@@ -23,10 +23,6 @@ void OpenListingFiles(RunState& run);
 void HandOverPages(RunState& run);
 
 // Joins <F><N>.VRL + <N>.NDX + <N> + <F><N>.END into <N>.TXT (published when complete; a
-// missing piece adds nothing), then deletes VORLA$$$.TMP, the body and the index. Shows
-// "Preparing <N>.TXT" on the status line.
+// missing piece adds nothing), then deletes the body, the index and VORLA$$$.TMP (no longer
+// made; older joins left it). Shows "Preparing <N>.TXT" on the status line.
 void JoinConferenceListing(RunState& run);
-
-// Removes ALLFILES and TEMP.NDX left by a run that ended before joining them, so that a run
-// building listings starts both afresh.
-void ClearListingLeftovers(DosFs& fs);
