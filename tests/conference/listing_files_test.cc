@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conference/conference_test_tree.h"
+#include "report/listing_index.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ TEST(DirStatsRecordTest, FieldsAreLittleEndianInListingOrder) {
       18);
   EXPECT_EQ(expected, record);
   EXPECT_EQ(36u, DirStatsOffset(1));  // record 3
-  EXPECT_EQ(18018u, DirStatsOffset(999));
+  EXPECT_EQ(18000u, DirStatsOffset(999));  // record 1001
 }
 
 TEST(DirStatsRecordTest, FiguresThatDoNotFitAreStoredAsMinusOneAndNeverTakenOver) {
@@ -69,6 +69,7 @@ TEST(StatsFileTest, NameIsFolderIndexAndDat) {
 
 TEST(StatsFileTest, StoresAtDirNumberPlusTwoAndLoadsBack) {
   TestTree tree;
+  tree.host.PutDir("/c/S");
   std::unique_ptr<RandomFile> file = tree.fs.OpenRandom("C:\\S\\1.DAT", DosFs::Access::kReadWrite);
   DirCounters stored = Counters(1500, 20, 300, 3, 1, 2);
   ASSERT_TRUE(TransferDirStats(*file, 0, 2, &stored));
