@@ -74,8 +74,8 @@ struct PassTree : TestTree {
   std::string File(const std::string& path) { return host.GetFile(path).value_or("<missing>"); }
 };
 
-const ConferenceSpec kTestConference = {"Test", "C:\\UP\\RECENT", "C:\\UP\\PRIVATE",
-                                        "C:\\MENU", "C:\\TEST.LST"};
+const ConferenceSpec kTestConference = {"Test", "C:\\UP\\RECENT", "C:\\UP\\PRIVATE", "C:\\MENU",
+                                        "C:\\TEST.LST"};
 
 TEST(ConferencePassTest, ConferenceWithoutDirectoryListIsSkippedWithOneEntry) {
   struct Case {
@@ -188,13 +188,37 @@ TEST(ConferencePassTest, CleanUpSwitchNRemovesTheBackupOfARewrittenDirFileOnly) 
                       DirListBytes({{"C:\\FILES\\DIR1", "One"}, {"C:\\FILES\\DIR2", "Two"}}));
     tree.Start(ConferenceFileBytes({kTestConference}));
     tree.Pass(1, 'X');
-    EXPECT_EQ("%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + EntryLine("ONE.ZIP", 1500, "01-01-93", "one") +
-                  "\r\n",
-              tree.File("/c/FILES/DIR1"));
+    EXPECT_EQ(
+        "%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n",
+        tree.File("/c/FILES/DIR1"));
     EXPECT_EQ(std::string(clean_up) != "N", tree.host.Exists("/c/FILES/DIR1.BAK"));
     EXPECT_TRUE(tree.host.Exists("/c/FILES/DIR2.BAK"));  // not rewritten: kept
     EXPECT_EQ("Only a header\r\n", tree.File("/c/FILES/DIR2"));
   }
+}
+
+TEST(ConferencePassTest, CountsOfAnUnchangedDirFileComeFromTheStatisticsFile) {
+  PassTree tree;
+  tree.run.settings.A[9] = "N";
+  tree.run.settings.A[10] = "N";
+  const std::string dir =
+      "%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n";
+  tree.host.PutFile("/c/FILES/DIR1", dir, tree.base + 100);
+  tree.host.PutFile("/c/FILES/VORLA/DIR1.VRL", "old header\r\n", tree.base + 200);
+  tree.host.PutFile("/c/TEST.LST", DirListBytes({{"C:\\FILES\\DIR1", "One"}}));
+  DirCounters stored;  // what an earlier run counted, unlike the file today
+  stored.DirFiles[kSlotOnline] = 7;
+  stored.DirBytes[kSlotOnline] = 70000;
+  const std::string stats = std::string(36, '\0') + EncodeDirStats(stored);
+  tree.host.PutFile("/c/S/1.DAT", stats);
+  tree.Start(ConferenceFileBytes({kTestConference}));
+  tree.Pass(1, 'X');
+  const std::string menu = tree.File("/c/MENU");
+  EXPECT_NE(std::string::npos,
+            menu.find(PictureFiles(7) + std::string(9, ' ') + PictureBytes(70000)))
+      << menu;
+  EXPECT_EQ(stats, tree.File("/c/S/1.DAT"));
+  EXPECT_EQ(dir, tree.File("/c/FILES/DIR1"));
 }
 
 TEST(ConferencePassTest, UnusableStoredCountsAreReplacedByACount) {

@@ -79,13 +79,16 @@ TEST(ListingFilesTest, OwnListingStartsAtPageOneAndIsJoinedInOrder) {
   JoinConferenceListing(run);
   StringSink index;
   WriteOwnIndexHead(index);
-  EXPECT_EQ("HEAD\r\n" + index.text() + "BODY\r\n", tree.host.GetFile("/run/Retro.TXT").value_or(""));
+  EXPECT_EQ("HEAD\r\n" + index.text() + "BODY\r\n",
+            tree.host.GetFile("/run/Retro.TXT").value_or(""));
   for (const char* gone : {"/run/Retro", "/run/Retro.NDX", "/run/VORLA$$$.TMP"}) {
     EXPECT_FALSE(tree.host.Exists(gone)) << gone;
   }
   std::string status;
-  for (int col = 25; col < 25 + 32; ++col) status.push_back(static_cast<char>(tree.console.cells()[14][col - 1].ch));
-  EXPECT_EQ("Preparing Retro.TXT" + std::string(18, ' ') .substr(0, 13), status);
+  for (int col = 25; col < 25 + 37; ++col) {
+    status.push_back(static_cast<char>(tree.console.cells()[14][col - 1].ch));
+  }
+  EXPECT_EQ("Preparing Retro.TXT" + std::string(18, ' '), status);  // 23 - 5 blanks
 }
 
 TEST(ListingFilesTest, NothingIsOpenedWhenListingsAreNotBuilt) {

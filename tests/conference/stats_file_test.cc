@@ -25,7 +25,7 @@ TEST(DirStatsRecordTest, FieldsAreLittleEndianInListingOrder) {
       "\x01\x00",         // deleted files
       18);
   EXPECT_EQ(expected, record);
-  EXPECT_EQ(36u, DirStatsOffset(1));  // record 3
+  EXPECT_EQ(36u, DirStatsOffset(1));       // record 3
   EXPECT_EQ(18000u, DirStatsOffset(999));  // record 1001
 }
 

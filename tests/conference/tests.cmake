@@ -5,4 +5,5 @@ list(APPEND VORLA_TEST_SOURCES
   tests/conference/directory_pass_test.cc
   tests/conference/listing_files_test.cc
   tests/conference/stats_file_test.cc
+  tests/conference/whole_run_test.cc
 )

@@ -8,6 +8,7 @@
 // tests/golden/conference/run<n>/, and the tree's listing with run<n>/MANIFEST.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,9 +41,9 @@ std::string ConfigBytes() {
   b[kAllFilesDay] = '8';
   // Foreground and background of each colour slot.
   const std::map<int, std::pair<int, int>> kColours = {
-      {1, {15, 1}},  {2, {14, 1}},  {3, {11, 1}},  {4, {10, 1}}, {5, {10, 0}},
-      {6, {7, 1}},   {7, {15, 0}},  {8, {12, 1}},  {13, {9, 0}}, {14, {14, 0}},
-      {15, {3, 0}},  {16, {10, 0}}, {17, {11, 0}}, {18, {15, 0}}, {19, {14, 0}}};
+      {1, {15, 1}}, {2, {14, 1}},  {3, {11, 1}},  {4, {10, 1}},  {5, {10, 0}},
+      {6, {7, 1}},  {7, {15, 0}},  {8, {12, 1}},  {13, {9, 0}},  {14, {14, 0}},
+      {15, {3, 0}}, {16, {10, 0}}, {17, {11, 0}}, {18, {15, 0}}, {19, {14, 0}}};
   for (const auto& [slot, colours] : kColours) {
     PutWord(&b, ConfigRecord::ColourOffset(slot), static_cast<uint16_t>(colours.first));
     PutWord(&b, ConfigRecord::ColourOffset(slot) + 2, static_cast<uint16_t>(colours.second));
@@ -73,8 +74,8 @@ void LoadFixture(MemoryHostFs& host) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    host.PutFile("/" + std::filesystem::relative(entry.path(), root).generic_string(),
-                 bytes.str(), kFixtureTime);
+    host.PutFile("/" + std::filesystem::relative(entry.path(), root).generic_string(), bytes.str(),
+                 kFixtureTime);
   }
   host.PutDir("/c/BBS/STATS");
   host.PutDir("/c/BBS/MENUS");
@@ -83,20 +84,20 @@ void LoadFixture(MemoryHostFs& host) {
   host.PutFile("/c/BBS/CNAMES.@@@", CnamesBytes(), kFixtureTime);
   host.PutFile("/c/BBS/MAIN.LST",
                DirListBytes({{"C:\\BBS\\FILES\\DIR1", "General Utilities"},
-                        {"C:\\BBS\\FILES\\DIR2", "Games and Puzzles"},
-                        {"C:\\BBS\\FILES\\DIR3", "Missing Directory"},
-                        {"C:\\BBS\\FILES\\SHARED", "Shared Text Files"},
-                        {"C:\\BBS\\FILES\\DIR5", "Sysop Notes"}}),
+                             {"C:\\BBS\\FILES\\DIR2", "Games and Puzzles"},
+                             {"C:\\BBS\\FILES\\DIR3", "Missing Directory"},
+                             {"C:\\BBS\\FILES\\SHARED", "Shared Text Files"},
+                             {"C:\\BBS\\FILES\\DIR5", "Sysop Notes"}}),
                kFixtureTime);
   // The shared DIR file spelt in another case; a partial record at the end is ignored.
   host.PutFile("/c/BBS/AMIGA.LST",
                DirListBytes({{"C:\\BBS\\AMIGA\\AMDIR1", "Amiga Demos"},
-                        {"c:\\bbs\\files\\shared", "Shared Text Files"}},
-                       "C:\\BBS\\AMIGA\\PARTIAL record"),
+                             {"c:\\bbs\\files\\shared", "Shared Text Files"}},
+                            "C:\\BBS\\AMIGA\\PARTIAL record"),
                kFixtureTime);
   host.PutFile("/c/BBS/RETRO.LST",
                DirListBytes({{"C:\\BBS\\RETRO\\RETDIR1", "Retro Computing"},
-                        {"C:\\BBS\\RETRO\\RETDIR2", "Retro Manuals"}}),
+                             {"C:\\BBS\\RETRO\\RETDIR2", "Retro Manuals"}}),
                kFixtureTime);
 }
 
@@ -106,6 +107,15 @@ std::map<std::string, std::string> Files(MemoryHostFs& host) {
     if (std::optional<std::string> bytes = host.GetFile(path)) files[path] = *bytes;
   }
   return files;
+}
+
+// Golden files of a new run are written into folders that may not exist yet.
+void MakeGoldenFolder(const std::string& relative_path) {
+  const char* update = std::getenv("VORLA_UPDATE_GOLDEN");
+  if (update == nullptr || std::string(update) != "1") return;
+  const std::filesystem::path path =
+      std::filesystem::path(VORLA_SOURCE_DIR) / "tests/golden" / relative_path;
+  std::filesystem::create_directories(path.parent_path());
 }
 
 // Compares every file the run created or changed with its golden copy, and the listing of
@@ -120,12 +130,14 @@ void ExpectRunMatchesGolden(const std::string& run_name,
     manifest += path + " " + std::to_string(bytes.size()) + (changed ? " written" : "") + "\n";
     if (changed) {
       SCOPED_TRACE(path);
+      MakeGoldenFolder("conference/" + run_name + path);
       EXPECT_TRUE(MatchesGolden("conference/" + run_name + path, bytes));
     }
   }
   for (const auto& [path, bytes] : before) {
     if (after.count(path) == 0) manifest += path + " removed\n";
   }
+  MakeGoldenFolder("conference/" + run_name + "/MANIFEST");
   EXPECT_TRUE(MatchesGolden("conference/" + run_name + "/MANIFEST", manifest));
 }
 
