@@ -1,5 +1,6 @@
 #include "vorlacfg/install_check.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,7 @@ class Checker {
 
   // "C:\BBS\X -> /srv/bbs/c/BBS/X", or a note that no host file stands for the DOS path.
   std::string Where(const std::string& dos_path) {
+    if (dos_path.empty()) return "(blank: names no file)";
     auto host = fs_->HostPath(dos_path);
     return dos_path + " -> " + (host ? *host : "(no host path: unmapped drive or missing folder)");
   }
@@ -156,7 +158,14 @@ class Checker {
   // A file the run creates: its folder must exist.
   void CheckCreatable(const std::string& label, const std::string& dos_path) {
     Say(label + Where(dos_path));
-    if (!fs_->HostPath(dos_path)) Problem("folder for " + dos_path + " (a run cannot create it)");
+    if (dos_path.empty()) {
+      const size_t from = label.find_first_not_of(' ');
+      const size_t to = label.find_last_not_of(' ');
+      Problem("the " + label.substr(from, to - from + 1) + " has a blank name (a run cannot "
+              "create it)");
+    } else if (!fs_->HostPath(dos_path)) {
+      Problem("folder for " + dos_path + " (a run cannot create it)");
+    }
   }
 
   void CheckPresent(const std::string& label, const std::string& dos_path,
@@ -189,7 +198,8 @@ class Checker {
     record_length_ = static_cast<int16_t>(static_cast<uint8_t>(header[0]) |
                                           (static_cast<uint8_t>(header[1]) << 8));
     Say("  record length " + std::to_string(record_length_) + ", " +
-        (record_length_ > 0 ? std::to_string((length - 2) / record_length_) : std::string("no")) +
+        (record_length_ > 0 && length >= 2 ? std::to_string((length - 2) / record_length_)
+                                           : std::string("no")) +
         " records");
 
     const std::string& selection_name = command_.SelectionFileName;
