@@ -1,12 +1,14 @@
 #include "vorlacfg/install_check.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
 
 #include "common/host_files.h"
 #include "conference/conference_file.h"
+#include "conference/directory_pass.h"
+#include "conference/listing_files.h"
+#include "conference/stats_file.h"
 #include "dirfile/dir_line.h"
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
@@ -19,9 +21,9 @@ constexpr size_t kDirListRecordSize = 96;  // stored on disk; do not change
 constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
 
-std::string TrimRight(std::string_view text, bool nul_too) {
+std::string TrimBlanks(std::string_view text) {
   size_t n = text.size();
-  while (n > 0 && (text[n - 1] == ' ' || (nul_too && text[n - 1] == '\0'))) --n;
+  while (n > 0 && text[n - 1] == ' ') --n;
   return std::string(text.substr(0, n));
 }
 
@@ -241,12 +243,8 @@ class Checker {
 
   void CheckConference(int conf_index, char selector) {
     ConferenceRecord record;
-    std::fill(record.bytes.begin(), record.bytes.end(), ' ');
-    const int64_t offset = 2 + int64_t{conf_index - 1} * record_length_;
-    const bool whole = record_length_ > 0 &&
-                       conf_file_->ReadAt(static_cast<uint64_t>(offset), record.bytes.data(),
-                                          record.bytes.size()) == record.bytes.size();
-    const std::string name = TrimRight(record.Field(conf_field::kName, conf_field::kNameWidth), true);
+    const bool whole = ReadConferenceRecord(*conf_file_, conf_index, record_length_, &record);
+    const std::string name = TrimTrailing(record.Field(conf_field::kName, conf_field::kNameWidth));
     Say("");
     Say("Conference " + std::to_string(conf_index) + "  " + name + "  (" +
         (selector == 'X' ? "X: into ALLFILES" : "Y: own listing") + ")");
@@ -256,7 +254,7 @@ class Checker {
       return;
     }
     const auto field = [&record](size_t off, size_t width) {
-      return TrimRight(record.Field(off, width), true);
+      return TrimTrailing(record.Field(off, width));
     };
     const std::string dir_list = field(conf_field::kDirList, conf_field::kDirListWidth);
     const FilePresence list_presence =
@@ -277,10 +275,13 @@ class Checker {
       const std::string menu_header = A[3] + std::to_string(conf_index - 1) + ".DIR";
       if (fs_->FileExists(menu_header)) Say("  menu header     " + Where(menu_header));
     }
-    CheckCreatable("  statistics      ", A[16] + std::to_string(conf_index) + ".DAT");
+    const std::string stats = StatsFileName(settings_, conf_index);
+    CheckCreatable("  statistics      ", stats);
+    stats_existed_ = fs_->FileExists(stats);
     if (ListingsPossible() && selector == 'Y') {
-      CheckPresent("  listing header  ", A[3] + name + ".VRL", "(listing header piece)");
-      CheckPresent("  listing trailer ", A[3] + name + ".END", "(listing trailer piece)");
+      const std::string stem = ListingStem(name);
+      CheckPresent("  listing header  ", A[3] + stem + ".VRL", "(listing header piece)");
+      CheckPresent("  listing trailer ", A[3] + stem + ".END", "(listing trailer piece)");
     }
 
     const uint64_t list_length = fs_->FileLength(dir_list);
@@ -289,9 +290,10 @@ class Checker {
     for (int n = 1; n <= dir_count; ++n) {
       char buf[kDirListRecordSize];
       list->ReadAt((n - 1) * kDirListRecordSize, buf, sizeof buf);
-      const std::string dir_path = TrimRight(std::string_view(buf, 30), false);
-      const std::string description = TrimRight(std::string_view(buf + 60, 34), false);
-      CheckDirectory(conf_index, n, dir_path, description, HeaderPathOf(dir_path));
+      const std::string dir_path = TrimBlanks(std::string_view(buf, 30));
+      const std::string description = TrimBlanks(std::string_view(buf + 60, 34));
+      CheckDirectory(conf_index, n, dir_path, description,
+                     HeaderLocationOf(dir_path).header_path);
     }
     list->Close();
     if (dir_count == 0) Say("  (no directory records)");
@@ -305,13 +307,6 @@ class Checker {
                      name + (number == 1000 ? " Recent Uploads" : " Private Uploads"),
                      path + ".VRL");
     }
-  }
-
-  // The header file of a directory-list record: a folder VORLA beside the DIR file.
-  static std::string HeaderPathOf(const std::string& dir_path) {
-    const size_t slash = dir_path.rfind('\\');
-    const size_t p = slash == std::string::npos ? 0 : slash + 1;
-    return dir_path.substr(0, p) + "VORLA\\" + dir_path.substr(p) + ".VRL";
   }
 
   void CheckDirectory(int conf_index, int number, const std::string& dir_path,
@@ -335,6 +330,13 @@ class Checker {
     };
     Say("           " + std::to_string(facts.lines) + " lines; entries " + figure(1, "ONLINE") +
         ", " + figure(3, "OFF-LINE") + ", " + figure(2, "DELETED"));
+    if (number < 1000 && stats_existed_) {
+      int count_source = 0;
+      CheckCountSource(*fs_, dir_path, header_path, &count_source);
+      Say(count_source == 1
+              ? "           counts: from the statistics file (header file newer than DIR file)"
+              : "           counts: the DIR file is counted (header file not newer than it)");
+    }
     if (facts.maintained) {
       Say("           maintained: starts with %" + header_path);
     } else if (facts.has_entry_section) {
@@ -376,6 +378,7 @@ class Checker {
   Settings settings_;
   std::unique_ptr<RandomFile> conf_file_;
   int record_length_ = 0;
+  bool stats_existed_ = false;  // the current conference's statistics file
   CheckReport report_;
 };
 
