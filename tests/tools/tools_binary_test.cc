@@ -38,3 +38,27 @@ TEST(ToolsBinaryTest, DemoTreeChecksCompleteAndItsRecordRoundTrips) {
   EXPECT_EQ(0, Shell(tree, cfg + " --version >/dev/null && " + demo + " --help >/dev/null"));
   EXPECT_EQ(2, Shell(tree, cfg + " 2>/dev/null"));
 }
+
+TEST(ToolsBinaryTest, VorlaMaintainsTheWholeDemoTree) {
+  TempFolder folder;
+  const std::string tree = folder.path() + "/tree";
+  ASSERT_EQ(0, Shell(folder.path(), std::string(VORLA_DEMO_BINARY) + " tree >/dev/null"));
+  ASSERT_EQ(0, Shell(tree, std::string(VORLA_BINARY) + " /ALLF >../run.txt 2>&1"));
+  EXPECT_EQ(0, Shell(tree, std::string(VORLACFG_BINARY) + " check >../check.txt"));
+  PosixHostFs fs;
+  std::string text;
+  ASSERT_EQ(0, ReadHostFile(fs, folder.path() + "/check.txt", &text));
+  int maintained = 0;
+  for (size_t at = 0; (at = text.find("maintained: starts with %", at)) != std::string::npos; ++at) {
+    ++maintained;
+  }
+  EXPECT_EQ(20, maintained) << text;  // 4 conferences x (3 directories + 2 upload directories)
+  EXPECT_EQ(std::string::npos, text.find("no marker line")) << text;
+  for (const char* output : {"ALLFILES.TXT", "Workshop.TXT", "VORLA.LOG", "c/BBS/BLT/FILES.BLT",
+                             "c/BBS/MENUS/MAIN.MNU", "c/BBS/MAIN/VORLA/DIR1.VRL",
+                             "c/BBS/MAIN/DIR1.BAK"}) {
+    SCOPED_TRACE(output);
+    EXPECT_EQ(0, ReadHostFile(fs, tree + "/" + output, &text));
+    EXPECT_FALSE(text.empty());
+  }
+}
