@@ -301,6 +301,37 @@ TEST_F(RunDriverTest, ListingsFollowTheAllFilesDay) {
   }
 }
 
+// A conference file of 515-byte records whose directory lists are all missing: every
+// conference the loop hands over leaves exactly one missing-file entry in the log.
+TEST_F(RunDriverTest, SelectionBytesChooseTheConferences) {
+  std::string cnames = ConferenceFile(515);
+  for (int k = 1; k <= 4; ++k) {
+    std::string record(515, ' ');
+    record.replace(0, 5, "CONF" + std::to_string(k));
+    record.replace(482, 6, "LIST" + std::to_string(k) + ".");
+    cnames += record;
+  }
+  struct Case {
+    const char* selection;
+    std::vector<int> processed;
+  };
+  const Case kCases[] = {{"XNY", {1, 3}}, {"xNy", {}}, {"YxXy", {1, 3}}, {"", {}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.selection);
+    PutRunnableTree({}, c.selection);
+    memory_.PutFile("/bbs/CNAMES.@@@", cnames);
+    memory_.Remove("/bbs/VORLA.LOG");
+    ASSERT_EQ(0, Run());
+    std::string expected = Record(kSeparator) +
+                           Record("     VORLA v:3.60 : Started at 21:30:04 on 12-22-2026");
+    for (int k : c.processed) {
+      expected += Record("     **** Unable to Find LIST" + std::to_string(k) + ".");
+    }
+    expected += Record("     VORLA Program Terminated Normally at 21:30:04") + Record(kSeparator);
+    EXPECT_TRUE(BytesMatch(expected, File("/bbs/VORLA.LOG")));
+  }
+}
+
 TEST(RunConferenceLoopTest, OnlyUpperCaseXAndYAreProcessed) {
   struct Case {
     std::string selection;
