@@ -56,12 +56,31 @@ const std::array<const char*, 24> kSyllables = {"AR", "BO", "CI", "DU", "EX", "F
                                                 "SI", "TU", "VE", "WI", "ZO", "MAX", "TRI", "POP"};
 const std::array<const char*, 8> kExtensions = {"ZIP", "ARJ", "LZH", "EXE",
                                                 "TXT", "GIF", "ZOO", "PAK"};
-const std::array<const char*, 40> kWords = {
-    "shareware", "version", "update", "tiny",    "fast",     "colour",   "classic", "utility",
-    "for",       "the",     "with",   "and",     "new",      "complete", "sources", "docs",
-    "registered", "demo",   "players", "levels", "editor",   "viewer",   "tool",    "mouse",
-    "VGA",       "EGA",     "modem",  "maps",    "notes",    "guide",    "beta",    "fixed",
-    "sound",     "music",   "menus",  "disk",    "archive",  "helpers",  "samples", "extras"};
+const std::array<const char*, 16> kQualities = {
+    "Tiny", "Fast", "Colour", "Classic", "Shareware", "Registered", "Friendly", "Compact",
+    "Menu-driven", "Handy", "Improved", "Freeware", "Simple", "Complete", "Updated", "Portable"};
+const std::array<const char*, 24> kThings = {
+    "text editor", "maze game", "disk cataloguer", "card game", "modem script", "font pack",
+    "file viewer", "sound player", "star map", "recipe box", "address book", "chess engine",
+    "ANSI drawing kit", "tide calculator", "puzzle set", "spreadsheet", "door game",
+    "archive shell", "clock utility", "screen saver", "paint program", "music tracker",
+    "label printer", "diary keeper"};
+const std::array<const char*, 12> kSuffixes = {
+    "for EGA/VGA", "with sources", "v2.1", "(needs 512K)", "and docs", "for DOS 3.3+",
+    "v1.05", "with examples", "by a member", "+ manual", "v3.0 beta", "(mouse)"};
+const std::array<const char*, 12> kMoreText = {
+    "Unzip into its own folder and run SETUP.",
+    "Shareware: please register if you use it.",
+    "Needs a hard disk and 640K of memory.",
+    "Includes a sample data file to try it out.",
+    "Runs from a floppy; no installation needed.",
+    "Sources in Pascal; compiles as it comes.",
+    "Fixes the printing problem of the last one.",
+    "Read the README before you start it.",
+    "Works with any Hayes-compatible modem.",
+    "Uploaded by the author, free for members.",
+    "Keys: arrows to move, F1 for help.",
+    "Replaces the older version in this area."};
 
 // Deterministic for a seed: only the engine's raw numbers are used (its sequence is fixed).
 class Rng {
@@ -109,19 +128,15 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-void AppendWords(Rng& rng, size_t limit, std::string* out) {
+// A description of at most 45 characters (columns 34-78 of an entry line).
+void AppendDescription(Rng& rng, std::string* out) {
   const size_t start = out->size();
-  for (;;) {
-    const char* word = kWords[rng.Below(kWords.size())];
-    const size_t len = std::char_traits<char>::length(word);
-    const size_t used = out->size() - start;
-    if (used + (used ? 1 : 0) + len > limit) break;
-    if (used) out->push_back(' ');
-    out->append(word);
-  }
-  if (out->size() > start && (*out)[start] >= 'a' && (*out)[start] <= 'z') {
-    (*out)[start] = static_cast<char>((*out)[start] - 'a' + 'A');
-  }
+  out->append(kQualities[rng.Below(kQualities.size())]);
+  out->push_back(' ');
+  out->append(kThings[rng.Below(kThings.size())]);
+  out->push_back(' ');
+  out->append(kSuffixes[rng.Below(kSuffixes.size())]);
+  if (out->size() - start > 45) out->resize(start + 45);
 }
 
 // One entry line: name (1-12), size ending in column 21, date or status word (24-31),
@@ -157,13 +172,13 @@ void AppendEntry(Rng& rng, int dated_year_low, std::string* line) {
     line->append(field);
   }
   line->append("  ");
-  AppendWords(rng, 45, line);
+  AppendDescription(rng, line);
 }
 
 void AppendContinuation(Rng& rng, std::string* line) {
   line->append(31, ' ');
   line->append("| ");
-  AppendWords(rng, 45, line);
+  line->append(kMoreText[rng.Below(kMoreText.size())]);
 }
 
 // Writes one DIR file. `variety` picks which header and in-between lines it carries, so a

@@ -26,7 +26,7 @@ constexpr char kUsage[] =
     "  --continuation P   percent of entries with a continuation line (default 30)\n"
     "  --seed N           seed of the invented names and sizes (default 1)\n"
     "  --bench            the benchmark tree: 8 conferences x 40 directories x 2,500\n"
-    "                     entries, 40% continuation lines (about 90 MB)\n"
+    "                     entries, 40% continuation lines (about 80 MB)\n"
     "  --help, --version\n";
 
 bool ParseNumber(const std::string& text, long* value) {
