@@ -130,21 +130,47 @@ class PlainDisplay : public Display {
   int fd_;
 };
 
-// Signal handlers see only these: the terminal to restore and whether its size changed.
+// Signal handlers see only these: the terminal to restore, whether its size changed, and
+// whether what it shows is no longer ours (after a suspension) and must be drawn afresh.
 volatile sig_atomic_t g_restore_fd = -1;
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_redraw = 0;
 // Normal colours, line wrap and cursor back on, the cursor below the screen's 25 rows.
 constexpr char kSignalRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H\r\n";
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGQUIT};
 
-extern "C" void RestoreTerminalAndDie(int sig) {
+void RestoreTerminalFromSignal() {
   const int fd = g_restore_fd;
   if (fd >= 0) {
     const ssize_t n = ::write(fd, kSignalRestore, sizeof kSignalRestore - 1);
     (void)n;
   }
+}
+
+extern "C" void RestoreTerminalAndDie(int sig) {
+  RestoreTerminalFromSignal();
   // The handler was reset to the default on entry: the signal now ends the process as usual.
   ::raise(sig);
+}
+
+// Ctrl-Z: the shell gets a usable terminal while the run is stopped; once continued, the
+// next frame draws the whole screen again.
+extern "C" void SuspendTerminal(int) {
+  const int saved_errno = errno;
+  RestoreTerminalFromSignal();
+  struct sigaction ours {
+  }, stop{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &ours);
+  ::raise(SIGTSTP);
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigaddset(&pending, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &pending, nullptr);  // stops here until continued
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  g_redraw = 1;
+  errno = saved_errno;
 }
 
 extern "C" void NoteResize(int) { g_resized = 1; }
@@ -234,6 +260,10 @@ class TerminalDisplay : public Display {
       AskSize(fd_, rows, cols);
       renderer_.Resize(rows, cols);
     }
+    if (g_redraw) {
+      g_redraw = 0;
+      renderer_.Redraw();
+    }
     out_.clear();
     renderer_.Frame(cells, cursor_row, cursor_col, cursor_visible, out_);
     WriteAll(fd_, out_.data(), out_.size());
@@ -253,6 +283,16 @@ class TerminalDisplay : public Display {
       ::sigaction(kStopSignals[i], &stop, &old_stop_[i]);
       installed_[i] = true;
     }
+    struct sigaction old_suspend {};
+    ::sigaction(SIGTSTP, nullptr, &old_suspend);
+    if (old_suspend.sa_handler != SIG_IGN) {
+      struct sigaction suspend {};
+      suspend.sa_handler = SuspendTerminal;
+      sigemptyset(&suspend.sa_mask);
+      suspend.sa_flags = SA_RESTART;
+      ::sigaction(SIGTSTP, &suspend, &old_suspend_);
+      suspend_installed_ = true;
+    }
     if (follow_size_) {
       struct sigaction resize {};
       resize.sa_handler = NoteResize;
@@ -268,6 +308,8 @@ class TerminalDisplay : public Display {
       if (installed_[i]) ::sigaction(kStopSignals[i], &old_stop_[i], nullptr);
       installed_[i] = false;
     }
+    if (suspend_installed_) ::sigaction(SIGTSTP, &old_suspend_, nullptr);
+    suspend_installed_ = false;
     if (resize_installed_) ::sigaction(SIGWINCH, &old_resize_, nullptr);
     resize_installed_ = false;
     if (g_restore_fd == fd_) g_restore_fd = -1;
@@ -283,6 +325,8 @@ class TerminalDisplay : public Display {
   bool finished_ = false;
   struct sigaction old_stop_[std::size(kStopSignals)]{};
   bool installed_[std::size(kStopSignals)] = {};
+  struct sigaction old_suspend_ {};
+  bool suspend_installed_ = false;
   struct sigaction old_resize_ {};
   bool resize_installed_ = false;
 };
@@ -308,6 +352,8 @@ void TerminalRenderer::Resize(int rows, int cols) {
   cols_ = cols;
   full_redraw_ = true;
 }
+
+void TerminalRenderer::Redraw() { full_redraw_ = true; }
 
 int TerminalRenderer::Key(uint8_t attr) const {
   return colours_ == ColourMode::kMono ? MonoKey(attr) : attr;

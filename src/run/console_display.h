@@ -26,7 +26,8 @@ struct TerminalOptions {
   ColourMode colours = ColourMode::kColour;
   int rows = 0, cols = 0;  // the terminal's size; 0 asks the terminal (and follows resizes)
   std::function<std::chrono::steady_clock::time_point()> now;  // empty: the steady clock
-  // kInstall: Ctrl-C, SIGTERM and SIGQUIT restore the terminal before the process dies.
+  // kInstall: Ctrl-C, SIGTERM and SIGQUIT restore the terminal before the process dies;
+  // Ctrl-Z restores it while the process is stopped.
   SignalHandling signals = SignalHandling::kInstall;
 };
 
@@ -49,6 +50,8 @@ class TerminalRenderer {
 
   // A new terminal size: the next frame clears the terminal and draws every cell.
   void Resize(int rows, int cols);
+  // The terminal shows something else now: the next frame clears it and draws every cell.
+  void Redraw();
   // Appends the bytes that bring the terminal to this frame: only the cells that changed
   // since the last frame, with the cursor hidden while drawing and shown afterwards at its
   // place when visible. Nothing when nothing changed.

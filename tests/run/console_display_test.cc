@@ -399,6 +399,37 @@ TEST(TerminalDisplayTest, StopSignalsRestoreTheTerminalAndStillEndTheProcess) {
   }
 }
 
+TEST(TerminalDisplayTest, SuspensionRestoresTheTerminalAndContinuingDrawsAfresh) {
+  Pipe pipe;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);  // a group of its own with its parent outside: Ctrl-Z may stop it
+    TerminalOptions options;
+    options.rows = 25;
+    options.cols = 80;
+    auto display = MakeTerminalDisplay(pipe.fds[1], options);
+    Console console(*display);
+    ShowStatusScreen(console);
+    ::raise(SIGTSTP);
+    console.Flush();
+    console.Finish();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, WUNTRACED));
+  ASSERT_TRUE(WIFSTOPPED(status));
+  const std::string stopped = pipe.Drain();
+  EXPECT_NE(std::string::npos, stopped.find("V.O.R.L.A. v: 3.60"));
+  EXPECT_TRUE(stopped.ends_with("\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H\r\n")) << stopped;
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string continued = pipe.Drain();
+  EXPECT_TRUE(continued.starts_with("\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J")) << continued;
+  EXPECT_NE(std::string::npos, continued.find("V.O.R.L.A. v: 3.60"));
+}
+
 TEST(PlainDisplayTest, WritesOnlyTheMessageLines) {
   Pipe pipe;
   for (bool mono : {false, true}) {
