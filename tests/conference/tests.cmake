@@ -3,7 +3,9 @@ list(APPEND VORLA_TEST_SOURCES
   tests/conference/conference_file_test.cc
   tests/conference/conference_pass_test.cc
   tests/conference/directory_pass_test.cc
+  tests/conference/fixture_bbs.cc
   tests/conference/listing_files_test.cc
   tests/conference/stats_file_test.cc
+  tests/conference/whole_run_e2e_test.cc
   tests/conference/whole_run_test.cc
 )

@@ -1,0 +1,16 @@
+// The fixture BBS of the whole-run tests: three selected conferences ("X", "Y", the main
+// board marked "Y") and a skipped one, a DIR file shared by two conferences (spelt in
+// another case by the second), upload and private-upload directories (one with a blank
+// path), a missing DIR file, DIR files with their marker line, with a stale marker and
+// with no entry line, a 49-line and a 48-line entry section, the operator's listing pieces
+// and include files, and a selection byte beyond the conference file. The text files are
+// kept in tests/fixtures/conference/bbs; the binary ones (configuration record, conference
+// file, directory lists) are built from tables. Paths are relative: "c/..." is drive C:,
+// "run/..." the current directory.
+#pragma once
+
+#include <functional>
+#include <string>
+
+void PutFixtureBbs(
+    const std::function<void(const std::string& path, const std::string& bytes)>& put);
