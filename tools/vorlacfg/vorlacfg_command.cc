@@ -21,6 +21,7 @@ constexpr char kUsage[] =
     "                                find, without writing or changing anything\n"
     "  --help, --version\n"
     "\n"
+    "-o FILE may also be written --output FILE or --output=FILE.\n"
     "Exit status: 0 done (check: complete), 1 bad input, nothing written (check: something\n"
     "is missing), 2 a wrong command line.\n";
 
@@ -46,6 +47,9 @@ bool FileArguments(const std::vector<std::string>& args, std::vector<std::string
     if (args[i] == "-o" || args[i] == "--output") {
       if (i + 1 >= args.size() || !out_name->empty()) return false;
       *out_name = args[++i];
+    } else if (args[i].rfind("--output=", 0) == 0) {
+      if (!out_name->empty() || args[i].size() == 9) return false;
+      *out_name = args[i].substr(9);
     } else if (args[i].size() > 1 && args[i][0] == '-') {
       return false;
     } else {
@@ -142,7 +146,9 @@ int RunVorlacfg(const std::vector<std::string>& args, HostFs& fs, Clock& clock,
                 const std::string& current_dir, ToolOutput* output) {
   if (args.empty()) return Usage(output, "no command given");
   const std::string& command = args[0];
-  if (command == "--help" || command == "-h" || command == "help") {
+  bool help = command == "help";
+  for (const std::string& arg : args) help = help || arg == "--help" || arg == "-h";
+  if (help) {
     output->out += kUsage;
     return 0;
   }

@@ -44,6 +44,8 @@ TEST_F(VorlacfgCommandTest, ShowThenMakeReproducesTheFile) {
   ASSERT_EQ(0, Run({"make", "cnf.txt", "-o", "AGAIN.CNF"})) << output_.err;
   EXPECT_EQ(record, Read("AGAIN.CNF"));
 
+  ASSERT_EQ(0, Run({"make", "--output=THIRD.CNF", "cnf.txt"})) << output_.err;
+  EXPECT_EQ(record, Read("THIRD.CNF"));
   ASSERT_EQ(0, Run({"make", "cnf.txt"})) << output_.err;  // VORLA.CNF by default
   EXPECT_EQ(record, Read("VORLA.CNF"));
 }
@@ -102,6 +104,7 @@ TEST_F(VorlacfgCommandTest, CommandLineMistakesAndHelp) {
   const Case kCases[] = {
       {{"--help"}, 0, "make TEXTFILE [-o VORLA.CNF]"},
       {{"--version"}, 0, "vorlacfg 3.60"},
+      {{"make", "--help"}, 0, "show [VORLA.CNF]"},
       {{}, 2, "no command given"},
       {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
       {{"make"}, 2, "make takes one TEXTFILE"},
