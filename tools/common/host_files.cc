@@ -19,8 +19,12 @@ int ReadHostFile(HostFs& fs, const std::string& path, std::string* bytes) {
 
 int ReplaceHostFile(HostFs& fs, const std::string& path, std::string_view bytes) {
   const std::string temp = path + ".new-tmp";
+  // A replaced file keeps its permission bits.
+  HostStat old;
+  const bool replacing = fs.Stat(path, &old) == 0;
   std::unique_ptr<HostFile> file;
-  int err = fs.Open(temp, OpenMode::kCreate, 0644, &file);
+  int err = fs.Open(temp, OpenMode::kCreate, replacing ? old.mode : 0644, &file);
+  if (err == 0 && replacing) err = fs.SetMode(temp, old.mode);  // past the creation mask
   if (err == 0) err = file->Write(bytes.data(), bytes.size());
   if (err == 0) err = file->Sync();
   if (file) {
