@@ -4,6 +4,7 @@
 
 #include "conference/conference_test_tree.h"
 #include "conference/stats_file.h"
+#include "dos/unforeseen_error.h"
 #include "report/picture.h"
 
 namespace {
@@ -141,6 +142,33 @@ TEST(ConferencePassTest, UploadDirectoriesFollowTheListAndTotalsPrecedePrivateUp
     EXPECT_EQ(c.private_header, tree.host.Exists("/c/UP/PRIVATE.VRL"));
     EXPECT_EQ(std::string(c.recent) == "Y", tree.host.Exists("/c/UP/RECENT.VRL"));
     EXPECT_EQ(2u, tree.LogEntries().size());  // start and end, no missing-file entry
+  }
+}
+
+TEST(ConferencePassTest, FilesThatCannotBeCreatedEndTheRunWithTheirErrorNumber) {
+  struct Case {
+    const char* label;
+    const char* stats_folder;
+    const char* menu;
+  };
+  const Case kCases[] = {
+      {"statistics folder missing", "C:\\NOSTATS\\", "C:\\MENU"},
+      {"directory-menu folder missing", "C:\\S\\", "C:\\NOMENUS\\MENU"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    PassTree tree;
+    tree.run.settings.A[16] = c.stats_folder;
+    tree.host.PutFile("/c/TEST.LST", DirListBytes({{"C:\\FILES\\DIR1", "Files"}}));
+    ConferenceSpec conference = kTestConference;
+    conference.menu = c.menu;
+    tree.Start(ConferenceFileBytes({conference}));
+    try {
+      tree.Pass(1, 'X');
+      ADD_FAILURE() << "no error";
+    } catch (const UnforeseenError& e) {
+      EXPECT_EQ(kErrPathNotFound, e.number);
+    }
   }
 }
 
