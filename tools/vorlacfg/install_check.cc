@@ -1,6 +1,5 @@
 #include "vorlacfg/install_check.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 
@@ -76,19 +75,17 @@ class Checker {
   }
 
   bool ReadDriveMap() {
-    std::string text;
-    const std::string path = current_dir_ + "/" + kDriveMapFileName;
-    const int err = ReadHostFile(host_, path, &text);
-    if (err == ENOENT) {
+    // Found as the run finds it: in the current directory, in any case, empty as absent.
+    DosFs plain(host_, clock_, DriveMap{}, current_dir_);
+    if (plain.FilePresent(kDriveMapFileName) != FilePresence::kData) {
       Say(std::string("Drive map      ") + kDriveMapFileName +
           " not present: DOS paths with a drive letter name no host folder");
       return true;
     }
-    if (err != 0) {
-      Say(std::string("Drive map      ") + kDriveMapFileName);
-      Problem(std::string(kDriveMapFileName) + " cannot be read: " + ErrorText(err));
-      return false;
-    }
+    std::string text(plain.FileLength(kDriveMapFileName), '\0');
+    auto file = plain.OpenRandom(kDriveMapFileName, DosFs::Access::kRead);
+    text.resize(file->ReadAt(0, text.data(), text.size()));
+    file->Close();
     DriveMapError error;
     auto drives = ParseDriveMap(text, &error);
     if (!drives) {
