@@ -1,0 +1,37 @@
+// What the reliability tests share: the binaries under test, the small demo BBS they run
+// on, and the check that a run (interrupted or failed) damaged none of the host's files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reliability/process.h"
+#include "reliability/tree.h"
+
+std::string VorlaBinary();
+// Empty when the demo generator is not built.
+std::string DemoBinary();
+
+// Writes the small demo BBS into `dir` (an empty folder). False, with the reason, when the
+// generator is missing or fails.
+bool MakeDemoTree(const std::string& dir, std::string* why);
+
+// Runs vorla in `dir` with `args`, behind `prefix` (for example strace and its options).
+ProcessResult RunVorla(const std::string& dir, const std::vector<std::string>& args,
+                       const std::string& capture,
+                       const std::vector<std::string>& prefix = {});
+
+// Files whose content holds the run's own history (the run log), which a rerun after an
+// interrupted run is allowed to have longer.
+std::vector<std::string> HistoryFiles(const TreeSnapshot& tree);
+
+// Everything that shows a host file damaged after a run that was killed or failed, given
+// the tree before any run (`before`) and after one uninterrupted run (`after`):
+// - a DIR file that the uninterrupted run rewrote holds its old bytes or its maintained form;
+// - a file that the uninterrupted run left alone is unchanged (and present);
+// - every .BAK file holds the old bytes of its DIR file (or its own old bytes).
+std::vector<std::string> DamageFound(const TreeSnapshot& before, const TreeSnapshot& after,
+                                     const TreeSnapshot& actual);
+
+// The text that UnforeseenErrorStop shows for an error number: "Error  61  occured".
+std::string ErrorLine(int number);

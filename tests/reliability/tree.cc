@@ -1,0 +1,119 @@
+#include "reliability/tree.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+void CopyTree(const std::string& from, const std::string& to) {
+  fs::create_directories(to);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+TreeSnapshot SnapshotTree(const std::string& dir) {
+  TreeSnapshot snapshot;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string rel = fs::relative(entry.path(), dir).string();
+    if (entry.is_directory()) {
+      snapshot[rel] = "<folder>";
+    } else if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      snapshot[rel] = s.str();
+    }
+  }
+  return snapshot;
+}
+
+void RemoveTree(const std::string& dir) {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+std::string MakeTempDir(const std::string& stem) {
+  static std::atomic<int> counter{0};
+  const fs::path dir = fs::temp_directory_path() /
+                       ("vorla-" + stem + "-" + std::to_string(getpid()) + "-" +
+                        std::to_string(counter++));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+namespace {
+
+bool Digits(const std::string& s, size_t at, size_t n) {
+  if (at + n > s.size()) return false;
+  for (size_t i = at; i < at + n; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string MaskClock(const std::string& bytes) {
+  std::string s = bytes;
+  for (size_t i = 0; i + 8 <= s.size(); ++i) {
+    // mm-dd-yyyy
+    if (Digits(s, i, 2) && s[i + 2] == '-' && Digits(s, i + 3, 2) && i + 10 <= s.size() &&
+        s[i + 5] == '-' && Digits(s, i + 6, 4)) {
+      s.replace(i, 10, "MM-DD-YYYY");
+      i += 9;
+      continue;
+    }
+    // hh:mm:ss
+    if (Digits(s, i, 2) && s[i + 2] == ':' && Digits(s, i + 3, 2) && s[i + 5] == ':' &&
+        Digits(s, i + 6, 2)) {
+      s.replace(i, 8, "hh:mm:ss");
+      i += 7;
+    }
+  }
+  return s;
+}
+
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t line = 1, column = 1;
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) break;
+    if (a[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  std::ostringstream out;
+  out << "line " << line << " column " << column << " (sizes " << a.size() << " and "
+      << b.size() << ")";
+  return out.str();
+}
+
+std::vector<std::string> CompareTrees(const TreeSnapshot& expected, const TreeSnapshot& actual,
+                                      const std::vector<std::string>& ignored) {
+  std::vector<std::string> problems;
+  auto skip = [&](const std::string& path) {
+    return std::find(ignored.begin(), ignored.end(), path) != ignored.end();
+  };
+  for (const auto& [path, bytes] : expected) {
+    if (skip(path)) continue;
+    const auto it = actual.find(path);
+    if (it == actual.end()) {
+      problems.push_back(path + ": missing");
+    } else if (MaskClock(bytes) != MaskClock(it->second)) {
+      problems.push_back(path + ": differs at " + FirstDifference(MaskClock(bytes),
+                                                                  MaskClock(it->second)));
+    }
+  }
+  for (const auto& [path, bytes] : actual) {
+    if (!skip(path) && expected.find(path) == expected.end())
+      problems.push_back(path + ": not expected (left over?)");
+  }
+  return problems;
+}
