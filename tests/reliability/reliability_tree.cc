@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 
 std::string VorlaBinary() { return VORLA_BINARY; }
-std::string DemoBinary() { return VORLA_DEMO_BINARY; }
+std::string DemoBinary() {
+  // VORLA_DEMO names another generator binary, for trying the tests before it is built here.
+  const char* other = std::getenv("VORLA_DEMO");
+  return other != nullptr ? other : VORLA_DEMO_BINARY;
+}
 
 bool MakeDemoTree(const std::string& dir, std::string* why) {
   if (DemoBinary().empty()) {
@@ -18,6 +24,10 @@ bool MakeDemoTree(const std::string& dir, std::string* why) {
     *why = "vorla-demo failed: " + made.err;
     return false;
   }
+  // The generator maps drive C to the absolute folder it wrote; the copies of the tree must
+  // each use their own, so the map is made relative (taken from the current directory).
+  std::ofstream(dir + "/VORLA.DRV", std::ios::binary | std::ios::trunc)
+      << "; drive C is the folder c beside this file\r\nC: c\r\n";
   return true;
 }
 

@@ -25,6 +25,15 @@
 namespace {
 
 const std::vector<std::string> kRunArgs = {"/ALLF"};
+// The calls that put bytes into a file: a full disk fails them all.
+const char* const kWriteFamily[] = {"write",  "writev",          "pwrite64",
+                                    "pwritev", "copy_file_range", "sendfile"};
+
+bool IsWriteCall(const std::string& name) {
+  for (const char* w : kWriteFamily)
+    if (name == w) return true;
+  return false;
+}
 
 struct Point {
   SyscallRecord call;
@@ -80,10 +89,19 @@ std::map<std::string, int> WritesBefore(size_t seq) {
   std::map<std::string, int> counts;
   for (const SyscallRecord& c : world->calls) {
     if (c.seq >= seq) break;
-    if (c.name == "write" || c.name == "writev" || c.name == "pwrite64" || c.name == "pwritev")
-      ++counts[c.name];
+    if (IsWriteCall(c.name)) ++counts[c.name];
   }
   return counts;
+}
+
+// Whether a full disk from this call on must stop the run: the call's own failure counts
+// (a delete's does not: its failure is ignored), and so does any file written after it.
+bool FullDiskMatters(const SyscallRecord& call) {
+  if (call.name.rfind("unlink", 0) != 0) return true;
+  for (const SyscallRecord& c : world->changing) {
+    if (c.seq > call.seq && IsWriteCall(c.name)) return true;
+  }
+  return false;
 }
 
 void SetUpWorld() {
@@ -210,7 +228,10 @@ class SweepTest : public testing::Test {
   }
 
   static std::string Traced(const std::string& name) {
-    return "trace=write,writev,pwrite64,pwritev," + name;
+    std::string set = "trace=" + name;
+    for (const char* w : kWriteFamily)
+      if (name != w) set += std::string(",") + w;
+    return set;
   }
 };
 
@@ -238,13 +259,13 @@ TEST_F(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
   for (const SyscallRecord& c : SampledCalls(false)) {
     Point p{c, {"-e", Traced(c.name)}};
     std::map<std::string, int> writes = WritesBefore(c.seq);
-    for (const char* w : {"write", "writev", "pwrite64", "pwritev"}) {
+    for (const char* w : kWriteFamily) {
       if (c.name == w) continue;
       p.strace_args.push_back("-e");
       p.strace_args.push_back(std::string("inject=") + w + ":error=ENOSPC:when=" +
                               std::to_string(writes[w] + 1) + "+");
     }
-    const bool is_write = c.name.find("write") != std::string::npos;
+    const bool is_write = IsWriteCall(c.name);
     p.strace_args.push_back("-e");
     p.strace_args.push_back("inject=" + c.name + ":error=ENOSPC:when=" + std::to_string(c.nth) +
                             (is_write ? "+" : ""));
@@ -252,6 +273,12 @@ TEST_F(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
   }
   Sweep("full-disk", points, [](const Point& p, const ProcessResult& r, const std::string& log) {
     std::vector<std::string> problems;
+    if (!FullDiskMatters(p.call)) {
+      // A failed delete is ignored by design; with no file written after it the run ends
+      // normally (a console that cannot be written changes no exit status).
+      if (r.exit_status != 0) problems.push_back("exit status " + std::to_string(r.exit_status));
+      return problems;
+    }
     // A folder that cannot be made leaves its files without a path: error 76 is the honest
     // report of a full disk met by mkdir.
     const bool mkdir = p.call.name.rfind("mkdir", 0) == 0;

@@ -184,7 +184,7 @@ std::string ConsoleWrites(const std::string& log) {
   std::istringstream lines(log);
   std::string line;
   while (std::getline(lines, line)) {
-    for (const char* head : {"write(1", "write(2"}) {
+    for (const char* head : {"write(1,", "write(2,", "write(1<", "write(2<"}) {
       const size_t at = line.find(head);
       if (at == std::string::npos) continue;
       size_t q = line.find('"', at);

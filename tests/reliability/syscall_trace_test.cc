@@ -10,6 +10,7 @@ TEST(SyscallTraceTest, FindsTheFileEachCallChanges) {
       "4</t/c/BBS/DIR1.tmp>\n"
       "501 write(1<pipe:[77]>, \"Error  61  occured\\r\\n\", 20) = -1 ENOSPC (INJECTED)\n"
       "501 write(4</t/c/BBS/DIR1.tmp>, \"\"..., 512) = 512\n"
+      "501 write(10</t/BLT>, \"not the console\", 15) = 15\n"
       "501 fsync(4</t/c/BBS/DIR1.tmp>) = 0\n"
       "501 rename(\"c/BBS/DIR1.tmp\", \"c/BBS/DIR1\") = 0\n"
       "501 unlinkat(AT_FDCWD</t>, \"ALL FILES\", 0) = 0\n"
@@ -24,6 +25,7 @@ TEST(SyscallTraceTest, FindsTheFileEachCallChanges) {
   };
   const Want kWant[] = {{"openat", 3, "c/BBS/DIR1.tmp", true},
                         {"write", 2, "c/BBS/DIR1.tmp", false},
+                        {"write", 3, "BLT", false},
                         {"fsync", 1, "c/BBS/DIR1.tmp", false},
                         {"rename", 1, "c/BBS/DIR1", false},
                         {"unlinkat", 1, "ALL FILES", false},
