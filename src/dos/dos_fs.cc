@@ -263,8 +263,17 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
       dst_stat.inode == src_stat.inode) {
     return -1;
   }
+  // The copy goes to a temporary file beside the destination and is renamed into place
+  // only when it is complete, so that a destination (a DIR file's backup) never holds part
+  // of its source: not after a full disk, and not after a killed run.
+  const std::string temp = dst->host + kTempSuffix;
   std::unique_ptr<HostFile> out;
-  if (OpenHost(dst->host, OpenMode::kCreate, &out) != 0) return -1;
+  if (host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &out) != 0) return -1;
+  auto fail = [&] {
+    out->Close();
+    host_.Remove(temp);
+    return -1;
+  };
   // The kernel copies where the host can; otherwise blocks go through the buffer.
   bool kernel_copy = true;
   std::string buf;
@@ -277,17 +286,21 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
         buf.resize(kCopyBlock);
         continue;
       }
-      if (err != 0) return -1;  // the partial copy stays
+      if (err != 0) return fail();
       if (got == 0) break;
       continue;
     }
-    if (in->Read(buf.data(), buf.size(), &got) != 0) return -1;
+    if (in->Read(buf.data(), buf.size(), &got) != 0) return fail();
     if (got == 0) break;
-    if (out->Write(buf.data(), got) != 0) return -1;  // the partial copy stays
+    if (out->Write(buf.data(), got) != 0) return fail();
   }
   in->Close();
-  if (out->Close() != 0) return -1;
-  if (host_.SetModTime(dst->host, src_stat.mtime) != 0) return -1;
+  if (out->Close() != 0) return fail();
+  if (host_.SetModTime(temp, src_stat.mtime) != 0 || host_.Rename(temp, dst->host) != 0) {
+    host_.Remove(temp);
+    return -1;
+  }
+  NoteCreated(dst->host);
   return 0;
 }
 

@@ -76,8 +76,9 @@ class DosFs {
   FilePresence FilePresent(std::string_view name);
   bool FileExists(std::string_view name);  // can be opened for reading
   void DeleteFile(std::string_view name);  // outcome not reported
-  // 0 copied; -1 destination not created or not fully written, or source unreadable (a
-  // partial destination stays), or source and destination the same file; 2 source not
+  // 0 copied; -1 destination not created or not fully written, or source unreadable (the
+  // destination is then left as it was: the copy is renamed into place only when
+  // complete), or source and destination the same file; 2 source not
   // found, 3 path not found, 4 no handle left, 5 access denied (a folder included). The
   // copy gets the source's modification time.
   int CopyFile(std::string_view source, std::string_view destination);

@@ -173,6 +173,9 @@ TEST_F(DosFsTest, CopyFileResultCodes) {
     if (c.fault) faulty_.Fail(*c.fault);
     EXPECT_EQ(c.code, fs_.CopyFile(c.source, c.destination));
     EXPECT_EQ("entry\r\n", memory_.GetFile("/srv/c/BBS/DIR1"));  // the source is untouched
+    // A failed copy leaves no destination that holds part of the source, and no temporary.
+    EXPECT_FALSE(memory_.GetFile("/srv/c/BBS/DIR1.BAK"));
+    for (const std::string& entry : memory_.Entries()) EXPECT_EQ(entry.find("$$$"), entry.npos);
   }
 }
 

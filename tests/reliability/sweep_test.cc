@@ -302,7 +302,10 @@ TEST_F(SweepTest, DeniedCreateStopsWithError70) {
     std::vector<std::string> problems;
     const std::string console = r.out + r.err + ConsoleWrites(log);
     const std::string& t = p.call.target;
-    if (t.size() > 4 && t.substr(t.size() - 4) == ".BAK") {
+    const auto ends = [&t](const std::string& tail) {
+      return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (ends(".BAK") || ends(".BAK$$$")) {
       // A backup that cannot be made is reported and the DIR file is left as it is.
       if (r.exit_status != 0) problems.push_back("exit status " + std::to_string(r.exit_status));
       if (!Contains(console, "File Not found"))
