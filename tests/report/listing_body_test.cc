@@ -338,7 +338,8 @@ TEST_F(ListingBodyTest, FailedRewriteLeavesTheDirFileAsItWas) {
       {"disk full while writing",
        HostFault(HostOp::kWrite, ENOSPC).Path("/c/BBS/").Allow(dir.size() + 10)},
       {"sync refused", HostFault(HostOp::kSync, EIO).Path("/c/BBS/")},
-      {"rename refused", HostFault(HostOp::kRename, EACCES).Path("/c/BBS/")},
+      // The backup is renamed into place too: only the new DIR file's rename is refused.
+      {"rename refused", HostFault(HostOp::kRename, EACCES).Path("/c/BBS/DIR1$$$")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
