@@ -32,6 +32,10 @@ class Display {
                      bool cursor_visible) {
     Changed(cells, cursor_row, cursor_col, cursor_visible);
   }
+  // Whether a change reported now would be drawn. A display that draws only some of the
+  // changes (it throttles itself) or none says no in between, so that the console can leave
+  // the fields that change with every DIR line unbuilt until a frame is due.
+  virtual bool FrameDue() { return true; }
   // A message of the run (a stop message, "File Not found", the goodbye line). A display
   // without a screen shows these as plain lines; a screen shows them through the cells.
   virtual void MessageLine(std::string_view text) = 0;
@@ -43,8 +47,21 @@ class Display {
 class SilentDisplay : public Display {
  public:
   void Changed(const CellGrid&, int, int, bool) override {}
+  bool FrameDue() override { return false; }
   void MessageLine(std::string_view) override {}
   void Finish(const CellGrid&, int, int) override {}
+};
+
+// A number as the console prints it: "-" or a blank, the decimal digits, a blank.
+class PrintedNumber {
+ public:
+  explicit PrintedNumber(int64_t n);
+  PrintedNumber(const PrintedNumber&) = delete;  // the text points into the object
+  std::string_view text() const { return std::string_view(buf_ + begin_, sizeof buf_ - begin_); }
+
+ private:
+  char buf_[24];
+  size_t begin_;
 };
 
 class Console {
@@ -61,6 +78,11 @@ class Console {
   void Message(std::string_view text);
   // Like Print at a position in given colours (a screen field); the colours stay current.
   void PrintAt(int row, int col, int fg, int bg, std::string_view text);
+  // PrintAt of a PrintedNumber, for fields that change with every DIR line (the line
+  // counters): while the display has no frame due, only the number is kept, and its text
+  // goes into the cells when anything else happens on the console, a frame is due, or the
+  // cells are looked at. What the cells, the cursor and the colours end up as is the same.
+  void PrintNumberAt(int row, int col, int fg, int bg, int64_t number);
   void Locate(int row, int col);
   void SetColours(int fg, int bg);
   void Clear();  // every cell a blank in the current colours, cursor to 1,1
@@ -68,10 +90,22 @@ class Console {
   void Flush();  // the display shows the cells now
   void Finish();
 
-  const CellGrid& cells() const { return cells_; }
-  int cursor_row() const { return row_; }
-  int cursor_col() const { return col_; }
-  uint8_t attr() const { return attr_; }
+  const CellGrid& cells() const {
+    Settle();
+    return cells_;
+  }
+  int cursor_row() const {
+    Settle();
+    return row_;
+  }
+  int cursor_col() const {
+    Settle();
+    return col_;
+  }
+  uint8_t attr() const {
+    Settle();
+    return attr_;
+  }
 
   // Attribute of foreground on background as the PC shows them: a background of 8-15 shows
   // as its low three bits; a foreground of 16 or more blinks.
@@ -79,12 +113,27 @@ class Console {
 
  private:
   void Changed();
-  void Scroll();
+  void Scroll() const;
+  void PrintText(std::string_view text) const;
+  // Writes a kept number into the cells (before anything else touches them).
+  void Settle() const {
+    if (pending_.waiting) SettlePending();
+  }
+  void SettlePending() const;
 
   Display& display_;
-  CellGrid cells_{};
-  int row_ = 1;
-  int col_ = 1;
-  uint8_t attr_ = 0x07;
+  // The model, and a number not yet written into it: the cells are what they would be had
+  // the number been printed, so settling them from the const accessors changes nothing
+  // that can be seen.
+  struct PendingNumber {
+    bool waiting = false;
+    int row = 0, col = 0, fg = 0, bg = 0;
+    int64_t number = 0;
+  };
+  mutable PendingNumber pending_;
+  mutable CellGrid cells_{};
+  mutable int row_ = 1;
+  mutable int col_ = 1;
+  mutable uint8_t attr_ = 0x07;
   bool cursor_visible_ = true;
 };

@@ -17,12 +17,17 @@ LineReader::LineReader(std::unique_ptr<HostFile> file, std::string where)
 
 bool LineReader::Fill() {
   if (eof_ || file_ == nullptr) return false;
-  if (begin_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
-    if (lf_at_ != kNone) lf_at_ -= begin_;
-    lf_clear_to_ = lf_clear_to_ > begin_ ? lf_clear_to_ - begin_ : 0;
-    begin_ = 0;
+  // The bytes still needed move to the buffer's start: from the next line on, or from the
+  // first line of a block being read.
+  const size_t from = keep_ < begin_ ? keep_ : begin_;
+  if (from > 0) {
+    std::memmove(buf_.data(), buf_.data() + from, end_ - from);
+    end_ -= from;
+    begin_ -= from;
+    if (keep_ != kNone) keep_ -= from;
+    if (lf_at_ != kNone) lf_at_ -= from;
+    lf_clear_to_ = lf_clear_to_ > from ? lf_clear_to_ - from : 0;
+    moved_ += from;
   }
   // A line longer than the block: the block grows to hold it.
   if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
@@ -104,6 +109,25 @@ bool LineReader::Next(std::string_view* line) {
     }
     scan = begin_ + offset;
   }
+}
+
+size_t LineReader::NextLines(std::string_view* lines, size_t max) {
+  // Lines are noted by their place in the stream, which stays when the buffer's content
+  // moves or the buffer grows, and turned into views once the block is complete.
+  if (starts_.size() < max) starts_.resize(max);
+  keep_ = begin_;
+  size_t n = 0;
+  std::string_view line;
+  while (n < max && Next(&line)) {
+    starts_[n] = moved_ + static_cast<uint64_t>(line.data() - buf_.data());
+    lines[n] = line;
+    ++n;
+  }
+  keep_ = kNone;
+  for (size_t k = 0; k < n; ++k) {
+    lines[k] = std::string_view(buf_.data() + (starts_[k] - moved_), lines[k].size());
+  }
+  return n;
 }
 
 void LineReader::Close() {

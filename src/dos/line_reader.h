@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/host_fs.h"
 
@@ -17,6 +18,10 @@ class LineReader {
   // Next line without its line end. The view stays valid until the next call. Returns
   // false at the end of the text. A read failure throws UnforeseenError.
   bool Next(std::string_view* line);
+  // Up to `max` next lines into lines[0..n); returns n (0 at the end of the text). All n
+  // views stay valid together until the next call of Next or NextLines: the buffer keeps
+  // them in place, growing when a block of lines is larger than it.
+  size_t NextLines(std::string_view* lines, size_t max);
   // Bytes of the file consumed so far, line ends included (a byte 26 ends it).
   uint64_t consumed() const { return consumed_; }
   void Close();
@@ -29,6 +34,9 @@ class LineReader {
   std::unique_ptr<HostFile> file_;
   std::string where_;
   std::string buf_;
+  size_t keep_ = kNone;  // bytes from here on stay in the buffer (a block of lines is out)
+  uint64_t moved_ = 0;   // bytes the buffer's content has been moved towards its start
+  std::vector<uint64_t> starts_;  // stream offsets of the lines of a block being read
   size_t begin_ = 0;  // first unread byte in buf_
   size_t end_ = 0;    // one past the last valid byte in buf_
   bool eof_ = false;

@@ -21,31 +21,6 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
   return text;
 }
 
-// The block of DIR lines being handled: up to 250 lines kept end to end in one buffer that is
-// reused for every block, so a line costs no allocation once the buffer has grown to the
-// largest block, and memory stays bounded by one block whatever the DIR file's size.
-class LineBlock {
- public:
-  void Clear() {
-    text_.clear();
-    count_ = 0;
-  }
-  bool full() const { return count_ == kLineBlockSize; }
-  int size() const { return count_; }
-  void Add(std::string_view line) {
-    text_.append(line);
-    ends_[++count_] = text_.size();
-  }
-  std::string_view operator[](int j) const {
-    return std::string_view(text_).substr(ends_[j], ends_[j + 1] - ends_[j]);
-  }
-
- private:
-  std::string text_;
-  std::array<size_t, kLineBlockSize + 1> ends_{};  // line j spans ends_[j] .. ends_[j + 1]
-  int count_ = 0;
-};
-
 // Writes DIR lines into the listing body page by page.
 class PageWriter {
  public:
@@ -172,20 +147,17 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     pages->WriteFirst(line);
   }
 
-  // Blocks: each read whole, then written whole.
-  LineBlock block;
+  // Blocks: each read whole, then written whole. The block's lines stay where the reader
+  // read them, so memory stays bounded by one block whatever the DIR file's size.
+  std::array<std::string_view, kLineBlockSize> block;
   int64_t lines_read = 0;
   int64_t lines_handled = 0;
-  while (input->Next(&line)) {
-    block.Clear();
+  while (const size_t n = input->NextLines(block.data(), block.size())) {
     ShowStage(console, Stage::kReading);
-    do {
-      block.Add(line);
-      ShowLineCount(console, Stage::kScanning, ++lines_read);
-    } while (!block.full() && input->Next(&line));
+    for (size_t j = 0; j < n; ++j) ShowLineCount(console, Stage::kScanning, ++lines_read);
 
     ShowStage(console, Stage::kWriting);
-    for (int j = 0; j < block.size(); ++j) {
+    for (size_t j = 0; j < n; ++j) {
       if (rewrite) rewrite->Line(block[j]);
       if (pages) pages->Write(block[j]);
       ShowLineCount(console, Stage::kWriting, ++lines_handled);

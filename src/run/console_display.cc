@@ -119,6 +119,7 @@ class PlainDisplay : public Display {
  public:
   explicit PlainDisplay(int fd) : fd_(fd) {}
   void Changed(const CellGrid&, int, int, bool) override {}
+  bool FrameDue() override { return false; }
   void MessageLine(std::string_view text) override {
     std::string line = Cp437ToUtf8(text);
     line += '\n';
@@ -220,6 +221,10 @@ class TerminalDisplay : public Display {
     if (drawn_ && now - last_frame_ < kFrameInterval) return;
     last_frame_ = now;
     Draw(cells, cursor_row, cursor_col, cursor_visible);
+  }
+
+  bool FrameDue() override {
+    return !finished_ && (!drawn_ || Now() - last_frame_ >= kFrameInterval);
   }
 
   void Flush(const CellGrid& cells, int cursor_row, int cursor_col, bool cursor_visible) override {

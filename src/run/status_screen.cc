@@ -76,25 +76,6 @@ constexpr uint8_t kMarker = 254;  // ■
 
 int CountRow(Stage stage) { return stage == Stage::kWriting ? 20 : 18; }
 
-// A number as the screen shows it: a blank (or the sign), the digits and a blank. Written
-// for every DIR line, so it is built in place.
-struct NumberText {
-  explicit NumberText(int64_t n) {
-    uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-    char* p = buffer + sizeof buffer;
-    *--p = ' ';
-    do {
-      *--p = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude > 0);
-    *--p = n < 0 ? '-' : ' ';
-    text = std::string_view(p, static_cast<size_t>(buffer + sizeof buffer - p));
-  }
-  NumberText(const NumberText&) = delete;  // text points into buffer
-  char buffer[24];
-  std::string_view text;
-};
-
 }  // namespace
 
 std::vector<WindowRect> ExplodeSteps(const WindowRect& target) {
@@ -162,10 +143,10 @@ void ClearStageMarker(Console& console, Stage stage) {
 }
 
 void ShowLineCount(Console& console, Stage stage, int64_t count) {
-  console.PrintAt(CountRow(stage), kCountColumn, 14, 9, NumberText(count).text);
+  console.PrintNumberAt(CountRow(stage), kCountColumn, 14, 9, count);
 }
 
 void ClearLineCount(Console& console, Stage stage, int64_t final_count) {
-  const size_t width = NumberText(final_count).text.size() - 1;
+  const size_t width = PrintedNumber(final_count).text().size() - 1;
   console.PrintAt(CountRow(stage), kCountColumn, 14, 9, std::string(width, ' '));
 }

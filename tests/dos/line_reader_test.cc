@@ -96,6 +96,34 @@ TEST(LineReaderTest, HandlesLinesAcrossAndBeyondTheBlock) {
   EXPECT_EQ(bytes.size(), reader.consumed());
 }
 
+TEST(LineReaderTest, BlocksOfLinesStayValidTogether) {
+  // Lines of every length, a CR LF split over reads, a block larger than the buffer, and a
+  // byte 26 in the middle of the last block.
+  std::vector<std::string> expected;
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) {
+    expected.push_back(std::string(static_cast<size_t>(i % 97), static_cast<char>('A' + i % 26)));
+    if (i % 700 == 5) expected.back() += std::string(LineReader::kBlockSize / 3, 'x');
+    bytes += expected.back() + (i % 3 == 0 ? "\n" : "\r\n");
+  }
+  bytes += "last\x1a" "not read\r\n";
+  expected.push_back("last");
+  for (size_t chunk : {size_t{7}, size_t{4096}, SIZE_MAX}) {
+    for (size_t max : {size_t{1}, size_t{250}, size_t{5000}}) {
+      SCOPED_TRACE(testing::Message() << "reads of " << chunk << ", blocks of " << max);
+      LineReader reader(std::make_unique<TrickleFile>(bytes, chunk), "test");
+      std::vector<std::string_view> block(max);
+      std::vector<std::string> got;
+      while (const size_t n = reader.NextLines(block.data(), max)) {
+        ASSERT_LE(n, max);
+        for (size_t k = 0; k < n; ++k) got.emplace_back(block[k]);  // after the whole block
+      }
+      EXPECT_EQ(expected, got);
+      EXPECT_EQ(bytes.size() - 11, reader.consumed());  // up to the byte 26
+    }
+  }
+}
+
 TEST(LineReaderTest, ReadsWholeBlocksNotLines) {
   std::string bytes;
   for (int i = 0; i < 20000; ++i) bytes += "FILE" + std::to_string(i) + ".ZIP  12345  01-02-93  x\r\n";
