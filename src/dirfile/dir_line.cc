@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "dirfile/dir_counters.h"
@@ -40,7 +41,19 @@ double NumericValue(std::string_view field) {
   // The number's extent: digits, a point with more digits, an exponent that has digits.
   const size_t start = i;
   bool any_digit = false;
-  while (i < field.size() && IsDigit(field[i])) ++i, any_digit = true;
+  uint64_t whole = 0;
+  while (i < field.size() && IsDigit(field[i])) {
+    whole = whole * 10 + static_cast<unsigned>(field[i] - '0');
+    ++i, any_digit = true;
+  }
+  // Whole numbers of up to 15 digits (sizes, the month of a date) are exact in a double:
+  // taken directly they are what the general conversion gives, many times faster.
+  constexpr size_t kExactDigits = 15;
+  if (any_digit && i - start <= kExactDigits &&
+      (i == field.size() || (field[i] != '.' && field[i] != 'E' && field[i] != 'e'))) {
+    const double value = static_cast<double>(whole);
+    return negative ? -value : value;
+  }
   if (i < field.size() && field[i] == '.') {
     ++i;
     while (i < field.size() && IsDigit(field[i])) ++i, any_digit = true;
@@ -81,11 +94,15 @@ double EntrySizeOf(std::string_view line) {
   return NumericValue(Field(line, kSizeColumn, kSizeWidth));
 }
 
-bool IsCountedEntry(std::string_view line) {
-  if (line.empty()) return false;
+EntryStatus CountedEntryStatus(std::string_view line) {
+  if (line.empty()) return EntryStatus::kNone;
   const unsigned code = FirstCode(line);
-  if (code < 48 || code > 121) return false;
-  return EntryStatusOf(line) != EntryStatus::kNone;
+  if (code < 48 || code > 121) return EntryStatus::kNone;
+  return EntryStatusOf(line);
+}
+
+bool IsCountedEntry(std::string_view line) {
+  return CountedEntryStatus(line) != EntryStatus::kNone;
 }
 
 bool StartsEntrySection(std::string_view line) {

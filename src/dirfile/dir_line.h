@@ -13,6 +13,8 @@ EntryStatus EntryStatusOf(std::string_view line);
 double EntrySizeOf(std::string_view line);
 // The status count counts the line.
 bool IsCountedEntry(std::string_view line);
+// The status of a line the status count counts; kNone for every other line.
+EntryStatus CountedEntryStatus(std::string_view line);
 // The line can be the first entry of the entry section.
 bool StartsEntrySection(std::string_view line);
 // "%" + header path.

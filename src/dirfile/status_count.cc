@@ -49,8 +49,9 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
     ShowStage(console, Stage::kScanning);
     std::string_view line;
     while (reader->Next(&line)) {
-      if (!IsCountedEntry(line)) continue;
-      const int slot = SlotOf(EntryStatusOf(line));
+      const EntryStatus status = CountedEntryStatus(line);
+      if (status == EntryStatus::kNone) continue;
+      const int slot = SlotOf(status);
       ++counters.DirFiles[slot];
       if (!AddSize(&counters.DirBytes[slot], EntrySizeOf(line))) {
         throw UnforeseenError{kErrOverflow, "byte total of " + std::string(path)};
