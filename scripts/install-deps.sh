@@ -14,6 +14,8 @@ for extra in "$@"; do
              ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; } ||
            need+=(clang libclang-rt-dev) ;;
     benchmark) [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev) ;;
+    time) [ -x /usr/bin/time ] || need+=(time) ;;
+    script) command -v script >/dev/null 2>&1 || need+=(bsdutils) ;;
     *) need+=("$extra") ;;
   esac
 done

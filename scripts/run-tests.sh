@@ -18,3 +18,14 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_WE
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE reliability
 bash scripts/fuzz.sh replay
+
+# ---- Benchmarks, quick mode ------------------------------------------------------------
+# Keeps the benchmark working: the microbenchmarks built into the test build and run once
+# briefly, then the benchmark driver on a small tree with the test build's binaries. The
+# figures of so small a run mean nothing and are not checked; bench/run_bench.sh without
+# --quick measures (see the README).
+bash scripts/install-deps.sh benchmark time script
+cmake -S . -B build/test -DVORLA_BENCH=ON >/dev/null
+cmake --build build/test -j "$jobs" --target vorla_micro
+build/test/bench/vorla_micro --benchmark_min_time=0.01 >/dev/null
+bash bench/run_bench.sh --quick --bin build/test
