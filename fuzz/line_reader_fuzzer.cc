@@ -14,6 +14,7 @@
 #include "dos/host_fs.h"
 #include "dos/line_reader.h"
 #include "fuzz_check.h"
+#include "text_model.h"
 
 namespace {
 
@@ -42,25 +43,6 @@ class ChunkedFile : public HostFile {
   size_t chunk_;
   size_t pos_ = 0;
 };
-
-std::vector<std::string> ModelLines(std::string_view text, uint64_t* consumed) {
-  const size_t end = text.find('\x1a');
-  if (end != std::string_view::npos) text = text.substr(0, end);
-  *consumed = text.size();
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(text[i]);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 }  // namespace
 
