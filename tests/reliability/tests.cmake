@@ -2,6 +2,7 @@
 # test binary of their own, labelled "reliability", so that the sanitizer pass can leave
 # them out (they ran in the ordinary build).
 add_executable(vorla_reliability_tests
+  tests/reliability/concurrent_append_test.cc
   tests/reliability/process.cc
   tests/reliability/reliability_tree.cc
   tests/reliability/sweep_test.cc
