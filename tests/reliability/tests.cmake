@@ -2,6 +2,7 @@
 # test binary of their own, labelled "reliability", so that the sanitizer pass can leave
 # them out (they ran in the ordinary build).
 add_executable(vorla_reliability_tests
+  tests/reliability/bad_input_test.cc
   tests/reliability/concurrent_append_test.cc
   tests/reliability/process.cc
   tests/reliability/reliability_tree.cc
@@ -11,7 +12,7 @@ add_executable(vorla_reliability_tests
   tests/reliability/tree.cc
 )
 target_include_directories(vorla_reliability_tests PRIVATE tests)
-target_link_libraries(vorla_reliability_tests PRIVATE GTest::gtest GTest::gtest_main)
+target_link_libraries(vorla_reliability_tests PRIVATE vorla_core GTest::gtest GTest::gtest_main)
 vorla_target_options(vorla_reliability_tests)
 set(VORLA_RELIABILITY_DEMO "")
 if(TARGET vorla-demo)
