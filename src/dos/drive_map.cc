@@ -31,11 +31,19 @@ std::optional<DriveMap> ParseDriveMap(std::string_view text, DriveMapError* erro
     if (error != nullptr) *error = DriveMapError{line_number, std::move(message)};
     return std::nullopt;
   };
+  // As every text file of the run: a byte 26 ends the text, and a line ends at CR LF, at a
+  // lone LF or at a lone CR.
+  text = text.substr(0, text.find('\x1A'));
   while (!text.empty()) {
     ++line_number;
-    size_t end = text.find('\n');
+    const size_t end = text.find_first_of("\r\n");
     std::string_view line = Trim(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    size_t skip = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() &&
+        text[end + 1] == '\n') {
+      ++skip;
+    }
+    text.remove_prefix(skip);
     if (line.empty() || line.front() == ';') continue;
     const int index = line.size() >= 2 && line[1] == ':' ? DriveIndex(line[0]) : -1;
     if (index < 0) return fail("expected a drive letter and a colon, as in \"C: /srv/bbs/c\"");

@@ -27,6 +27,30 @@ TEST(DriveMapTest, ReadsDrivesSkippingBlankAndCommentLines) {
   EXPECT_TRUE(ParseDriveMap("", &error));
 }
 
+TEST(DriveMapTest, LinesEndAtLoneCrAndTheTextAtByte26) {
+  struct Case {
+    const char* label;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {"lone CR", "C: /srv/c\rD: /srv/d\r"},
+      {"mixed ends", "C: /srv/c\r\n; note\rD: /srv/d\n"},
+      {"editor's end mark", std::string("C: /srv/c\r\nD: /srv/d\r\n\x1A")},
+      {"bytes after the end mark", std::string("C: /srv/c\nD: /srv/d\n\x1Agarbage\n")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    DriveMapError error;
+    std::optional<DriveMap> map = ParseDriveMap(c.text, &error);
+    ASSERT_TRUE(map) << error.line << ": " << error.message;
+    EXPECT_EQ("/srv/c", map->Root('C'));
+    EXPECT_EQ("/srv/d", map->Root('D'));
+  }
+  DriveMapError error;
+  EXPECT_FALSE(ParseDriveMap("C: /srv/c\r\rbad\r", &error));
+  EXPECT_EQ(3, error.line);
+}
+
 TEST(DriveMapTest, MalformedLineGivesItsNumberAndWhatIsWrong) {
   struct Case {
     const char* text;
