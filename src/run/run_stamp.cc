@@ -1,5 +1,6 @@
 #include "run/run_stamp.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "dos/unforeseen_error.h"
@@ -26,6 +27,11 @@ int32_t DayNumber(int month, int day, int year) {
   static constexpr int32_t kDaysBefore[12] = {0,   31,  59,  90,  120, 151,
                                               181, 212, 243, 273, 304, 334};
   if (month < 1 || month > 12) throw UnforeseenError{kErrIllegalFunction, "DayNumber month"};
+  // The day and year are 16-bit values; anything wider (a file stamped in the far future)
+  // would wrap the count.
+  if (day < INT16_MIN || day > INT16_MAX || year < INT16_MIN || year > INT16_MAX) {
+    throw UnforeseenError{kErrOverflow, "DayNumber date"};
+  }
   int32_t n = kDaysBefore[month - 1] + day - 1;
   const int full_year = year < 100 ? 1900 + year : year;
   if (IsLeapYear(full_year) && month > 2) ++n;

@@ -14,7 +14,8 @@ using RunStamp = std::array<int32_t, 6>;
 RunStamp MakeRunStamp(Clock& clock);
 
 // Days from 1 January 1899 (day 0) to the date; a year below 100 counts as 1900 + year.
-// A month outside 1-12 throws UnforeseenError 5.
+// A month outside 1-12 throws UnforeseenError 5; a day or year outside the 16-bit range
+// throws 6.
 int32_t DayNumber(int month, int day, int year);
 
 // "mm-dd-yyyy" and "hh:mm:ss".

@@ -46,6 +46,24 @@ TEST(DayNumberTest, MonthOutsideTheYearIsError5) {
   }
 }
 
+TEST(DayNumberTest, ArgumentsBeyondSixteenBitsAreError6) {
+  // A host file stamped millions of years ahead must not wrap the count or loop for ages.
+  struct Case {
+    int day, year;
+  };
+  const Case kCases[] = {{1, 32768}, {1, 2000000000}, {1, -32769}, {40000, 2000}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.day << " " << c.year);
+    try {
+      DayNumber(1, c.day, c.year);
+      ADD_FAILURE() << "no error";
+    } catch (const UnforeseenError& e) {
+      EXPECT_EQ(6, e.number);
+    }
+  }
+  EXPECT_EQ(DayNumber(1, 1, 32767) + 31, DayNumber(2, 1, 32767));
+}
+
 TEST(MakeRunStampTest, TakesTheClockOnce) {
   struct Case {
     int hour, minute, second;
