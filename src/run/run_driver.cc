@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "conference/conference_pass.h"
@@ -199,6 +200,11 @@ int RunDriver(std::string_view tail, Platform& platform) {
     return UnforeseenErrorStop(run, e);
   } catch (const std::bad_alloc&) {
     return UnforeseenErrorStop(run, UnforeseenError{kErrOutOfMemory, "out of memory"});
+  } catch (const std::length_error& e) {
+    return UnforeseenErrorStop(run, UnforeseenError{kErrOutOfMemory, e.what()});
+  } catch (const std::exception& e) {
+    // A value out of range for an operation: the run's illegal function call.
+    return UnforeseenErrorStop(run, UnforeseenError{kErrIllegalFunction, e.what()});
   }
 }
 

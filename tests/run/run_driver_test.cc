@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,29 @@ TEST_F(RunDriverTest, AFailingConsoleDoesNotChangeTheExitStatus) {
   EXPECT_EQ(kGoodbye, display_.lines);
 }
 
+// A fault of the program itself (a standard exception from deep in the run) still ends in
+// the unforeseen-error stop with its exit status, never in a crash.
+TEST_F(RunDriverTest, AStandardExceptionEndsInTheUnforeseenStop) {
+  class ThrowingDisplay : public RecordingDisplay {
+   public:
+    void Changed(const CellGrid&, int, int, bool) override {
+      if (throws_left > 0) {
+        --throws_left;
+        throw std::out_of_range("cell");
+      }
+    }
+    int throws_left = 1;
+  };
+  ThrowingDisplay display;
+  Platform platform{host_, clock_, display, "/bbs"};
+  PutRunnableTree();
+  EXPECT_EQ(2, RunDriver("", platform));
+  EXPECT_EQ((std::vector<std::string>{"Program has aborted abnormally, with an Unforseen error!",
+                                      "", "Error  5  occured"}),
+            display.lines);
+  EXPECT_EQ(1, display.finished);
+}
+
 TEST_F(RunDriverTest, AllFilesJoinedFromItsPieces) {
   ConfigBytes config;
   config.listing_folder = "LIST\\";
@@ -322,8 +346,8 @@ TEST_F(RunDriverTest, SelectionBytesChooseTheConferences) {
     memory_.PutFile("/bbs/CNAMES.@@@", cnames);
     memory_.Remove("/bbs/VORLA.LOG");
     ASSERT_EQ(0, Run());
-    std::string expected = Record(kSeparator) +
-                           Record("     VORLA v:3.60 : Started at 21:30:04 on 12-22-2026");
+    std::string expected =
+        Record(kSeparator) + Record("     VORLA v:3.60 : Started at 21:30:04 on 12-22-2026");
     for (int k : c.processed) {
       expected += Record("     **** Unable to Find LIST" + std::to_string(k) + ".");
     }
