@@ -16,7 +16,8 @@ void WriteAllFilesIndexHead(ByteSink& index) {
 }
 
 void WriteConferenceSeparator(ByteSink& index, std::string_view conf_name) {
-  index.Line("       ******" + std::string(conf_name) + " Conference *****");
+  index.Line(" ");
+  index.Line("      ******" + std::string(conf_name) + " Conference *****");
   index.Line("");
 }
 

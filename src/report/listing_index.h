@@ -13,7 +13,8 @@
 std::string IndexEntryLine(std::string_view dir_description, int64_t page);
 
 // Heads of the listing index, each followed by an empty line: the all-files index of the
-// first conference; the separator of each later "X" conference in it; an own listing's index.
+// first conference; the separator of each later "X" conference in it (after a line of one
+// blank); an own listing's index.
 void WriteAllFilesIndexHead(ByteSink& index);
 void WriteConferenceSeparator(ByteSink& index, std::string_view conf_name);
 void WriteOwnIndexHead(ByteSink& index);

@@ -34,7 +34,7 @@ TEST(IndexHeadTest, HeadsAndSeparator) {
   WriteOwnIndexHead(index);
   EXPECT_EQ(
       "     Directory                                             Page\r\n\r\n"
-      "       ******SYSOPS Conference *****\r\n\r\n"
+      " \r\n      ******SYSOPS Conference *****\r\n\r\n"  // a line of one blank first
       "      Directory                                             Page\r\n\r\n",
       index.text());
 }
