@@ -138,7 +138,10 @@ int Run(RunState& run, std::string_view tail) {
   unsigned char header[2] = {0, 0};  // a one-byte file gives its byte as the length
   run.conference_file->ReadAt(0, reinterpret_cast<char*>(header), sizeof header);
   run.ConfRecordLength = static_cast<int16_t>(header[0] | (header[1] << 8));
-  run.selection_file = fs.OpenRandom(run.SelectionFileName, DosFs::Access::kReadWrite);
+  // Only read: a missing one is created empty, an existing one need not be writable.
+  run.selection_file = fs.OpenRandom(
+      run.SelectionFileName,
+      fs.FileExists(run.SelectionFileName) ? DosFs::Access::kRead : DosFs::Access::kReadWrite);
 
   // Leftovers of a run that stopped early would be appended to, repeating sections and
   // shifting every page number of the new index.

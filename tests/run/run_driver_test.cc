@@ -180,6 +180,15 @@ TEST_F(RunDriverTest, MissingSelectionFileIsCreatedEmpty) {
   EXPECT_EQ("", File("/bbs/CONF.VRL"));
 }
 
+// The selection file is only read: one the run may not write to (read-only bits, a
+// read-only mount) is used as it is.
+TEST_F(RunDriverTest, ReadOnlySelectionFileIsRead) {
+  PutRunnableTree({}, "XY");
+  host_.Fail(HostFault(HostOp::kOpen, EACCES).Path("CONF.VRL").Mode(OpenMode::kReadWrite));
+  EXPECT_EQ(0, Run());
+  EXPECT_EQ(kGoodbye, display_.lines);
+}
+
 TEST_F(RunDriverTest, MalformedDriveMapStopsBeforeAnythingIsWritten) {
   PutRunnableTree();
   memory_.PutFile("/bbs/VORLA.DRV", "; drives\r\nC: /srv/c\r\nthis is no drive\r\n");
