@@ -23,7 +23,9 @@ constexpr char kConferenceFileName[] = "CNAMES.@@@";
 std::string LoadDriveMap(Platform& platform, DriveMap* drives) {
   // The drive map file itself is found in the current directory, which needs no drive.
   DosFs plain(platform.host, platform.clock, DriveMap{}, platform.current_dir);
-  if (plain.FilePresent(kDriveMapFileName) != FilePresence::kData) return {};
+  // Absent: no drives. Present but unreadable: a failure, not a run without drives.
+  const std::optional<HostStat> found = plain.Snapshot(kDriveMapFileName);
+  if (!found || found->is_dir) return {};
   std::unique_ptr<RandomFile> file = plain.OpenRandom(kDriveMapFileName, DosFs::Access::kRead);
   std::string text(file->Length(), '\0');
   text.resize(file->ReadAt(0, text.data(), text.size()));

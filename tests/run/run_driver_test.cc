@@ -201,6 +201,16 @@ TEST_F(RunDriverTest, MalformedDriveMapStopsBeforeAnythingIsWritten) {
   EXPECT_EQ(before, memory_.Entries("/"));
 }
 
+// A drive map that is there but cannot be read is a failure, not a run with no drives.
+TEST_F(RunDriverTest, UnreadableDriveMapIsAnUnforeseenError) {
+  PutRunnableTree();
+  memory_.PutFile("/bbs/VORLA.DRV", "C: /srv/c\n");
+  host_.Fail(HostFault(HostOp::kOpen, EACCES).Path("VORLA.DRV"));
+  EXPECT_EQ(2, Run());
+  EXPECT_EQ("Error  70  occured", display_.lines.at(2));
+  EXPECT_FALSE(memory_.Exists("/bbs/VORLA.LOG"));
+}
+
 TEST_F(RunDriverTest, DriveMapPlacesTheConferenceFile) {
   ConfigBytes config;
   config.host_folder = "D:\\PCB\\";
