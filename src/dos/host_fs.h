@@ -54,7 +54,8 @@ class HostFile {
 class HostFs {
  public:
   virtual ~HostFs() = default;
-  // `perm` is used when the file is created. A folder is not opened (EISDIR).
+  // `perm` is used when the file is created. A folder is not opened (EISDIR), nor is
+  // anything else that is no regular file (ENXIO).
   virtual int Open(const std::string& path, OpenMode mode, uint32_t perm,
                    std::unique_ptr<HostFile>* out) = 0;
   // Follows symbolic links.

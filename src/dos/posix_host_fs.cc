@@ -127,7 +127,9 @@ class PosixFile : public HostFile {
 
 int PosixHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
                       std::unique_ptr<HostFile>* out) {
-  int flags = O_CLOEXEC;
+  // Non-blocking, so that a FIFO in a file's place is never waited on; it has no effect on
+  // a regular file.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::kRead:
       flags |= O_RDONLY;
@@ -147,9 +149,13 @@ int PosixHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
     fd = ::open(path.c_str(), flags, static_cast<mode_t>(perm));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  // A folder opens for reading on Linux; as a file it is refused, as DOS does.
+  // A folder opens for reading on Linux; as a file it is refused, as DOS does. So is
+  // anything else that is no regular file (a FIFO, a socket, a device).
   struct stat st;
-  int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  int err = ::fstat(fd, &st) != 0  ? errno
+            : S_ISDIR(st.st_mode)  ? EISDIR
+            : !S_ISREG(st.st_mode) ? ENXIO
+                                   : 0;
   if (err != 0) {
     ::close(fd);
     return err;

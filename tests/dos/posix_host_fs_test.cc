@@ -4,9 +4,11 @@
 #include "dos/posix_host_fs.h"
 
 #include "dos/dos_fs.h"
+#include "dos/unforeseen_error.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -251,6 +253,26 @@ TEST(DosFsOverPosixTest, ServicesWorkOnTheRealFileSystem) {
               host.ListDir(root + "/run", &names);
               return names;
             }());
+  stdfs::remove_all(root);
+}
+
+// A FIFO where a file is expected (a DIR file, a piece of a join) is no file: the run never
+// waits on it for a writer that does not come.
+TEST(DosFsOverPosixTest, AFifoIsNoFileAndIsNeverWaitedFor) {
+  std::string root = (stdfs::temp_directory_path() / "vorla-dosfs-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(root.data()));
+  ASSERT_EQ(0, ::mkfifo((root + "/PIPE").c_str(), 0644));
+  PosixHostFs host;
+  FixedClock clock(2024, 3, 9, 13, 45, 51);
+  DosFs fs(host, clock, DriveMap{}, root);
+  EXPECT_EQ(FilePresence::kMissing, fs.FilePresent("PIPE"));
+  EXPECT_FALSE(fs.FileExists("pipe"));
+  EXPECT_GT(fs.CopyFile("PIPE", "PIPE.BAK"), 0);
+  EXPECT_EQ(-1, fs.GetFileDate("PIPE").month);
+  EXPECT_THROW(fs.OpenLines("PIPE"), UnforeseenError);
+  EXPECT_THROW(fs.Append("PIPE"), UnforeseenError);  // no reader: refused, not waited for
+  fs.JoinFiles({"PIPE"}, "JOINED");
+  EXPECT_EQ(0u, fs.FileLength("JOINED"));
   stdfs::remove_all(root);
 }
 
