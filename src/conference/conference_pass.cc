@@ -39,6 +39,14 @@ void ReadDirListRecord(RunState& run, int dir_number) {
   run.DirDescription.assign(record + kDirDescriptionOffset, kDirDescriptionWidth);
 }
 
+// An upload DIR path as the file layer reads it: up to its first NUL, trailing blanks
+// removed. Bytes after a NUL (the tail of an older, longer path) would otherwise follow it
+// into the header path, which the file layer would cut back to the DIR file's own name.
+std::string UploadPathField(const ConferenceRecord& record, size_t offset, size_t width) {
+  const std::string field = record.Field(offset, width);
+  return TrimTrailing(std::string_view(field).substr(0, field.find('\0')));
+}
+
 // The Recent Uploads (1000) and Private Uploads (1001) directories, with the conference
 // totals written just before Private Uploads.
 void UploadDirectories(RunState& run) {
@@ -58,9 +66,8 @@ void UploadDirectories(RunState& run) {
     run.ListingState = 1;
     const bool recent = run.DirNumber == kRecentUploads;
     const std::string folder_path =
-        recent
-            ? TrimTrailing(run.record.Field(conf_field::kUploadDir, conf_field::kUploadDirWidth))
-            : TrimTrailing(run.record.Field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth));
+        recent ? UploadPathField(run.record, conf_field::kUploadDir, conf_field::kUploadDirWidth)
+               : UploadPathField(run.record, conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
     run.DirFilePath = folder_path;
     if (run.DirFilePath.size() < kUploadPathField) run.DirFilePath.resize(kUploadPathField, ' ');
     run.HeaderPath = folder_path + ".VRL";

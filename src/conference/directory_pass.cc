@@ -38,6 +38,9 @@ void RememberHeaderWritten(RunState& run) {
 }  // namespace
 
 HeaderLocation HeaderLocationOf(std::string_view dir_file_path) {
+  // The path as the file layer reads it ends at its first NUL; a folder named after one
+  // would lead the header path back to the DIR file itself.
+  dir_file_path = dir_file_path.substr(0, dir_file_path.find('\0'));
   const size_t slash = dir_file_path.rfind('\\');
   const size_t p = slash == std::string_view::npos ? 0 : slash + 1;
   HeaderLocation where;

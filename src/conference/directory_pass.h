@@ -12,7 +12,7 @@
 
 // The folder "VORLA" beside a DIR file and the header file in it: C:\BBS\DIR7 (trailing
 // blanks ignored) gives C:\BBS\VORLA and C:\BBS\VORLA\DIR7.VRL; DIR7 gives VORLA and
-// VORLA\DIR7.VRL.
+// VORLA\DIR7.VRL. The path ends at its first NUL, as the file layer reads it.
 struct HeaderLocation {
   std::string folder;
   std::string header_path;

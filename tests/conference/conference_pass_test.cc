@@ -145,6 +145,23 @@ TEST(ConferencePassTest, UploadDirectoriesFollowTheListAndTotalsPrecedePrivateUp
   }
 }
 
+// An upload path ends at its first NUL, as the DOS layer reads it; the bytes after it (left
+// over from a longer path) must not make the header path name the DIR file itself.
+TEST(ConferencePassTest, UploadPathEndsAtItsFirstNul) {
+  PassTree tree;
+  tree.run.settings.A[10] = "N";
+  const std::string entry = EntryLine("TWO.ZIP", 1500, "01-01-93", "two") + "\r\n";
+  tree.host.PutFile("/c/UP/RECENT", entry);
+  tree.host.PutFile("/c/TEST.LST", std::string(95, ' '));
+  ConferenceSpec conference = kTestConference;
+  conference.upload = std::string("C:\\UP\\RECENT\0OLD", 17);
+  tree.Start(ConferenceFileBytes({conference}));
+  tree.Pass(1, 'X');
+  EXPECT_EQ("%C:\\UP\\RECENT.VRL\r\n" + entry, tree.File("/c/UP/RECENT"));
+  EXPECT_TRUE(tree.host.Exists("/c/UP/RECENT.VRL"));
+  EXPECT_EQ(entry, tree.File("/c/UP/RECENT.BAK"));
+}
+
 TEST(ConferencePassTest, FilesThatCannotBeCreatedEndTheRunWithTheirErrorNumber) {
   struct Case {
     const char* label;

@@ -8,7 +8,7 @@ namespace {
 
 TEST(HeaderLocationTest, FolderVorlaBesideTheDirFile) {
   struct Case {
-    const char* dir_file;
+    std::string dir_file;
     const char* folder;
     const char* header;
   };
@@ -17,6 +17,9 @@ TEST(HeaderLocationTest, FolderVorlaBesideTheDirFile) {
       {"DIR7", "VORLA", "VORLA\\DIR7.VRL"},
       {"C:\\BBS\\DIR7.LST", "C:\\BBS\\VORLA", "C:\\BBS\\VORLA\\DIR7.LST.VRL"},
       {"\\DIR1", "\\VORLA", "\\VORLA\\DIR1.VRL"},
+      // The path ends at a NUL, as the file layer reads it: what follows must not lead
+      // the header back onto the DIR file.
+      {std::string("C:\\BBS\\DIR1\0\\X", 14), "C:\\BBS\\VORLA", "C:\\BBS\\VORLA\\DIR1.VRL"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.dir_file);
