@@ -6,6 +6,7 @@
 #include "conference/stats_file.h"
 #include "dos/unforeseen_error.h"
 #include "report/picture.h"
+#include "support/report_text.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ struct PassTree : TestTree {
     s.A[12] = "N";
     s.A[13] = "Y";
     s.A[16] = "C:\\S\\";
-    for (int k : kColourSlots) {
-      s.B[k] = "7";
-      s.C[k] = "0";
-    }
+    for (int k : kColourSlots) SetColourCode(s, k, "07");
     host.PutDir("/c/S");
     host.PutDir("/c/LIST");
   }

@@ -69,7 +69,7 @@ TEST(DirHeaderTest, TitleLineWithoutListingFolderIsJustTitle) {
   settings.A[3] = "";
   StringSink out;
   FormatDirHeader(out, clock, settings, "D", DirCounters{}, 1, 1, IncludeFile::kAbsent);
-  EXPECT_EQ("%TITLE", CrLfLines(out.text())[0]);
+  EXPECT_EQ("%TITLE", SplitLines(out.text())[0]);
 }
 
 TEST(DirHeaderTest, EveryBoxRowIs79ColumnsWithoutColourCodes) {
@@ -83,14 +83,14 @@ TEST(DirHeaderTest, EveryBoxRowIs79ColumnsWithoutColourCodes) {
       FormatDirHeader(out, clock, HeaderSettings(std::string(name_length, 'N'), true),
                       std::string(description_length, 'D') + "  ", counters, 5, 2,
                       IncludeFile::kPresent);
-      const std::vector<std::string> lines = CrLfLines(out.text());
-      ASSERT_EQ(16u, lines.size());
+      EXPECT_TRUE(out.text().ends_with("\r\n"));  // every row ends in CR LF
+      const std::vector<std::string> lines = SplitLines(out.text());
+      ASSERT_EQ(15u, lines.size());
       EXPECT_EQ("%C:\\BBS\\LIST\\TITLE", lines[0]);
       EXPECT_EQ("%C:\\BBS\\LIST\\1.5", lines[1]);
       for (size_t i = 2; i < 15; ++i) {
         EXPECT_EQ(79u, WithoutColourCodes(lines[i]).size()) << "row " << i - 1;
       }
-      EXPECT_EQ("", lines[15]);
     }
   }
 }
@@ -115,7 +115,7 @@ TEST(DirHeaderTest, WriteReplacesTheFileLinksAnIncludeAndMarksTheStage) {
   FormatDirHeader(expected, clock, settings, "Utilities", counters, 1, 1, IncludeFile::kPresent);
   EXPECT_TRUE(BytesMatch(expected.text(), host.GetFile("/c/bbs/vorla/dir1.vrl").value_or("")));
   EXPECT_EQ("%C:\\BBS\\LIST\\0.1",
-            CrLfLines(host.GetFile("/c/bbs/vorla/dir1.vrl").value_or(""))[1]);
+            SplitLines(host.GetFile("/c/bbs/vorla/dir1.vrl").value_or(""))[1]);
   // The stage marker on the "Reading" row, blanks on the other two.
   EXPECT_EQ(0xFE, console.cells()[18][26].ch);
   EXPECT_EQ(Console::Attribute(14, 9), console.cells()[18][26].attr);

@@ -36,11 +36,11 @@ TEST(ListingSectionHeaderTest, EveryBoxLineIs79ColumnsAndPageLinesBecomes10) {
     int page_lines = length;  // whatever it was before
     WriteListingSectionHeader(body, counters, std::string(length, 'T'), &page_lines, settings);
     EXPECT_EQ(10, page_lines);
-    const std::vector<std::string> lines = CrLfLines(body.text());
-    ASSERT_EQ(11u, lines.size());
+    EXPECT_TRUE(body.text().ends_with("\r\n"));  // every line ends in CR LF
+    const std::vector<std::string> lines = SplitLines(body.text());
+    ASSERT_EQ(10u, lines.size());
     EXPECT_EQ("\f", lines[0]);
     for (size_t i = 1; i < 10; ++i) EXPECT_EQ(79u, lines[i].size()) << "line " << i + 1;
-    EXPECT_EQ("", lines[10]);
     EXPECT_NE(std::string::npos, lines[2].find(std::string(length, 'T')));
   }
 }

@@ -7,24 +7,10 @@
 #include "dirfile/dir_line.h"
 #include "dos/posix_host_fs.h"
 #include "run/config_record.h"
+#include "support/report_text.h"
 #include "tools/temp_folder.h"
 
 namespace {
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 class DemoTreeTest : public testing::Test {
  protected:
