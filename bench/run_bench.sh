@@ -161,7 +161,11 @@ rm -rf "$work/copy"
 
 # ---- steady run ---------------------------------------------------------------------------
 echo "Steady runs and their floor ($runs each) ..."
-run_vorla "$work/run"   # the second run; every later run is a steady one
+# The second run writes header files newer than the DIR files the first one rewrote (file
+# times have two-second steps), so every later run takes its counts from the statistics
+# files and is a steady one.
+sleep 2.1
+run_vorla "$work/run"
 sync
 steady=() steady_floor=()
 for ((i = 0; i < runs; i++)); do

@@ -2,27 +2,24 @@
 
 namespace {
 
-// The number's text fits in the row from column `col` on, without wrapping: a sign or
-// blank, at most the digits left for it, a blank.
-bool FitsFrom(int col, int64_t n) {
-  static constexpr uint64_t kPowers[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
-                                         1000000ULL, 10000000ULL, 100000000ULL,
-                                         1000000000ULL, 10000000000ULL, 100000000000ULL,
-                                         1000000000000ULL, 10000000000000ULL,
-                                         100000000000000ULL, 1000000000000000ULL,
-                                         10000000000000000ULL, 100000000000000000ULL,
-                                         1000000000000000000ULL, 10000000000000000000ULL};
+uint64_t Magnitude(int64_t n) {
+  return n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+}
+
+// Numbers of a magnitude below the result fit in the row from column `col` on without
+// wrapping: the sign or blank, the digits, a blank.
+uint64_t MagnitudeLimit(int col) {
   const int digits_room = kScreenCols - col + 1 - 2;
-  if (digits_room >= 20) return true;  // every 64-bit number
-  if (digits_room < 1) return false;
-  const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  return magnitude < kPowers[digits_room];
+  if (digits_room >= 19) return UINT64_MAX;  // no 64-bit number has more digits
+  uint64_t limit = digits_room < 1 ? 0 : 1;
+  for (int d = 0; d < digits_room; ++d) limit *= 10;
+  return limit;
 }
 
 }  // namespace
 
 PrintedNumber::PrintedNumber(int64_t n) {
-  uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  uint64_t magnitude = Magnitude(n);
   char* p = buf_ + sizeof buf_;
   *--p = ' ';
   do {
@@ -92,9 +89,9 @@ void Console::PrintAt(int row, int col, int fg, int bg, std::string_view text) {
   Print(text);
 }
 
-void Console::PrintNumberAt(int row, int col, int fg, int bg, int64_t number) {
+void Console::KeepNumber(int row, int col, int fg, int bg, int64_t number) {
   const bool placed = row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
-  if (!placed || !FitsFrom(col, number)) {
+  if (!placed || Magnitude(number) >= MagnitudeLimit(col)) {
     // Wrapping or left where the cursor is: printed at once, as PrintAt does.
     PrintAt(row, col, fg, bg, PrintedNumber(number).text());
     return;
@@ -106,7 +103,9 @@ void Console::PrintNumberAt(int row, int col, int fg, int bg, int64_t number) {
         number >= pending_.number)) {
     SettlePending();
   }
-  pending_ = PendingNumber{true, row, col, fg, bg, number};
+  const uint64_t limit = MagnitudeLimit(col);
+  const int64_t fits_below = limit > INT64_MAX ? INT64_MAX : static_cast<int64_t>(limit);
+  pending_ = PendingNumber{true, row, col, fg, bg, number, fits_below};
   if (display_.FrameDue()) Changed();
 }
 

@@ -82,7 +82,16 @@ class Console {
   // counters): while the display has no frame due, only the number is kept, and its text
   // goes into the cells when anything else happens on the console, a frame is due, or the
   // cells are looked at. What the cells, the cursor and the colours end up as is the same.
-  void PrintNumberAt(int row, int col, int fg, int bg, int64_t number);
+  void PrintNumberAt(int row, int col, int fg, int bg, int64_t number) {
+    // The common case, once per DIR line: the next count at the kept number's place.
+    if (pending_.waiting && pending_.row == row && pending_.col == col && pending_.fg == fg &&
+        pending_.bg == bg && number >= pending_.number && number < pending_.fits_below) {
+      pending_.number = number;
+      if (display_.FrameDue()) Changed();
+      return;
+    }
+    KeepNumber(row, col, fg, bg, number);
+  }
   void Locate(int row, int col);
   void SetColours(int fg, int bg);
   void Clear();  // every cell a blank in the current colours, cursor to 1,1
@@ -120,6 +129,7 @@ class Console {
     if (pending_.waiting) SettlePending();
   }
   void SettlePending() const;
+  void KeepNumber(int row, int col, int fg, int bg, int64_t number);
 
   Display& display_;
   // The model, and a number not yet written into it: the cells are what they would be had
@@ -129,6 +139,7 @@ class Console {
     bool waiting = false;
     int row = 0, col = 0, fg = 0, bg = 0;
     int64_t number = 0;
+    int64_t fits_below = 0;  // a larger number would not fit in the row
   };
   mutable PendingNumber pending_;
   mutable CellGrid cells_{};

@@ -2,11 +2,36 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dos/unforeseen_error.h"
 
 namespace {
 
 constexpr char kTextEnd = 26;
+
+// The first CR, LF or byte 26 in [p, stop), or stop. One pass over the bytes, sixteen at a
+// time where the processor has the instructions for it.
+const char* FindLineEnd(const char* p, const char* stop) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i sub = _mm_set1_epi8(kTextEnd);
+  while (stop - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                      _mm_cmpeq_epi8(v, sub));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  for (; p < stop; ++p) {
+    if (*p == '\n' || *p == '\r' || *p == kTextEnd) return p;
+  }
+  return stop;
+}
 
 }  // namespace
 
@@ -25,8 +50,6 @@ bool LineReader::Fill() {
     end_ -= from;
     begin_ -= from;
     if (keep_ != kNone) keep_ -= from;
-    if (lf_at_ != kNone) lf_at_ -= from;
-    lf_clear_to_ = lf_clear_to_ > from ? lf_clear_to_ - from : 0;
     moved_ += from;
   }
   // A line longer than the block: the block grows to hold it.
@@ -43,47 +66,25 @@ bool LineReader::Fill() {
   return true;
 }
 
-size_t LineReader::FindLf(size_t from) {
-  // Remembers the last search, so that a file without LF (lone CR ends) is not searched
-  // to the end of the block for every line.
-  if (lf_at_ != kNone && lf_at_ >= from) return lf_at_;
-  const size_t start = from > lf_clear_to_ ? from : lf_clear_to_;
-  const void* found = std::memchr(buf_.data() + start, '\n', end_ - start);
-  if (found != nullptr) {
-    lf_at_ = static_cast<const char*>(found) - buf_.data();
-  } else {
-    lf_at_ = kNone;
-    lf_clear_to_ = end_;
-  }
-  return lf_at_;
-}
-
 bool LineReader::Next(std::string_view* line) {
   if (text_ended_) return false;
   size_t scan = begin_;  // bytes before it hold no line end
   for (;;) {
     const char* base = buf_.data();
-    const char* p = base + scan;
     const char* stop = base + end_;
-    // The nearest CR, LF or byte 26; memchr runs over the bytes once per kind.
-    const size_t lf_at = FindLf(scan);
-    const char* lf = lf_at == kNone ? nullptr : base + lf_at;
-    const char* limit = lf != nullptr ? lf : stop;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', limit - p));
-    if (cr != nullptr) limit = cr;
-    const char* sub = static_cast<const char*>(std::memchr(p, kTextEnd, limit - p));
-    if (sub != nullptr) {
-      text_ended_ = true;
-      const size_t length = sub - (base + begin_);
-      consumed_ += length;
-      *line = std::string_view(base + begin_, length);
-      begin_ = end_ = 0;
-      return length > 0;
-    }
-    if (limit != stop) {
-      const size_t at = limit - base;
+    const char* hit = FindLineEnd(base + scan, stop);
+    if (hit != stop) {
+      const size_t at = static_cast<size_t>(hit - base);
+      if (*hit == kTextEnd) {
+        text_ended_ = true;
+        const size_t length = at - begin_;
+        consumed_ += length;
+        *line = std::string_view(base + begin_, length);
+        begin_ = end_ = 0;
+        return length > 0;
+      }
       size_t skip = 1;
-      if (*limit == '\r') {
+      if (*hit == '\r') {
         if (at + 1 == end_ && !eof_) {
           // A CR at the edge of the block: the next block tells whether LF follows.
           const size_t offset = at - begin_;
@@ -98,8 +99,7 @@ bool LineReader::Next(std::string_view* line) {
       begin_ = at + skip;
       return true;
     }
-    scan = end_;
-    const size_t offset = scan - begin_;
+    const size_t offset = end_ - begin_;
     if (!Fill()) {
       if (begin_ == end_) return false;
       *line = std::string_view(buf_.data() + begin_, end_ - begin_);

@@ -28,7 +28,6 @@ class LineReader {
 
  private:
   bool Fill();  // more bytes into the buffer; false at the end of the file
-  size_t FindLf(size_t from);  // index of the next LF in buf_, or kNone
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
   std::unique_ptr<HostFile> file_;
@@ -42,6 +41,4 @@ class LineReader {
   bool eof_ = false;
   bool text_ended_ = false;  // a byte 26 was met
   uint64_t consumed_ = 0;
-  size_t lf_at_ = kNone;    // an LF found at or after the last search's start
-  size_t lf_clear_to_ = 0;  // no LF before this index (from the last search's start)
 };

@@ -13,8 +13,10 @@ namespace {
 
 constexpr char kRuleChar = '\xCD';  // ═
 constexpr int kRuleWidth = 78;
-constexpr int kContinuationIndent = 33;
-constexpr int kContinuationText = 45;  // DIR columns 34-78
+constexpr size_t kContinuationIndent = 33;
+constexpr size_t kContinuationText = 45;  // DIR columns 34-78
+constexpr std::string_view kIndent = "                                 ";
+static_assert(kIndent.size() == kContinuationIndent);
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -36,7 +38,16 @@ class PageWriter {
       ClosePage();
       body_.Line("\f");
     }
-    body_.Line(ContinuationFix(line, &scratch_));
+    if (!line.empty() && line[0] == ' ') {
+      // The continuation fix, written in its pieces rather than built first.
+      body_.Append(kIndent);
+      if (line.size() > kContinuationIndent) {
+        body_.Append(line.substr(kContinuationIndent, kContinuationText));
+      }
+      body_.Append("\r\n");
+    } else {
+      body_.Line(line);
+    }
     ++page_lines_;
   }
 
@@ -59,7 +70,6 @@ class PageWriter {
   const Settings& settings_;
   int& page_lines_;
   int64_t& listing_page_;
-  std::string scratch_;
 };
 
 }  // namespace

@@ -156,8 +156,11 @@ void AppendEntry(Rng& rng, int dated_year_low, std::string* line) {
   line->push_back(' ');
 
   const int roll = rng.Below(100);
-  long size = 500 + rng.Below(2000000);
-  if (rng.Below(50) == 0) size = 1000000 + rng.Below(8999999);
+  // Sizes of a few hundred kilobytes, now and then some megabytes: a directory of 2,500
+  // entries stays within the statistics record's 32-bit byte sums, so that a later run
+  // can take its counts from there.
+  long size = 500 + rng.Below(1000000);
+  if (rng.Below(50) == 0) size = 1000000 + rng.Below(3999999);
   char field[32];
   std::snprintf(field, sizeof field, "%8ld", size);
   line->append(field);
