@@ -10,7 +10,8 @@
 #                bytes read twice, the listings' bytes written twice and each DIR file copied
 #                and synced once, all by plain copies (cat, cp, dd conv=fsync);
 #   steady run   the third run (counts from the statistics files, DIR files maintained),
-#                against the DIR bytes read once and the listings' bytes written twice;
+#                against the DIR bytes read once and the listings' bytes written twice (over
+#                the floor's copies of the round before, as VORLA replaces its listings);
 #   peak memory  maximum resident size of a first run over one 500 MB DIR file;
 #   screen       the steady run drawing its status screen on a pseudo-terminal, against
 #                standard output sent to a file (both started by script(1)).
@@ -167,11 +168,16 @@ echo "Steady runs and their floor ($runs each) ..."
 sleep 2.1
 run_vorla "$work/run"
 sync
+# Like VORLA, which replaces its listings of the run before, the floor copies over its own
+# copies of the round before.
+clear_floor
+floor_steady "$work/run"
 steady=() steady_floor=()
 for ((i = 0; i < runs; i++)); do
+  sync
   timed run_vorla "$work/run"
   steady+=("$elapsed")
-  clear_floor
+  sync
   timed floor_steady "$work/run"
   steady_floor+=("$elapsed")
 done
