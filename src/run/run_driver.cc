@@ -17,6 +17,8 @@
 namespace {
 
 constexpr char kConferenceFileName[] = "CNAMES.@@@";
+// A drive map is a few lines; anything this large is not one.
+constexpr uint64_t kMaxDriveMapSize = 64 * 1024;
 
 // Reads VORLA.DRV from the current directory, when there is one, into *drives. Returns
 // what is wrong with it ("VORLA.DRV line n: ..."), or nothing when it is fine or absent.
@@ -27,7 +29,13 @@ std::string LoadDriveMap(Platform& platform, DriveMap* drives) {
   const std::optional<HostStat> found = plain.Snapshot(kDriveMapFileName);
   if (!found || found->is_dir) return {};
   std::unique_ptr<RandomFile> file = plain.OpenRandom(kDriveMapFileName, DosFs::Access::kRead);
-  std::string text(file->Length(), '\0');
+  const uint64_t length = file->Length();
+  if (length > kMaxDriveMapSize) {
+    file->Close();
+    return std::string(kDriveMapFileName) + " is larger than " +
+           std::to_string(kMaxDriveMapSize) + " bytes: no drive map needs that much";
+  }
+  std::string text(length, '\0');
   text.resize(file->ReadAt(0, text.data(), text.size()));
   file->Close();
   DriveMapError error;

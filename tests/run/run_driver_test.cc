@@ -201,6 +201,21 @@ TEST_F(RunDriverTest, MalformedDriveMapStopsBeforeAnythingIsWritten) {
   EXPECT_EQ(before, memory_.Entries("/"));
 }
 
+// A drive map is a few lines: a huge file is refused before it is read into memory.
+TEST_F(RunDriverTest, OversizedDriveMapStopsBeforeAnythingIsWritten) {
+  PutRunnableTree();
+  std::string text;
+  while (text.size() <= 64 * 1024) text += "; a comment line that goes on and on and on\r\n";
+  memory_.PutFile("/bbs/VORLA.DRV", text);
+  const std::vector<std::string> before = memory_.Entries("/");
+  EXPECT_EQ(1, Run());
+  ASSERT_EQ(2u, display_.lines.size());
+  EXPECT_EQ(0u, display_.lines[0].find("VORLA.DRV")) << display_.lines[0];
+  EXPECT_EQ(before, memory_.Entries("/"));
+  memory_.PutFile("/bbs/VORLA.DRV", text.substr(0, 64 * 1024));
+  EXPECT_EQ(0, Run());
+}
+
 // A drive map that is there but cannot be read is a failure, not a run with no drives.
 TEST_F(RunDriverTest, UnreadableDriveMapIsAnUnforeseenError) {
   PutRunnableTree();
