@@ -127,6 +127,10 @@ std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
     std::string_view name = path.substr(0, i);
     path.remove_prefix(i < path.size() ? i + 1 : i);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    // DOS ignores dots at the end of a name ("DIR1." is DIR1); "." and ".." stay.
+    if (name.find_first_not_of('.') != std::string_view::npos) {
+      while (name.back() == '.') name.remove_suffix(1);
+    }
     if (!name.empty() && name != ".") names.push_back(name);
   }
 

@@ -62,9 +62,9 @@ class DosFs {
   Clock& clock() { return clock_; }
 
   // The host path a DOS path names. The text ends at its first NUL; blanks at the end of
-  // it (and of each folder name) are not part of the name; "\" and "/" both separate; "X:"
-  // picks a drive of the map, a path starting with a separator uses drive C, any other
-  // path starts from the current folder; "." is skipped and ".." goes up (never above a
+  // it (and of each folder name) are not part of the name, nor are dots at the end of a
+  // name; "\" and "/" both separate; "X:" picks a drive of the map, a path starting with a
+  // separator uses drive C, any other path starts from the current folder; "." is skipped and ".." goes up (never above a
   // drive's root). Each folder and the file are found case-blindly (the exact case first,
   // else the first match in byte order); a last name that does not exist is kept as
   // written. Empty when the drive is unmapped or a folder on the way does not exist.

@@ -71,6 +71,9 @@ TEST_F(DosFsTest, TranslatesDosPathsToHostPaths) {
       {"C:\\files\\b.txt", "/srv/c/FILES/b.txt"},  // first case-blind match in byte order
       {"C:\\files\\a.txt", "/srv/c/FILES/a.txt"},  // ... and only that one
       {"C:\\Files\\a.txt", "/srv/c/Files/a.txt"},  // the exact case first
+      {"C:\\BBS\\DIR1.", "/srv/c/BBS/DIR1"},      // DOS ignores dots at the end of a name
+      {"c:\\bbs.\\dir1", "/srv/c/BBS/DIR1"},
+      {"C:\\BBS\\NEW.", "/srv/c/BBS/NEW"},
       {"C:\\NOPE\\X", std::nullopt},             // missing folder
       {"C:\\BBS\\DIR1\\X", std::nullopt},        // a file is no folder
       {"D:\\X", std::nullopt},                   // unmapped drive
