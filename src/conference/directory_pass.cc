@@ -29,13 +29,16 @@ int64_t WholeKilobytes(int64_t bytes) {
   return bytes >= 0 ? bytes / 1024 : -((-bytes + 1023) / 1024);
 }
 
+}  // namespace
+
 void RememberHeaderWritten(RunState& run) {
   if (std::optional<std::string> host = run.fs.HostPath(run.HeaderPath)) {
     run.HeadersWritten.insert(*host);
   }
+  if (std::optional<HostStat> st = run.fs.Snapshot(run.HeaderPath); st && st->inode != 0) {
+    run.HeaderFilesWritten.emplace(st->device, st->inode);
+  }
 }
-
-}  // namespace
 
 HeaderLocation HeaderLocationOf(std::string_view dir_file_path) {
   // The path as the file layer reads it ends at its first NUL; a folder named after one
@@ -61,7 +64,12 @@ void MakeHeaderPath(RunState& run) {
 
 void CheckListingState(RunState& run) {
   const std::optional<std::string> host = run.fs.HostPath(run.HeaderPath);
-  run.ListingState = host && run.HeadersWritten.count(*host) != 0 ? 2 : 1;
+  bool written = host && run.HeadersWritten.count(*host) != 0;
+  if (!written && host) {
+    const std::optional<HostStat> st = run.fs.Snapshot(run.HeaderPath);
+    written = st && st->inode != 0 && run.HeaderFilesWritten.count({st->device, st->inode}) != 0;
+  }
+  run.ListingState = written ? 2 : 1;
 }
 
 void ShowDirectoryProgress(Console& console, std::string_view config_file_name,

@@ -24,8 +24,11 @@ HeaderLocation HeaderLocationOf(std::string_view dir_file_path);
 // on (writing the header file then fails).
 void MakeHeaderPath(RunState& run);
 
+// Notes that this run has written the header file at HeaderPath.
+void RememberHeaderWritten(RunState& run);
+
 // ListingState 2 when this run has already written the directory's header file (the same
-// file, however its path is spelled), else 1.
+// file, however its path is spelled or whatever linked folder leads to it), else 1.
 void CheckListingState(RunState& run);
 
 // The directory's fields on the status screen; the colours end at 7 on 0.

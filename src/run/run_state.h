@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "conference/conference_file.h"
 #include "dirfile/dir_counters.h"
@@ -56,9 +57,11 @@ struct RunState {
   int64_t AllFilesPage = 0;
   int PageLines = 0;
 
-  // Header files this run has written (host paths): a directory whose header file is in
-  // here was already listed in this run.
+  // Header files this run has written, by host path and by file identity (device, inode),
+  // so that one reached through a linked folder counts too: a directory whose header file
+  // is in here was already listed in this run.
   std::set<std::string> HeadersWritten;
+  std::set<std::pair<uint64_t, uint64_t>> HeaderFilesWritten;
 
   // Open files by number.
   std::unique_ptr<RandomFile> conference_file;   // #1

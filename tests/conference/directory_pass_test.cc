@@ -49,18 +49,21 @@ TEST(CheckListingStateTest, ListedOnlyWhenThisRunWroteThatHeaderFile) {
   // A header file left by an earlier run, stamped in this very second: not written by
   // this run, so the directory is listed.
   tree.host.PutFile("/c/BBS/VORLA/DIR1.VRL", "old\r\n", tree.clock.NowEpoch());
+  tree.host.PutFile("/c/BBS/VORLA/DIR2.VRL", "old\r\n", tree.clock.NowEpoch());
+  tree.host.PutLink("/c/LINKED", "/c/BBS");  // another way to the same folder
   tree.run.HeaderPath = "C:\\BBS\\VORLA\\DIR1.VRL";
   CheckListingState(tree.run);
   EXPECT_EQ(1, tree.run.ListingState);
 
-  tree.run.HeadersWritten.insert(*tree.fs.HostPath("C:\\BBS\\VORLA\\DIR1.VRL"));
+  RememberHeaderWritten(tree.run);
   struct Case {
     const char* spelling;
     int state;
   };
   const Case kCases[] = {
       {"C:\\BBS\\VORLA\\DIR1.VRL", 2},     {"c:\\bbs\\vorla\\dir1.vrl", 2},
-      {"C:/BBS/VORLA/DIR1.VRL", 2},        {"C:\\BBS\\VORLA\\DIR2.VRL", 1},
+      {"C:/BBS/VORLA/DIR1.VRL", 2},        {"C:\\LINKED\\VORLA\\DIR1.VRL", 2},
+      {"C:\\BBS\\VORLA\\DIR2.VRL", 1},     {"C:\\LINKED\\VORLA\\DIR2.VRL", 1},
       {"C:\\NOWHERE\\VORLA\\DIR1.VRL", 1},
   };
   for (const Case& c : kCases) {
