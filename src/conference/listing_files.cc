@@ -53,7 +53,7 @@ void JoinConferenceListing(RunState& run) {
   std::string status = "Preparing " + stem + ".TXT";
   if (stem.size() < 23) status.append(23 - stem.size(), ' ');
   run.console.PrintAt(kStatusRow, kStatusCol, 14, 9, status);
-  run.console.SetCursorVisible(false);
+  run.console.SetCursor(Console::Cursor::kHidden);
 
   run.fs.JoinFiles({folder + stem + ".VRL", stem + ".NDX", stem, folder + stem + ".END"},
                    stem + ".TXT");

@@ -137,9 +137,9 @@ void Console::Clear() {
   Changed();
 }
 
-void Console::SetCursorVisible(bool visible) {
+void Console::SetCursor(Cursor cursor) {
   Settle();
-  cursor_visible_ = visible;
+  cursor_visible_ = cursor == Cursor::kShown;
   Changed();
 }
 

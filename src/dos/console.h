@@ -95,7 +95,8 @@ class Console {
   void Locate(int row, int col);
   void SetColours(int fg, int bg);
   void Clear();  // every cell a blank in the current colours, cursor to 1,1
-  void SetCursorVisible(bool visible);
+  enum class Cursor { kShown, kHidden };
+  void SetCursor(Cursor cursor);
   void Flush();  // the display shows the cells now
   void Finish();
 

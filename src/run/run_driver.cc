@@ -286,7 +286,7 @@ void AssembleAllFiles(RunState& run) {
   Console& console = run.console;
   console.PrintAt(15, 25, 14, 9, "Preparing ALLFILES.TXT" + std::string(13, ' '));
   console.Locate(15, 25);
-  console.SetCursorVisible(false);
+  console.SetCursor(Console::Cursor::kHidden);
   // One join straight into ALLFILES.TXT, published when complete: until then the previous
   // listing stays in place for the callers.
   const std::string& folder = run.settings.A[3];
