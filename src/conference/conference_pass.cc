@@ -141,6 +141,7 @@ void ConferencePass(RunState& run) {
     DirectoryPass(run);
   }
   UploadDirectories(run);
+  run.fs.SyncFolders();  // the DIR files replaced in this conference survive a power loss
 
   run.log.LogConferenceEvent(run.clock, run.ConfName, 2);
   HandOverPages(run);

@@ -81,9 +81,9 @@ DirRewrite::Outcome DirRewrite::Commit() {
   if (int err = host.Rename(temp_, target_); err != 0) fail(err, "replacing");
   CarryAppended(*old_file);
   old_file->Close();
-  if (int err = host.SyncDir(FolderOf(target_)); err != 0) {
-    ThrowHostError(err, "syncing the folder of " + target_);
-  }
+  // The rename reaches the disk with the folder's sync, which the file layer does once for
+  // all DIR files replaced in a folder (the old and the new file are both whole until then).
+  fs_.NoteFolderToSync(FolderOf(target_));
   return Outcome::kReplaced;
 }
 

@@ -16,7 +16,8 @@ class DosFs;
 // file a symbolic link points to, so the link stays). Commit syncs it, and replaces the
 // DIR file by rename only when the DIR file is unchanged since `expected` was taken (size,
 // inode, time); the new file gets the old one's permission bits, bytes appended to the old
-// file in the instant around the rename are carried over, and the folder is synced.
+// file in the instant around the rename are carried over, and the folder is noted for the
+// file layer's SyncFolders.
 // Any failure leaves the DIR file as it was and removes the temporary file; so does
 // destruction without Commit.
 class DirRewrite : public ByteSink {

@@ -206,6 +206,21 @@ void DosFs::NoteRemoved(const std::string& host_path) {
   }
 }
 
+void DosFs::NoteFolderToSync(const std::string& host_dir) {
+  if (std::find(folders_to_sync_.begin(), folders_to_sync_.end(), host_dir) ==
+      folders_to_sync_.end()) {
+    folders_to_sync_.push_back(host_dir);
+  }
+}
+
+void DosFs::SyncFolders() {
+  while (!folders_to_sync_.empty()) {
+    const std::string dir = folders_to_sync_.front();
+    if (int err = host_.SyncDir(dir); err != 0) ThrowHostError(err, "syncing the folder " + dir);
+    folders_to_sync_.erase(folders_to_sync_.begin());
+  }
+}
+
 std::string DosFs::CreatablePath(std::string_view name, const char* what) {
   std::optional<Resolved> r = Resolve(name);
   if (!r) {

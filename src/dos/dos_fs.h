@@ -107,6 +107,12 @@ class DosFs {
   // and leaves the previous `destination` in place.
   void JoinFiles(const std::vector<std::string>& pieces, std::string_view destination);
 
+  // Folders whose entries must survive a power loss (a DIR file was replaced in them) are
+  // noted, and synced together by SyncFolders: once per folder rather than once per file.
+  // A failed sync throws UnforeseenError.
+  void NoteFolderToSync(const std::string& host_dir);
+  void SyncFolders();
+
   // For the layer's own helpers: keeps the folder listings right after a change.
   void NoteCreated(const std::string& host_path);
   void NoteRemoved(const std::string& host_path);
@@ -131,4 +137,5 @@ class DosFs {
   DriveMap drives_;
   std::string current_dir_;
   std::map<std::string, Folder> listings_;  // host folder -> its names
+  std::vector<std::string> folders_to_sync_;  // in the order first noted
 };

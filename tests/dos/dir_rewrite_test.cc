@@ -94,8 +94,32 @@ TEST_F(DirRewriteTest, ReplacesTheFileDurablyAndKeepsItsBits) {
   ASSERT_EQ(0, memory_.Stat(kDirPath, &st));
   EXPECT_EQ(0664u, st.mode);
   EXPECT_EQ(1, faulty_.calls(HostOp::kSync));
+  EXPECT_EQ(0, faulty_.calls(HostOp::kSyncDir));  // the folder is synced with its others
+  fs_.SyncFolders();
   EXPECT_EQ(1, faulty_.calls(HostOp::kSyncDir));
   EXPECT_TRUE(NoTemporaryLeft());
+}
+
+TEST_F(DirRewriteTest, FoldersAreSyncedOnceForAllTheirRewrites) {
+  // DIR1 and DIR3 share a folder; DIR2 is a link into another one.
+  memory_.PutFile("/srv/c/BBS/DIR3", kOldBytes, kOldTime, 0664);
+  for (const char* name : {"c:\\bbs\\dir1", "c:\\bbs\\dir3", "c:\\bbs\\dir2"}) {
+    EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite(name, NewContent())) << name;
+  }
+  EXPECT_EQ(0, faulty_.calls(HostOp::kSyncDir));
+  faulty_.Fail(HostFault(HostOp::kSyncDir, EIO));
+  try {
+    fs_.SyncFolders();
+    FAIL() << "no error";
+  } catch (const UnforeseenError& e) {
+    EXPECT_EQ(kErrDeviceIo, e.number);
+  }
+  faulty_.ClearFaults();
+  const int failed = faulty_.calls(HostOp::kSyncDir);
+  fs_.SyncFolders();  // both folders are still due after the failure
+  EXPECT_EQ(failed + 2, faulty_.calls(HostOp::kSyncDir));
+  fs_.SyncFolders();
+  EXPECT_EQ(failed + 2, faulty_.calls(HostOp::kSyncDir));
 }
 
 TEST_F(DirRewriteTest, ALinkedDirFileHasItsTargetReplacedAndTheLinkStays) {
