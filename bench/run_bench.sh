@@ -94,10 +94,14 @@ run_vorla_to_file() {
      script -qfec "'$vorla' /ALLF >'$work/stdout.txt' 2>&1" /dev/null >/dev/null 2>&1)
 }
 
-# A fresh copy of the pristine tree, written out before any timing starts.
+# A fresh copy of the pristine tree, written out before any timing starts. Nothing is
+# removed until the measurements are over: the file system skips the inodes of files
+# deleted in the last minute when it makes new ones, and a run making its files among
+# thousands of those would measure the benchmark's own clearing up.
+# The copy's drive map names the copy's own drive C.
 fresh_tree() {
-  rm -rf "$1"
   cp -a "$work/pristine" "$1"
+  printf 'C: %s/c\n' "$1" >"$1/VORLA.DRV"
   sync
 }
 
@@ -113,8 +117,8 @@ floor_first() {
   cat "${dirs[@]}" >/dev/null
   local n=0
   for listing in "${listings[@]}"; do
-    cp "$listing" "$work/floor/a$n"
-    cp "$listing" "$work/floor/b$n"
+    cp "$listing" "$floor_dir/a$n"
+    cp "$listing" "$floor_dir/b$n"
     n=$((n + 1))
   done
   for f in "${dirs[@]}"; do dd if="$f" of="$f.floor" conv=fsync bs=1M status=none; done
@@ -126,13 +130,14 @@ floor_steady() {
   cat "${dirs[@]}" >/dev/null
   local n=0
   for listing in "${listings[@]}"; do
-    cp "$listing" "$work/floor/a$n"
-    cp "$listing" "$work/floor/b$n"
+    cp "$listing" "$floor_dir/a$n"
+    cp "$listing" "$floor_dir/b$n"
     n=$((n + 1))
   done
 }
 
-clear_floor() { rm -rf "$work/floor"; mkdir -p "$work/floor"; sync; }
+# The floor's copies of the listings go to a new folder for each first run.
+clear_floor() { floor_dir=$work/floor$1; mkdir -p "$floor_dir"; sync; }
 
 # ---- the trees ----------------------------------------------------------------------------
 echo "Writing the benchmark tree (${tree_size[*]}) in $work ..."
@@ -150,15 +155,17 @@ listing_bytes=$(cat "${listings[@]}" | wc -c)
 echo "First runs and their floor ($runs each) ..."
 first=() first_floor=()
 for ((i = 0; i < runs; i++)); do
-  fresh_tree "$work/run"
-  timed run_vorla "$work/run"
+  fresh_tree "$work/run$i"
+  timed run_vorla "$work/run$i"
   first+=("$elapsed")
-  fresh_tree "$work/copy"
-  clear_floor
-  timed floor_first "$work/copy"
+  [ "$(find "$work/run$i" -name '*.BAK' | wc -l)" = "$(dir_files x | wc -l)" ] ||
+    { echo "run_bench.sh: the first run did not back up every DIR file" >&2; exit 1; }
+  fresh_tree "$work/copy$i"
+  clear_floor "$i"
+  timed floor_first "$work/copy$i"
   first_floor+=("$elapsed")
 done
-rm -rf "$work/copy"
+run=$work/run$((runs - 1))   # the tree of the steady runs
 
 # ---- steady run ---------------------------------------------------------------------------
 echo "Steady runs and their floor ($runs each) ..."
@@ -166,19 +173,19 @@ echo "Steady runs and their floor ($runs each) ..."
 # times have two-second steps), so every later run takes its counts from the statistics
 # files and is a steady one.
 sleep 2.1
-run_vorla "$work/run"
+run_vorla "$run"
 sync
 # Like VORLA, which replaces its listings of the run before, the floor copies over its own
 # copies of the round before.
-clear_floor
-floor_steady "$work/run"
+clear_floor steady
+floor_steady "$run"
 steady=() steady_floor=()
 for ((i = 0; i < runs; i++)); do
   sync
-  timed run_vorla "$work/run"
+  timed run_vorla "$run"
   steady+=("$elapsed")
   sync
-  timed floor_steady "$work/run"
+  timed floor_steady "$run"
   steady_floor+=("$elapsed")
 done
 
@@ -187,14 +194,14 @@ echo "Steady runs with the screen on a pseudo-terminal and to a file ($screen_ru
 to_file=() on_pty=()
 for ((i = 0; i < screen_runs; i++)); do
   sync
-  timed run_vorla_to_file "$work/run"
+  timed run_vorla_to_file "$run"
   to_file+=("$elapsed")
   sync
-  timed run_vorla_on_pty "$work/run"
+  timed run_vorla_on_pty "$run"
   on_pty+=("$elapsed")
 done
 grep -q 'V.O.R.L.A.' "$work/pty.txt" || { echo "run_bench.sh: no screen was drawn" >&2; exit 1; }
-rm -rf "$work/run" "$work/listed" "$work/floor"
+rm -rf "$work"/run* "$work"/copy* "$work/listed" "$work"/floor*
 
 # ---- peak memory --------------------------------------------------------------------------
 echo "A first run over one large DIR file ..."
