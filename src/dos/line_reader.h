@@ -24,6 +24,8 @@ class LineReader {
   size_t NextLines(std::string_view* lines, size_t max);
   // Bytes of the file consumed so far, line ends included (a byte 26 ends it).
   uint64_t consumed() const { return consumed_; }
+  // A byte 26 ended the text: consumed() is its offset, and the file may go on after it.
+  bool text_ended() const { return text_ended_; }
   void Close();
 
  private:

@@ -72,6 +72,20 @@ class PageWriter {
   int64_t& listing_page_;
 };
 
+// The bytes from a byte 26 on are no DIR text, but they are the host's: the maintained file
+// keeps them after its text as they stood, end mark included.
+void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out) {
+  std::unique_ptr<RandomFile> file = fs.OpenRandom(source, DosFs::Access::kRead);
+  std::string chunk(64 * 1024, '\0');
+  for (uint64_t offset = from;;) {
+    const size_t got = file->ReadAt(offset, chunk.data(), chunk.size());
+    if (got == 0) break;
+    out.Append(std::string_view(chunk.data(), got));
+    offset += got;
+  }
+  file->Close();
+}
+
 }  // namespace
 
 std::string_view ContinuationFix(std::string_view line, std::string* scratch) {
@@ -177,7 +191,10 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
 
   ClearLineCount(console, Stage::kScanning, lines_read);
   ClearLineCount(console, Stage::kWriting, lines_handled);
+  const bool text_ended = input->text_ended();
+  const uint64_t text_end = input->consumed();
   input->Close();
+  if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
   if (rewrite) done.rewritten = rewrite->Commit() == DirRewrite::Outcome::kReplaced;
   return listing_state;
 }

@@ -283,6 +283,7 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
     bool listed;
   };
   const std::string marked = kMarker + std::string("\r\n");
+  const std::string tail = Entry("HIDDEN.ZIP", 5, "03-02-92", "after the end mark") + "\r\n\x1a";
   const Case kCases[] = {
       {"header lines dropped", Lines({"Sysop's header", "@X1F", "", "%C:\\OLD"}) + entries, 1, "Y",
        1, marked + entries, true},
@@ -296,6 +297,12 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
       {"rewritten, listings off", entries, 1, "N", 1, marked + entries, false},
       {"no entry line", Lines({"Sysop's header", " continuation", "%C:\\X"}), 1, "Y", 1, "", false},
       {"empty DIR file", "", 1, "Y", 1, "", false},
+      // The text ends at a byte 26; what stands after it is not DIR text, but the host's
+      // bytes all the same: the maintained file keeps them as they were.
+      {"bytes after the end mark kept", Lines({"Sysop's header"}) + entries + "\x1a" + tail, 1,
+       "Y", 1, marked + entries + "\x1a" + tail, true},
+      {"end mark right after an entry", Lines({"Sysop's header", entry1}) + entry2 + "\x1a",
+       1, "Y", 1, marked + Lines({entry1, entry2}) + "\x1a", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
