@@ -69,6 +69,10 @@ std::vector<std::string> Lost(const TreeSnapshot& before, const TreeSnapshot& af
     while (first < old_lines.size() && !StartsEntrySection(old_lines[first])) ++first;
     std::string maintained;
     for (size_t i = first; i < old_lines.size(); ++i) maintained += old_lines[i] + "\r\n";
+    // From a byte 26 on, the old bytes are kept as they stood.
+    if (const size_t end = old_bytes.find('\x1a'); end != std::string::npos) {
+      maintained += old_bytes.substr(end);
+    }
     const size_t marker_end = now->second.find("\r\n");
     if (now->second[0] != '%' || marker_end == std::string::npos ||
         now->second.substr(marker_end + 2) != maintained) {
@@ -176,7 +180,7 @@ TEST(BadInputTest, EachRowGivesItsStatedOutcomeAndLosesNothing) {
          EXPECT_NE(std::string::npos, ReadFile(d + "/c/BBS/MAIN/DIR3").find("AFTER.ZIP"));
        }},
       // The text ends at the CTRL-Z, as DOS reads it: what follows is neither counted nor
-      // listed nor kept in the maintained DIR file; the backup keeps it.
+      // listed, and the maintained DIR file keeps it after its text as it stood.
       {"CTRL-Z in the middle of a DIR file",
        [](const std::string& d) {
          const std::string path = d + "/c/BBS/ARCADE/DIR1";
@@ -187,6 +191,7 @@ TEST(BadInputTest, EachRowGivesItsStatedOutcomeAndLosesNothing) {
        [](const std::string& d, const std::string&) {
          EXPECT_EQ(std::string::npos, ReadFile(d + "/ALLFILES.TXT").find("HIDDEN.ZIP"));
          EXPECT_NE(std::string::npos, ReadFile(d + "/c/BBS/ARCADE/DIR1.BAK").find("HIDDEN.ZIP"));
+         EXPECT_NE(std::string::npos, ReadFile(d + "/c/BBS/ARCADE/DIR1").find("\x1aHIDDEN.ZIP"));
        }},
       {"lone CR in the middle of a DIR file",
        [](const std::string& d) {
