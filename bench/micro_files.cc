@@ -22,6 +22,7 @@ namespace {
 constexpr int kEntries = 20000;  // about 28,000 lines, 2.3 MB
 constexpr char kDirPath[] = "C:\\BBS\\DIR1";
 constexpr char kHeaderPath[] = "C:\\BBS\\VORLA\\DIR1.VRL";
+constexpr char kBodyPath[] = "C:\\BBS\\ALLFILES";
 
 const BenchCorpus& Corpus() {
   static const BenchCorpus corpus = MakeBenchCorpus(kEntries);
@@ -114,21 +115,21 @@ Settings ListingSettings() {
   return settings;
 }
 
-// A maintained DIR file listed into the body: the page writer alone (the steady run).
+// A maintained DIR file listed into a body file: the page writer (the steady run).
 void BM_ListMaintained(benchmark::State& state) {
   Bed bed(state.range(0) != 0);
   bed.PutDirFile(MarkerText() + Corpus().text);
   SilentDisplay display;
   Console console(display);
   const Settings settings = ListingSettings();
-  StringSink body;
   for (auto _ : state) {
-    body.clear();
+    std::unique_ptr<FileWriter> body = bed.fs().Create(kBodyPath);
     int page_lines = 10;
     int64_t listing_page = 0;
-    const ListingSectionArgs args{kDirPath, kHeaderPath, 1, &body};
+    const ListingSectionArgs args{kDirPath, kHeaderPath, 1, body.get()};
     benchmark::DoNotOptimize(
         WriteListingSection(bed.fs(), console, settings, args, &page_lines, &listing_page));
+    body->Close();
   }
   SetLineRate(state);
 }
@@ -140,17 +141,17 @@ void BM_ListAndRewrite(benchmark::State& state) {
   SilentDisplay display;
   Console console(display);
   const Settings settings = ListingSettings();
-  StringSink body;
   for (auto _ : state) {
     state.PauseTiming();
     bed.PutDirFile(Corpus().text);
-    body.clear();
     state.ResumeTiming();
+    std::unique_ptr<FileWriter> body = bed.fs().Create(kBodyPath);
     int page_lines = 10;
     int64_t listing_page = 0;
-    const ListingSectionArgs args{kDirPath, kHeaderPath, 1, &body};
+    const ListingSectionArgs args{kDirPath, kHeaderPath, 1, body.get()};
     benchmark::DoNotOptimize(
         WriteListingSection(bed.fs(), console, settings, args, &page_lines, &listing_page));
+    body->Close();
   }
   SetLineRate(state);
 }

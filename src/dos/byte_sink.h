@@ -9,7 +9,8 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Append(std::string_view bytes) = 0;
-  void Line(std::string_view text) {
+  // The text and CR LF; a sink may take both in one step.
+  virtual void Line(std::string_view text) {
     Append(text);
     Append("\r\n");
   }

@@ -44,6 +44,11 @@ void DirRewrite::Append(std::string_view bytes) {
   writer_->Append(bytes);
 }
 
+void DirRewrite::Line(std::string_view text) {
+  if (done_) throw UnforeseenError{kErrBadFileMode, "writing finished rewrite of " + target_};
+  writer_->Line(text);
+}
+
 DirRewrite::Outcome DirRewrite::Commit() {
   if (done_) throw UnforeseenError{kErrBadFileMode, "committing finished rewrite of " + target_};
   done_ = true;

@@ -28,6 +28,7 @@ class DirRewrite : public ByteSink {
              HostStat expected, std::unique_ptr<FileWriter> writer);
   ~DirRewrite() override;
   void Append(std::string_view bytes) override;
+  void Line(std::string_view text) override;
   // Throws UnforeseenError when a write, sync or rename fails (nothing is replaced then).
   Outcome Commit();
 

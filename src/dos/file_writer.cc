@@ -7,26 +7,23 @@
 
 FileWriter::FileWriter(std::unique_ptr<HostFile> file, std::string where)
     : file_(std::move(file)), where_(std::move(where)) {
-  buf_.reserve(kBufferSize);
+  buf_.reset(new char[kBufferSize]);  // not cleared: only what is appended is written
 }
 
 FileWriter::~FileWriter() {
   if (file_ == nullptr) return;
   // On the way out of a stop: what the file holds is kept; nothing is reported.
-  if (error_number_ == 0 && !buf_.empty()) file_->Write(buf_.data(), buf_.size());
+  if (error_number_ == 0 && used_ > 0) file_->Write(buf_.get(), used_);
   file_->Close();
 }
 
-void FileWriter::Append(std::string_view bytes) {
-  if (buf_.size() + bytes.size() <= kBufferSize) {
-    buf_.append(bytes);
-    return;
-  }
+void FileWriter::AppendPastBuffer(std::string_view bytes) {
   Flush();
   if (bytes.size() >= kBufferSize) {
     Write(bytes.data(), bytes.size());
   } else {
-    buf_.append(bytes);
+    std::memcpy(buf_.get(), bytes.data(), bytes.size());
+    used_ = bytes.size();
   }
 }
 
@@ -35,16 +32,16 @@ void FileWriter::Write(const char* data, size_t n) {
   if (int err = file_->Write(data, n); err != 0) {
     // What reached the file is unknown; nothing more is written to it.
     error_number_ = ErrorNumberFromErrno(err);
-    buf_.clear();
+    used_ = 0;
     throw UnforeseenError{error_number_, "writing " + where_};
   }
 }
 
 void FileWriter::Flush() {
   if (error_number_ != 0) throw UnforeseenError{error_number_, "writing " + where_};
-  if (buf_.empty()) return;
-  Write(buf_.data(), buf_.size());
-  buf_.clear();
+  if (used_ == 0) return;
+  Write(buf_.get(), used_);
+  used_ = 0;
 }
 
 void FileWriter::Close(Sync sync) {

@@ -3,6 +3,7 @@
 // full disk).
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,26 @@ class FileWriter : public ByteSink {
 
   FileWriter(std::unique_ptr<HostFile> file, std::string where);
   ~FileWriter() override;  // closes without reporting when Close was not called
-  void Append(std::string_view bytes) override;
+  void Append(std::string_view bytes) override {
+    if (bytes.size() <= kBufferSize - used_) {
+      std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    AppendPastBuffer(bytes);
+  }
+  // Every DIR line of a listing or a rewrite comes this way: one check, two copies.
+  void Line(std::string_view text) override {
+    if (text.size() + 2 <= kBufferSize - used_) {
+      char* p = buf_.get() + used_;
+      std::memcpy(p, text.data(), text.size());
+      p[text.size()] = '\r';
+      p[text.size() + 1] = '\n';
+      used_ += text.size() + 2;
+      return;
+    }
+    ByteSink::Line(text);
+  }
   void Flush();
   // Appends the rest of `source` (from its position), inside the kernel where the host can.
   // A failure on either side throws; `source_where` names the source.
@@ -29,9 +49,11 @@ class FileWriter : public ByteSink {
 
  private:
   void Write(const char* data, size_t n);
+  void AppendPastBuffer(std::string_view bytes);
 
   std::unique_ptr<HostFile> file_;
   std::string where_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;  // kBufferSize bytes, the first used_ of them waiting
+  size_t used_ = 0;
   int error_number_ = 0;  // the run's error number of the first failure
 };
