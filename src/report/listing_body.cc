@@ -177,8 +177,10 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   int64_t lines_read = 0;
   int64_t lines_handled = 0;
   while (const size_t n = input->NextLines(block.data(), block.size())) {
+    // The block was read whole: its count is shown once, as the last of its lines' counts.
     ShowStage(console, Stage::kReading);
-    for (size_t j = 0; j < n; ++j) ShowLineCount(console, Stage::kScanning, ++lines_read);
+    lines_read += static_cast<int64_t>(n);
+    ShowLineCount(console, Stage::kScanning, lines_read);
 
     ShowStage(console, Stage::kWriting);
     for (size_t j = 0; j < n; ++j) {
