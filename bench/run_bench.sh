@@ -68,8 +68,8 @@ if [ "$quick" = 1 ]; then
 else
   tree_size=(--bench)
   big_entries=5250000    # a DIR file of about 500 MB
-  runs=3
-  screen_runs=5
+  runs=5
+  screen_runs=9
 fi
 
 # ---- helpers ------------------------------------------------------------------------------
@@ -192,13 +192,19 @@ done
 # ---- status screen ------------------------------------------------------------------------
 echo "Steady runs with the screen on a pseudo-terminal and to a file ($screen_runs each) ..."
 to_file=() on_pty=()
+# In turn, and every other round the other one first, so that a drift of the machine's
+# load weighs on both alike.
 for ((i = 0; i < screen_runs; i++)); do
-  sync
-  timed run_vorla_to_file "$run"
-  to_file+=("$elapsed")
-  sync
-  timed run_vorla_on_pty "$run"
-  on_pty+=("$elapsed")
+  for kind in $([ $((i % 2)) = 0 ] && echo "file pty" || echo "pty file"); do
+    sync
+    if [ "$kind" = file ]; then
+      timed run_vorla_to_file "$run"
+      to_file+=("$elapsed")
+    else
+      timed run_vorla_on_pty "$run"
+      on_pty+=("$elapsed")
+    fi
+  done
 done
 grep -q 'V.O.R.L.A.' "$work/pty.txt" || { echo "run_bench.sh: no screen was drawn" >&2; exit 1; }
 rm -rf "$work"/run* "$work"/copy* "$work/listed" "$work"/floor*
