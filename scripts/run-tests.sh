@@ -10,13 +10,18 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 # ---- Sanitizers and fuzz corpus replay -------------------------------------------------
 # The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in
-# its own build folder (the strace sweeps, labelled "reliability", ran above), then every
+# its own build folder (the reliability tests, labelled "reliability", ran above), then every
 # fuzz target over its seed corpus in the libFuzzer build: no fuzzing, only the replay.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_WERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE reliability
+# The bad input table and the concurrent appends run the sanitized binary too. (The fault
+# sweeps do not: the sanitizer runtime makes system calls of its own, so the n-th call of a
+# kind is not the same call from one run to the next.) Leak checks cannot run under strace.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir build/asan --output-on-failure \
+  -j "$jobs" -L reliability -R 'BadInput|ConcurrentAppend'
 bash scripts/fuzz.sh replay
 
 # ---- Benchmarks, quick mode ------------------------------------------------------------
