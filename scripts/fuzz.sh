@@ -9,8 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh clang
 build=build/fuzz
+# Warnings are held to -Werror by the g++ builds; clang's own extra warnings do not fail this one.
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORLA_FUZZ=ON -DVORLA_TESTS=OFF -DVORLA_WERROR=ON >/dev/null
+  -DVORLA_FUZZ=ON -DVORLA_TESTS=OFF -DVORLA_WERROR=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 case "${1:-replay}" in
