@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(length >= 0);
     FUZZ_CHECK(start >= 1 && static_cast<size_t>(start) <= text.size() + 1);
     FUZZ_CHECK(static_cast<size_t>(start - 1 + length) <= text.size());
-    const std::string_view field = text.substr(static_cast<size_t>(start - 1),
-                                               static_cast<size_t>(length));
+    const std::string_view field =
+        text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
     FUZZ_CHECK(field.find(delimiter[0]) == std::string_view::npos);
     int unchanged = 42;
     FindField(text, std::string_view(), n, &unchanged, &length);

@@ -41,7 +41,7 @@ class BytesFile : public HostFile {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   // Bytes 0-1: a far conference position to try; the file is the rest.
-  const int far_index = 1 + ((data[0] << 16) | (data[1] << 8)) ;
+  const int far_index = 1 + ((data[0] << 16) | (data[1] << 8));
   const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   const int16_t record_length =
       static_cast<int16_t>(static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8));

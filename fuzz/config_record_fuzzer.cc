@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.size() < kConfigRecordSize) bytes.resize(kConfigRecordSize, ' ');
 
   const ConfigRecord record = ConfigRecordFromBytes(bytes);
-  FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(record.bytes.data()),
-                              kConfigRecordSize) == std::string_view(bytes).substr(0, kConfigRecordSize));
+  FUZZ_CHECK(
+      std::string_view(reinterpret_cast<const char*>(record.bytes.data()), kConfigRecordSize) ==
+      std::string_view(bytes).substr(0, kConfigRecordSize));
   Settings settings;
   settings.A[18] = kProgramBanner;
   BuildSettings(record, weekday, &settings);

@@ -144,8 +144,8 @@ TEST(BadInputTest, EachRowGivesItsStatedOutcomeAndLosesNothing) {
 
   const Row kRows[] = {
       // The demo selects four conferences (XXYX).
-      {"one-byte CNAMES.@@@", [](const std::string& d) { WriteFile(d + "/" + kCnames, "\x03"); },
-       0, "", SkippedInLog(4)},
+      {"one-byte CNAMES.@@@", [](const std::string& d) { WriteFile(d + "/" + kCnames, "\x03"); }, 0,
+       "", SkippedInLog(4)},
       {"516-byte CNAMES.@@@: a header and a record one byte short",
        [](const std::string& d) {
          WriteFile(d + "/" + kCnames, ReadFile(d + "/" + kCnames).substr(0, 516));
@@ -167,8 +167,8 @@ TEST(BadInputTest, EachRowGivesItsStatedOutcomeAndLosesNothing) {
        },
        0, "", SkippedInLog(1)},
       {"DIR file of random binary bytes",
-       [](const std::string& d) { WriteFile(d + "/c/BBS/MAIN/DIR2", RandomBytes(65536, 7)); },
-       0, ""},
+       [](const std::string& d) { WriteFile(d + "/c/BBS/MAIN/DIR2", RandomBytes(65536, 7)); }, 0,
+       ""},
       {"a 10 MB line in a DIR file",
        [](const std::string& d) {
          const std::string path = d + "/c/BBS/MAIN/DIR3";
@@ -184,8 +184,8 @@ TEST(BadInputTest, EachRowGivesItsStatedOutcomeAndLosesNothing) {
       {"CTRL-Z in the middle of a DIR file",
        [](const std::string& d) {
          const std::string path = d + "/c/BBS/ARCADE/DIR1";
-         WriteFile(path, ReadFile(path) + "\x1a" + Entry("HIDDEN.ZIP", "after the end mark") +
-                             "\r\n");
+         WriteFile(path,
+                   ReadFile(path) + "\x1a" + Entry("HIDDEN.ZIP", "after the end mark") + "\r\n");
        },
        0, "",
        [](const std::string& d, const std::string&) {
@@ -201,8 +201,8 @@ TEST(BadInputTest, EachRowGivesItsStatedOutcomeAndLosesNothing) {
        },
        0, "",
        [](const std::string& d, const std::string&) {
-         EXPECT_NE(std::string::npos, ReadFile(d + "/c/BBS/ARCADE/DIR2").find(
-                                          Entry("CR1.ZIP", "ends with a lone CR") + "\r\n"));
+         EXPECT_NE(std::string::npos, ReadFile(d + "/c/BBS/ARCADE/DIR2")
+                                          .find(Entry("CR1.ZIP", "ends with a lone CR") + "\r\n"));
        }},
       {"conference name with shell metacharacters",
        [](const std::string& d) { SetConferenceName(d, 2, "W$(x);`y`|&<>"); }, 0, "",

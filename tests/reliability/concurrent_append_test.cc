@@ -4,11 +4,10 @@
 // through a run; the other appends exactly while the replace of a DIR file is held at the
 // rename (strace delays it), the instant in which an append could land in the old file.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -77,7 +76,8 @@ class ConcurrentAppendTest : public testing::Test {
  protected:
   void SetUp() override {
     strace_ = FindProgram("strace");
-    if (strace_.empty()) GTEST_SKIP() << "strace is not installed (bash scripts/install-deps.sh strace)";
+    if (strace_.empty())
+      GTEST_SKIP() << "strace is not installed (bash scripts/install-deps.sh strace)";
     root_ = MakeTempDir("append");
     pristine_ = root_ + "/pristine";
     std::string why;
@@ -94,7 +94,8 @@ class ConcurrentAppendTest : public testing::Test {
       dir_files_.push_back(path);
       // Listed when its first entry line (after the marker) shows in a listing.
       const size_t begin = done->second.find("\r\n") + 2;
-      const std::string entry = done->second.substr(begin, done->second.find("\r\n", begin) - begin);
+      const std::string entry =
+          done->second.substr(begin, done->second.find("\r\n", begin) - begin);
       if (listings.find(entry) != std::string::npos) listed_.insert(path);
     }
     ASSERT_FALSE(dir_files_.empty());
@@ -134,8 +135,8 @@ TEST_F(ConcurrentAppendTest, AppendsAllThroughARunAreKept) {
   CopyTree(pristine_, dir);
   // Every open is held up a little, so that the run lasts long enough to be appended to
   // between all of its steps.
-  const int pid = StartProcess({strace_, "-f", "-qq", "-o", "/dev/null", "-e", "trace=openat",
-                                "-e", "inject=openat:delay_enter=4000", VorlaBinary(), "/ALLF"},
+  const int pid = StartProcess({strace_, "-f", "-qq", "-o", "/dev/null", "-e", "trace=openat", "-e",
+                                "inject=openat:delay_enter=4000", VorlaBinary(), "/ALLF"},
                                dir, dir + "-run");
   std::atomic<bool> running{true};
   std::map<std::string, std::vector<std::string>> appended;
@@ -193,8 +194,8 @@ TEST_F(ConcurrentAppendTest, AppendInTheInstantOfTheReplaceIsCarriedOver) {
       const std::string line = AppendedLine(static_cast<int>(i));
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (!appended && std::chrono::steady_clock::now() < deadline) {
-        std::istringstream children(
-            ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+        std::istringstream children(ReadFile("/proc/" + std::to_string(pid) + "/task/" +
+                                             std::to_string(pid) + "/children"));
         int child = 0;
         if (children >> child) {
           long nr = -1;

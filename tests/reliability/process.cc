@@ -48,8 +48,8 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& dir,
 
 ProcessResult WaitProcess(int pid, const std::string& capture, double time_limit_seconds) {
   ProcessResult result;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(time_limit_seconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(time_limit_seconds);
   int status = 0;
   while (true) {
     const pid_t done = waitpid(pid, &status, WNOHANG);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 
 std::string VorlaBinary() { return VORLA_BINARY; }
 std::string DemoBinary() {
@@ -57,13 +57,13 @@ std::vector<std::string> HistoryFiles(const TreeSnapshot& tree) {
 }
 
 std::vector<std::string> DamageFound(const TreeSnapshot& before, const TreeSnapshot& after,
-                                     const TreeSnapshot& actual) {
+                                     const TreeSnapshot& actual, const TreeSnapshot& host) {
   std::vector<std::string> damage;
   for (const auto& [path, old_bytes] : before) {
     const auto now = actual.find(path);
     const auto done = after.find(path);
-    const bool rewritten_dir = done != after.end() && done->second != old_bytes &&
-                               after.count(path + ".BAK") != 0;
+    const bool rewritten_dir =
+        done != after.end() && done->second != old_bytes && after.count(path + ".BAK") != 0;
     if (now == actual.end()) {
       if (done != after.end()) damage.push_back(path + ": missing");
       continue;
@@ -72,7 +72,11 @@ std::vector<std::string> DamageFound(const TreeSnapshot& before, const TreeSnaps
       if (now->second != old_bytes && now->second != done->second)
         damage.push_back(path + ": DIR file is neither its old bytes nor its maintained form (" +
                          FirstDifference(old_bytes, now->second) + " from the old bytes)");
-    } else if (done != after.end() && done->second == old_bytes && now->second != old_bytes) {
+    } else if (host.count(path) != 0 && done != after.end() &&
+               MaskClock(done->second) == MaskClock(old_bytes) &&
+               MaskClock(now->second) != MaskClock(old_bytes)) {
+      // Left alone by the undisturbed run (header files it rewrote in the same second
+      // included, hence the clock masked).
       damage.push_back(path + ": changed (" + FirstDifference(old_bytes, now->second) + ")");
     }
   }
@@ -92,6 +96,4 @@ std::vector<std::string> DamageFound(const TreeSnapshot& before, const TreeSnaps
   return damage;
 }
 
-std::string ErrorLine(int number) {
-  return "Error  " + std::to_string(number) + "  occured";
-}
+std::string ErrorLine(int number) { return "Error  " + std::to_string(number) + "  occured"; }

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -26,7 +26,7 @@ namespace {
 
 const std::vector<std::string> kRunArgs = {"/ALLF"};
 // The calls that put bytes into a file: a full disk fails them all.
-const char* const kWriteFamily[] = {"write",  "writev",          "pwrite64",
+const char* const kWriteFamily[] = {"write",   "writev",          "pwrite64",
                                     "pwritev", "copy_file_range", "sendfile"};
 
 bool IsWriteCall(const std::string& name) {
@@ -46,10 +46,12 @@ struct SweepWorld {
   std::string pristine;
   std::string strace;
   TreeSnapshot before, after;
+  TreeSnapshot generated;               // the demo tree as generated: the host's own files
   std::vector<SyscallRecord> calls;     // every traced call of an undisturbed run
   std::vector<SyscallRecord> changing;  // those that change a file of the tree
 };
 
+// The world of the sweep being run: one per state of the tree, made once per process.
 SweepWorld* world = nullptr;
 
 size_t SamplePerKind() {
@@ -95,16 +97,23 @@ std::map<std::string, int> WritesBefore(size_t seq) {
 }
 
 // Whether a full disk from this call on must stop the run: the call's own failure counts
-// (a delete's does not: its failure is ignored), and so does any file written after it.
+// (a delete's need not: its failure is ignored; nor need the permission bits a published
+// file takes over from the one it replaces), and so does any file written after it.
 bool FullDiskMatters(const SyscallRecord& call) {
-  if (call.name.rfind("unlink", 0) != 0) return true;
+  if (call.name.rfind("unlink", 0) != 0 && call.name.find("chmod") == std::string::npos)
+    return true;
   for (const SyscallRecord& c : world->changing) {
     if (c.seq > call.seq && IsWriteCall(c.name)) return true;
   }
   return false;
 }
 
-void SetUpWorld() {
+// The tree is the demo BBS as generated (its first run: every DIR file backed up and
+// rewritten), or after one undisturbed run (a steady run: counts from the statistics files,
+// DIR files already maintained).
+enum TreeState { kFirstRun, kSteadyRun };
+
+void SetUpWorld(TreeState state) {
   world = new SweepWorld;
   world->strace = FindProgram("strace");
   if (world->strace.empty()) {
@@ -114,6 +123,14 @@ void SetUpWorld() {
   world->root = MakeTempDir("sweep");
   world->pristine = world->root + "/pristine";
   if (!MakeDemoTree(world->pristine, &world->skip_reason)) return;
+  world->generated = SnapshotTree(world->pristine);
+  if (state == kSteadyRun) {
+    const ProcessResult first = RunVorla(world->pristine, kRunArgs, world->root + "/first-run");
+    if (first.exit_status != 0) {
+      ADD_FAILURE() << "the first run failed with " << first.exit_status << ": " << first.out;
+      return;
+    }
+  }
   world->before = SnapshotTree(world->pristine);
 
   const std::string reference = world->root + "/reference";
@@ -130,9 +147,9 @@ void SetUpWorld() {
   const std::string traced = world->root + "/traced";
   CopyTree(world->pristine, traced);
   const std::string log = world->root + "/traced.strace";
-  const ProcessResult run = RunVorla(
-      traced, kRunArgs, world->root + "/traced-run",
-      {world->strace, "-f", "-y", "-qq", "-o", log, "-e", "trace=" + TracedSyscalls()});
+  const ProcessResult run =
+      RunVorla(traced, kRunArgs, world->root + "/traced-run",
+               {world->strace, "-f", "-y", "-qq", "-o", log, "-e", "trace=" + TracedSyscalls()});
   EXPECT_EQ(0, run.exit_status) << run.out << run.err;
   const std::vector<std::string> differs =
       CompareTrees(world->after, SnapshotTree(traced), HistoryFiles(world->after));
@@ -145,12 +162,15 @@ void SetUpWorld() {
   world->changing = FileChangingCalls(world->calls, traced);
 }
 
-class SweepTest : public testing::Test {
+class SweepTest : public testing::TestWithParam<TreeState> {
  protected:
-  static void SetUpTestSuite() {
-    if (world == nullptr) SetUpWorld();
-  }
   void SetUp() override {
+    static std::map<TreeState, SweepWorld*> worlds;
+    if (worlds.count(GetParam()) == 0) {
+      SetUpWorld(GetParam());
+      worlds[GetParam()] = world;
+    }
+    world = worlds[GetParam()];
     if (!world->skip_reason.empty()) GTEST_SKIP() << world->skip_reason;
     if (world->after.empty()) FAIL() << "no undisturbed run to compare with";
     ASSERT_FALSE(world->changing.empty()) << "the traced run changed no file";
@@ -176,7 +196,8 @@ class SweepTest : public testing::Test {
         std::stringstream text;
         text << in.rdbuf();
         problems[i] = check(points[i], r, text.str());
-        for (const std::string& d : DamageFound(world->before, world->after, SnapshotTree(dir)))
+        for (const std::string& d :
+             DamageFound(world->before, world->after, SnapshotTree(dir), world->generated))
           problems[i].push_back("damage: " + d);
         if (problems[i].empty()) {
           // A rerun must repair everything: same outputs as a run never disturbed.
@@ -203,14 +224,15 @@ class SweepTest : public testing::Test {
       if (problems[i].empty()) continue;
       ++failed;
       std::ostringstream msg;
-      msg << sweep << " at " << Describe(points[i].call) << "\n  reproduce: "
-          << StraceCommand(points[i]) << "\n  tree kept in " << dirs[i];
+      msg << sweep << " at " << Describe(points[i].call)
+          << "\n  reproduce: " << StraceCommand(points[i]) << "\n  tree kept in " << dirs[i];
       for (const std::string& p : problems[i]) msg << "\n  " << p;
       ADD_FAILURE() << msg.str();
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << sweep << ": " << points.size() << " points (";
+    std::cout << sweep << (GetParam() == kFirstRun ? " (first run)" : " (steady run)") << ": "
+              << points.size() << " points (";
     for (auto it = per_kind.begin(); it != per_kind.end(); ++it)
       std::cout << (it == per_kind.begin() ? "" : ", ") << it->first << " " << it->second;
     std::cout << "), " << failed << " failing, " << seconds << " s\n";
@@ -239,11 +261,12 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-TEST_F(SweepTest, KilledAtAnyFileChangeLosesNothing) {
+TEST_P(SweepTest, KilledAtAnyFileChangeLosesNothing) {
   std::vector<Point> points;
   for (const SyscallRecord& c : SampledCalls(false)) {
-    points.push_back({c, {"-e", Traced(c.name), "-e",
-                          "inject=" + c.name + ":signal=KILL:when=" + std::to_string(c.nth)}});
+    points.push_back({c,
+                      {"-e", Traced(c.name), "-e",
+                       "inject=" + c.name + ":signal=KILL:when=" + std::to_string(c.nth)}});
   }
   Sweep("kill", points, [](const Point&, const ProcessResult& r, const std::string&) {
     std::vector<std::string> problems;
@@ -254,7 +277,7 @@ TEST_F(SweepTest, KilledAtAnyFileChangeLosesNothing) {
   });
 }
 
-TEST_F(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
+TEST_P(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
   std::vector<Point> points;
   for (const SyscallRecord& c : SampledCalls(false)) {
     Point p{c, {"-e", Traced(c.name)}};
@@ -262,8 +285,8 @@ TEST_F(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
     for (const char* w : kWriteFamily) {
       if (c.name == w) continue;
       p.strace_args.push_back("-e");
-      p.strace_args.push_back(std::string("inject=") + w + ":error=ENOSPC:when=" +
-                              std::to_string(writes[w] + 1) + "+");
+      p.strace_args.push_back(std::string("inject=") + w +
+                              ":error=ENOSPC:when=" + std::to_string(writes[w] + 1) + "+");
     }
     const bool is_write = IsWriteCall(c.name);
     p.strace_args.push_back("-e");
@@ -273,16 +296,18 @@ TEST_F(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
   }
   Sweep("full-disk", points, [](const Point& p, const ProcessResult& r, const std::string& log) {
     std::vector<std::string> problems;
+    const std::string console = r.out + r.err + ConsoleWrites(log);
     if (!FullDiskMatters(p.call)) {
-      // A failed delete is ignored by design; with no file written after it the run ends
-      // normally (a console that cannot be written changes no exit status).
-      if (r.exit_status != 0) problems.push_back("exit status " + std::to_string(r.exit_status));
+      // A failure that may be ignored, with no file written after it: the run may end
+      // normally (a console that cannot be written changes no exit status), or stop as
+      // for any full disk.
+      if (r.exit_status != 0 && !(r.exit_status == 2 && Contains(console, ErrorLine(61))))
+        problems.push_back("exit status " + std::to_string(r.exit_status));
       return problems;
     }
     // A folder that cannot be made leaves its files without a path: error 76 is the honest
     // report of a full disk met by mkdir.
     const bool mkdir = p.call.name.rfind("mkdir", 0) == 0;
-    const std::string console = r.out + r.err + ConsoleWrites(log);
     const bool said_61 = Contains(console, ErrorLine(61));
     const bool said_76 = mkdir && Contains(console, ErrorLine(76));
     if (r.exit_status != 2) problems.push_back("exit status " + std::to_string(r.exit_status));
@@ -292,31 +317,40 @@ TEST_F(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
   });
 }
 
-TEST_F(SweepTest, DeniedCreateStopsWithError70) {
+TEST_P(SweepTest, DeniedCreateStopsWithError70) {
   std::vector<Point> points;
   for (const SyscallRecord& c : SampledCalls(true)) {
-    points.push_back({c, {"-e", Traced(c.name), "-e",
-                          "inject=" + c.name + ":error=EACCES:when=" + std::to_string(c.nth)}});
+    points.push_back({c,
+                      {"-e", Traced(c.name), "-e",
+                       "inject=" + c.name + ":error=EACCES:when=" + std::to_string(c.nth)}});
   }
-  Sweep("denied-create", points, [](const Point& p, const ProcessResult& r, const std::string& log) {
-    std::vector<std::string> problems;
-    const std::string console = r.out + r.err + ConsoleWrites(log);
-    const std::string& t = p.call.target;
-    const auto ends = [&t](const std::string& tail) {
-      return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    if (ends(".BAK") || ends(".BAK$$$")) {
-      // A backup that cannot be made is reported and the DIR file is left as it is.
-      if (r.exit_status != 0) problems.push_back("exit status " + std::to_string(r.exit_status));
-      if (!Contains(console, "File Not found"))
-        problems.push_back("no \"File Not found\" for the failed backup: " + console);
-      return problems;
-    }
-    if (r.exit_status != 2) problems.push_back("exit status " + std::to_string(r.exit_status));
-    if (!Contains(console, ErrorLine(70)))
-      problems.push_back("no \"" + ErrorLine(70) + "\" on the console; it showed: " + console);
-    return problems;
-  });
+  Sweep(
+      "denied-create", points, [](const Point& p, const ProcessResult& r, const std::string& log) {
+        std::vector<std::string> problems;
+        const std::string console = r.out + r.err + ConsoleWrites(log);
+        const std::string& t = p.call.target;
+        const auto ends = [&t](const std::string& tail) {
+          return t.size() >= tail.size() &&
+                 t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        if (ends(".BAK") || ends(".BAK$$$")) {
+          // A backup that cannot be made is reported and the DIR file is left as it is.
+          if (r.exit_status != 0)
+            problems.push_back("exit status " + std::to_string(r.exit_status));
+          if (!Contains(console, "File Not found"))
+            problems.push_back("no \"File Not found\" for the failed backup: " + console);
+          return problems;
+        }
+        if (r.exit_status != 2) problems.push_back("exit status " + std::to_string(r.exit_status));
+        if (!Contains(console, ErrorLine(70)))
+          problems.push_back("no \"" + ErrorLine(70) + "\" on the console; it showed: " + console);
+        return problems;
+      });
 }
+
+INSTANTIATE_TEST_SUITE_P(States, SweepTest, testing::Values(kFirstRun, kSteadyRun),
+                         [](const testing::TestParamInfo<TreeState>& info) {
+                           return info.param == kFirstRun ? "FirstRun" : "SteadyRun";
+                         });
 
 }  // namespace

@@ -28,12 +28,23 @@ std::string Unquote(const std::string& s, size_t* i) {
         continue;
       }
       switch (c) {
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'v': out.push_back('\v'); break;
-        default: out.push_back(c);
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'v':
+          out.push_back('\v');
+          break;
+        default:
+          out.push_back(c);
       }
       j += 2;
       continue;
@@ -125,7 +136,8 @@ std::vector<SyscallRecord> ParseStraceLog(const std::string& log, const std::str
 
     const Args args = SplitArgs(call.args);
     const std::string& n = call.name;
-    const std::string dir = !args.fd_paths.empty() && IsPath(args.fd_paths[0]) ? args.fd_paths[0] : cwd;
+    const std::string dir =
+        !args.fd_paths.empty() && IsPath(args.fd_paths[0]) ? args.fd_paths[0] : cwd;
     if (n == "open" || n == "openat" || n == "creat") {
       const bool writing = n == "creat" || call.args.find("O_WRONLY") != std::string::npos ||
                            call.args.find("O_RDWR") != std::string::npos ||
@@ -134,9 +146,8 @@ std::vector<SyscallRecord> ParseStraceLog(const std::string& log, const std::str
       call.creates = n == "creat" || call.args.find("O_CREAT") != std::string::npos;
       call.changes_file = writing;
       if (!args.strings.empty()) call.target = Join(n == "openat" ? dir : cwd, args.strings[0]);
-    } else if (n == "write" || n == "pwrite64" || n == "writev" || n == "pwritev" ||
-               n == "fsync" || n == "fdatasync" || n == "ftruncate" || n == "fchmod" ||
-               n == "fallocate") {
+    } else if (n == "write" || n == "pwrite64" || n == "writev" || n == "pwritev" || n == "fsync" ||
+               n == "fdatasync" || n == "ftruncate" || n == "fchmod" || n == "fallocate") {
       if (!args.fd_paths.empty() && IsPath(args.fd_paths[0])) {
         call.target = args.fd_paths[0];
         call.changes_file = true;
@@ -153,8 +164,8 @@ std::vector<SyscallRecord> ParseStraceLog(const std::string& log, const std::str
       call.changes_file = true;
     } else if (!args.strings.empty()) {
       // Path calls: rename and link name their target last, the others their only path.
-      const bool two = n.rfind("rename", 0) == 0 || n.rfind("link", 0) == 0 ||
-                       n.rfind("symlink", 0) == 0;
+      const bool two =
+          n.rfind("rename", 0) == 0 || n.rfind("link", 0) == 0 || n.rfind("symlink", 0) == 0;
       const std::string& path = two ? args.strings.back() : args.strings[0];
       const bool at = n.size() > 2 && (n.find("at") != std::string::npos);
       std::string base = cwd;

@@ -7,12 +7,12 @@
 #include <vector>
 
 struct SyscallRecord {
-  std::string name;    // "openat", "write", "rename", ...
-  int nth = 0;         // 1-based among the run's calls of this name
-  size_t seq = 0;      // 0-based position among all traced calls
-  std::string args;    // as strace printed them
-  std::string result;  // what follows "= "
-  std::string target;  // absolute path of the file the call changes (empty: none known)
+  std::string name;           // "openat", "write", "rename", ...
+  int nth = 0;                // 1-based among the run's calls of this name
+  size_t seq = 0;             // 0-based position among all traced calls
+  std::string args;           // as strace printed them
+  std::string result;         // what follows "= "
+  std::string target;         // absolute path of the file the call changes (empty: none known)
   bool creates = false;       // an open that may create the file (O_CREAT)
   bool changes_file = false;  // the call changes a file or folder
 };

@@ -1,12 +1,12 @@
 #include "reliability/tree.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -38,9 +38,9 @@ void RemoveTree(const std::string& dir) {
 
 std::string MakeTempDir(const std::string& stem) {
   static std::atomic<int> counter{0};
-  const fs::path dir = fs::temp_directory_path() /
-                       ("vorla-" + stem + "-" + std::to_string(getpid()) + "-" +
-                        std::to_string(counter++));
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("vorla-" + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
@@ -90,8 +90,8 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
     }
   }
   std::ostringstream out;
-  out << "line " << line << " column " << column << " (sizes " << a.size() << " and "
-      << b.size() << ")";
+  out << "line " << line << " column " << column << " (sizes " << a.size() << " and " << b.size()
+      << ")";
   return out.str();
 }
 
@@ -107,8 +107,8 @@ std::vector<std::string> CompareTrees(const TreeSnapshot& expected, const TreeSn
     if (it == actual.end()) {
       problems.push_back(path + ": missing");
     } else if (MaskClock(bytes) != MaskClock(it->second)) {
-      problems.push_back(path + ": differs at " + FirstDifference(MaskClock(bytes),
-                                                                  MaskClock(it->second)));
+      problems.push_back(path + ": differs at " +
+                         FirstDifference(MaskClock(bytes), MaskClock(it->second)));
     }
   }
   for (const auto& [path, bytes] : actual) {
