@@ -164,13 +164,24 @@ void SetUpWorld(TreeState state) {
 
 class SweepTest : public testing::TestWithParam<TreeState> {
  protected:
-  void SetUp() override {
-    static std::map<TreeState, SweepWorld*> worlds;
-    if (worlds.count(GetParam()) == 0) {
-      SetUpWorld(GetParam());
-      worlds[GetParam()] = world;
+  // The trees of the sweeps are removed at the end unless a test failed: a failing point's
+  // tree is kept (its path is in the report).
+  static void TearDownTestSuite() {
+    for (auto& [state, w] : worlds_) {
+      if (!failed_ && !w->root.empty()) RemoveTree(w->root);
+      delete w;
     }
-    world = worlds[GetParam()];
+    worlds_.clear();
+    world = nullptr;
+  }
+  void TearDown() override { failed_ = failed_ || HasFailure(); }
+
+  void SetUp() override {
+    if (worlds_.count(GetParam()) == 0) {
+      SetUpWorld(GetParam());
+      worlds_[GetParam()] = world;
+    }
+    world = worlds_[GetParam()];
     if (!world->skip_reason.empty()) GTEST_SKIP() << world->skip_reason;
     if (world->after.empty()) FAIL() << "no undisturbed run to compare with";
     ASSERT_FALSE(world->changing.empty()) << "the traced run changed no file";
@@ -248,6 +259,9 @@ class SweepTest : public testing::TestWithParam<TreeState> {
       for (const SyscallRecord& c : EvenSample(calls, SamplePerKind())) sample.push_back(c);
     return sample;
   }
+
+  static inline std::map<TreeState, SweepWorld*> worlds_;
+  static inline bool failed_ = false;
 
   static std::string Traced(const std::string& name) {
     std::string set = "trace=" + name;
