@@ -103,16 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const std::string& entry : memory.Entries()) FUZZ_CHECK(entry.find("$$$") == entry.npos);
 
-  // Pages: every footer counted, no page over its limit.
+  // Pages: each page closed by the rule and the footer with its number, in order (the DIR
+  // lines themselves may hold a rule), and no page over its limit.
   FUZZ_CHECK(page_lines >= 1 && page_lines <= kPageLineLimit);
-  int64_t footers = 0;
-  for (std::string_view rest = body.text(); !rest.empty();) {
-    const size_t end = rest.find("\r\n");
-    if (rest.substr(0, end) == PageRule()) ++footers;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 2);
+  size_t at = 0;
+  for (int64_t p = 1; p <= page; ++p) {
+    const std::string close = PageRule() + "\r\n" + PageFooter(settings, p) + "\r\n";
+    at = body.text().find(close, at);
+    FUZZ_CHECK(at != std::string::npos);
+    at += close.size();
   }
-  FUZZ_CHECK(footers == page);
+  FUZZ_CHECK(body.text().find(PageRule() + "\r\n" + PageFooter(settings, page + 1)) ==
+             std::string::npos);
   if (!(flags & 1) || settings.A[12] != "Y" || dir_number > 1000) FUZZ_CHECK(body.text().empty());
   return 0;
 }

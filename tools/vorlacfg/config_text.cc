@@ -127,6 +127,21 @@ std::optional<unsigned> ExactValue(std::string_view text, size_t max_digits) {
   return value;
 }
 
+// A value quoted for a message: control and non-ASCII bytes written as \xHH, so that the
+// message stays one printable line whatever the value holds.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b >= 127) {
+      out += "\\x" + Hex2(b);
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 // The value after "=": a quoted text with \\, \" and \xHH escapes, or the bare text up to a
 // "#" that follows a blank.
 bool ParseValue(std::string_view rest, std::string* value, std::string* why) {
@@ -197,7 +212,7 @@ bool SetSwitch(const Field& field, const std::string& value, ConfigRecord* recor
     record->bytes[field.offset] = static_cast<uint8_t>(*exact);
     return true;
   }
-  *why = field.key + " must be Y or N (or an exact byte as 0xHH), not \"" + value + "\"";
+  *why = field.key + " must be Y or N (or an exact byte as 0xHH), not " + Quoted(value);
   return false;
 }
 
@@ -218,7 +233,7 @@ bool SetDay(const Field& field, const std::string& value, ConfigRecord* record,
     }
     if (byte == 0) {
       *why = field.key + " must be 1-7, a weekday name, 8 (every day) or an exact byte as " +
-             "0xHH, not \"" + value + "\"";
+             "0xHH, not " + Quoted(value);
       return false;
     }
   }
@@ -255,7 +270,7 @@ std::optional<uint16_t> ParseColour(std::string_view text, std::string* why) {
   for (size_t n = 0; n < kColourNames.size(); ++n) {
     if (key == ColourKey(kColourNames[n])) return static_cast<uint16_t>(n);
   }
-  *why = "unknown colour \"" + std::string(text) + "\" (0-15 or a PC colour name)";
+  *why = "unknown colour " + Quoted(text) + " (0-15 or a PC colour name)";
   return {};
 }
 
@@ -406,9 +421,9 @@ std::optional<ConfigRecord> ParseConfigText(std::string_view text, ConfigTextErr
     for (const Field& f : Fields()) {
       if (f.key == key) field = &f;
     }
-    if (field == nullptr) return fail("unknown key \"" + key + "\"");
+    if (field == nullptr) return fail("unknown key " + Quoted(key));
     if (auto it = seen.find(key); it != seen.end()) {
-      return fail("duplicate key \"" + key + "\" (first given on line " +
+      return fail("duplicate key " + Quoted(key) + " (first given on line " +
                   std::to_string(it->second) + ")");
     }
     seen[key] = line_number;

@@ -142,6 +142,9 @@ TEST(ConfigTextTest, BadInputNamesTheLineAndTheFault) {
       {"bbs_name = \"a\\qb\"\n", 1, "unknown escape"},
       {"bbs_name = \"a\" b\n", 1, "after the closing quote"},
       {"reserved.266 = 4G\n", 1, "hexadecimal digits only"},
+      // A value quoted back in a message keeps the message one printable line.
+      {"title = \"\\x0A\\xFF\"\n", 1, "must be Y or N (or an exact byte as 0xHH), not \"\\x0A\\xFF\""},
+      {"colour.3 = white on \x01zz\n", 1, "unknown colour \"\\x01zz\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -149,6 +152,7 @@ TEST(ConfigTextTest, BadInputNamesTheLineAndTheFault) {
     EXPECT_FALSE(ParseConfigText(c.text, &error).has_value());
     EXPECT_EQ(c.line, error.line);
     EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
+    for (char ch : error.message) EXPECT_GE(static_cast<unsigned char>(ch), 32) << error.message;
   }
 }
 
