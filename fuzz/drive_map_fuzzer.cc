@@ -6,14 +6,15 @@
 
 #include "dos/drive_map.h"
 #include "fuzz_check.h"
+#include "text_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   DriveMapError error;
   const std::optional<DriveMap> map = ParseDriveMap(text, &error);
   if (!map) {
-    size_t lines = 1;
-    for (char c : text) lines += c == '\n';
+    // Lines end at CR LF, LF or a lone CR; a byte 26 ends the text.
+    const size_t lines = ModelLines(text).size();
     FUZZ_CHECK(error.line >= 1 && static_cast<size_t>(error.line) <= lines);
     FUZZ_CHECK(!error.message.empty());
     FUZZ_CHECK(error.message.find('\n') == std::string::npos);
