@@ -13,6 +13,13 @@ namespace fs = std::filesystem;
 void CopyTree(const std::string& from, const std::string& to) {
   fs::create_directories(to);
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  // The run compares file times (a header file newer than its DIR file lets the counts come
+  // from the statistics file), so a copy keeps them: every copy then runs the same way.
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    if (entry.is_symlink()) continue;
+    const fs::path copy = to / fs::relative(entry.path(), from);
+    fs::last_write_time(copy, fs::last_write_time(entry.path()));
+  }
 }
 
 TreeSnapshot SnapshotTree(const std::string& dir) {

@@ -10,6 +10,7 @@
 // the bytes "<folder>").
 using TreeSnapshot = std::map<std::string, std::string>;
 
+// Copies the tree with its files' modification times.
 void CopyTree(const std::string& from, const std::string& to);
 TreeSnapshot SnapshotTree(const std::string& dir);
 void RemoveTree(const std::string& dir);
