@@ -22,7 +22,7 @@
 #include "report/listing_body.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
-#include "text_model.h"
+#include "support/text_model.h"
 
 namespace {
 

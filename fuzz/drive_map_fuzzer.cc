@@ -6,7 +6,7 @@
 
 #include "dos/drive_map.h"
 #include "fuzz_check.h"
-#include "text_model.h"
+#include "support/text_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

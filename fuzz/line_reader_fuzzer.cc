@@ -14,7 +14,7 @@
 #include "dos/host_fs.h"
 #include "dos/line_reader.h"
 #include "fuzz_check.h"
-#include "text_model.h"
+#include "support/text_model.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "dirfile/dir_line.h"
 #include "reliability/reliability_tree.h"
+#include "support/text_model.h"
 
 namespace {
 
@@ -28,24 +29,6 @@ std::string ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Lines as the run reads them: CR LF, LF or a lone CR end a line, a byte 26 ends the text.
-std::vector<std::string> TextLines(std::string text) {
-  if (const size_t end = text.find('\x1a'); end != std::string::npos) text.resize(end);
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(text[i]);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 // What was lost by the run: files gone, files changed that are not DIR files kept in their
@@ -64,7 +47,7 @@ std::vector<std::string> Lost(const TreeSnapshot& before, const TreeSnapshot& af
       lost.push_back(path + ": changed without a backup of its old bytes");
       continue;
     }
-    const std::vector<std::string> old_lines = TextLines(old_bytes);
+    const std::vector<std::string> old_lines = ModelLines(old_bytes);
     size_t first = 0;
     while (first < old_lines.size() && !StartsEntrySection(old_lines[first])) ++first;
     std::string maintained;

@@ -1,4 +1,4 @@
-// A plain model of the text-line rules the fuzz targets compare the real readers with: a
+// A plain model of the text-line rules that tests and fuzz targets compare the real readers with: a
 // line ends at CR LF, a lone LF or a lone CR, and a byte 26 ends the text.
 #pragma once
 
