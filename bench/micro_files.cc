@@ -115,6 +115,17 @@ Settings ListingSettings() {
   return settings;
 }
 
+// One directory's section into a fresh listing body.
+void ListSection(Bed& bed, Console& console, const Settings& settings) {
+  std::unique_ptr<FileWriter> body = bed.fs().Create(kBodyPath);
+  int page_lines = 10;
+  int64_t listing_page = 0;
+  const ListingSectionArgs args{kDirPath, kHeaderPath, 1, body.get()};
+  benchmark::DoNotOptimize(
+      WriteListingSection(bed.fs(), console, settings, args, &page_lines, &listing_page));
+  body->Close();
+}
+
 // A maintained DIR file listed into a body file: the page writer (the steady run).
 void BM_ListMaintained(benchmark::State& state) {
   Bed bed(state.range(0) != 0);
@@ -123,13 +134,7 @@ void BM_ListMaintained(benchmark::State& state) {
   Console console(display);
   const Settings settings = ListingSettings();
   for (auto _ : state) {
-    std::unique_ptr<FileWriter> body = bed.fs().Create(kBodyPath);
-    int page_lines = 10;
-    int64_t listing_page = 0;
-    const ListingSectionArgs args{kDirPath, kHeaderPath, 1, body.get()};
-    benchmark::DoNotOptimize(
-        WriteListingSection(bed.fs(), console, settings, args, &page_lines, &listing_page));
-    body->Close();
+    ListSection(bed, console, settings);
   }
   SetLineRate(state);
 }
@@ -145,13 +150,7 @@ void BM_ListAndRewrite(benchmark::State& state) {
     state.PauseTiming();
     bed.PutDirFile(Corpus().text);
     state.ResumeTiming();
-    std::unique_ptr<FileWriter> body = bed.fs().Create(kBodyPath);
-    int page_lines = 10;
-    int64_t listing_page = 0;
-    const ListingSectionArgs args{kDirPath, kHeaderPath, 1, body.get()};
-    benchmark::DoNotOptimize(
-        WriteListingSection(bed.fs(), console, settings, args, &page_lines, &listing_page));
-    body->Close();
+    ListSection(bed, console, settings);
   }
   SetLineRate(state);
 }

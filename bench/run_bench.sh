@@ -110,17 +110,22 @@ dir_files() { find "$work/listed" -name '*.BAK' | sed "s|^$work/listed|$1|; s|\.
 # The listings a run publishes.
 listing_files() { find "$work/listed" -maxdepth 1 -name '*.TXT' | sort; }
 
-floor_first() {
-  local tree=$1
-  mapfile -t dirs < <(dir_files "$tree")
-  cat "${dirs[@]}" >/dev/null
-  cat "${dirs[@]}" >/dev/null
+# The listings' bytes written twice (body and joined result), by plain copies.
+write_listings_twice() {
   local n=0
   for listing in "${listings[@]}"; do
     cp "$listing" "$floor_dir/a$n"
     cp "$listing" "$floor_dir/b$n"
     n=$((n + 1))
   done
+}
+
+floor_first() {
+  local tree=$1
+  mapfile -t dirs < <(dir_files "$tree")
+  cat "${dirs[@]}" >/dev/null
+  cat "${dirs[@]}" >/dev/null
+  write_listings_twice
   for f in "${dirs[@]}"; do dd if="$f" of="$f.floor" conv=fsync bs=1M status=none; done
 }
 
@@ -128,12 +133,7 @@ floor_steady() {
   local tree=$1
   mapfile -t dirs < <(dir_files "$tree")
   cat "${dirs[@]}" >/dev/null
-  local n=0
-  for listing in "${listings[@]}"; do
-    cp "$listing" "$floor_dir/a$n"
-    cp "$listing" "$floor_dir/b$n"
-    n=$((n + 1))
-  done
+  write_listings_twice
 }
 
 # The floor's copies of the listings go to a new folder for each first run.
