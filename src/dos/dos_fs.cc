@@ -167,6 +167,8 @@ std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
   return out;
 }
 
+DosFs::~DosFs() { RemoveSpares(); }
+
 std::optional<std::string> DosFs::HostPath(std::string_view dos_path) {
   std::optional<Resolved> r = Resolve(dos_path);
   if (!r) return std::nullopt;
@@ -401,13 +403,81 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   std::string host = CreatablePath(name, "creating");
   // A published file that is a symbolic link has its target replaced; the link stays.
   if (std::string target; host_.ResolveLinks(host, &target) == 0) host = std::move(target);
+  const auto [folder, file_name] = SplitHost(host);
   const std::string temp = host + kTempSuffix;
+  // The temporary file a killed run left for this file: the spare may be used instead, so
+  // it would stay for good. Leftovers are found in the folder's listing, which does not
+  // hold the run's own temporary files.
+  if (const Folder* listing = Listing(folder);
+      listing != nullptr &&
+      std::binary_search(listing->names.begin(), listing->names.end(),
+                         file_name + kTempSuffix)) {
+    auto spare = spares_.find(folder);
+    if (spare == spares_.end() || spare->second != temp) {
+      host_.Remove(temp);
+      NoteRemoved(temp);
+    }
+  }
   std::unique_ptr<HostFile> file;
+  // The spare takes only the place of an existing file, whose bits the new version gets.
+  HostStat existing;
+  if (auto spare = spares_.find(folder);
+      spare != spares_.end() && host_.Stat(host, &existing) == 0 && !existing.is_dir) {
+    const std::string spare_path = spare->second;
+    spares_.erase(spare);
+    int err = host_.Open(spare_path, OpenMode::kOverwrite, 0, &file);
+    if (err == 0) err = file->CheckUnshared();
+    if (err == 0) {
+      return std::make_unique<PublishedFile>(
+          *this, host, spare_path, PublishedFile::Temp::kSpare,
+          std::make_unique<FileWriter>(std::move(file), spare_path));
+    }
+    file.reset();
+    // Whoever holds the old version keeps it; the blocks are freed when they let go.
+    host_.Remove(spare_path);
+    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) plain_rename_.insert(folder);
+  }
   if (int err = host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &file); err != 0) {
     ThrowHostError(err, "creating " + temp);
   }
-  return std::make_unique<PublishedFile>(
-      *this, host, temp, std::make_unique<FileWriter>(std::move(file), temp));
+  return std::make_unique<PublishedFile>(*this, host, temp, PublishedFile::Temp::kNew,
+                                         std::make_unique<FileWriter>(std::move(file), temp));
+}
+
+int DosFs::PutInPlace(const std::string& temp, const std::string& target,
+                      const HostStat* replaced, const HostStat* published) {
+  const std::string folder = SplitHost(target).first;
+  // Without the identity of the new version, a later spare might be that very file.
+  const bool swap = replaced != nullptr && published != nullptr && plain_rename_.count(folder) == 0;
+  int err = swap ? host_.Exchange(temp, target) : ENOSYS;
+  const bool cannot_swap = err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
+  if (swap && cannot_swap) plain_rename_.insert(folder);
+  if (err != 0 && !cannot_swap && err != ENOENT) {  // ENOENT: the old version is gone
+    host_.Remove(temp);
+    return err;
+  }
+  if (err == 0) {
+    if (published_.count({replaced->device, replaced->inode}) != 0 ||
+        spares_.count(folder) != 0) {
+      host_.Remove(temp);
+    } else {
+      spares_.emplace(folder, temp);
+    }
+  } else {
+    err = host_.Rename(temp, target);
+    if (err != 0) {
+      host_.Remove(temp);
+      return err;
+    }
+  }
+  if (published != nullptr) published_.emplace(published->device, published->inode);
+  NoteCreated(target);
+  return 0;
+}
+
+void DosFs::RemoveSpares() {
+  for (const auto& [folder, spare] : spares_) host_.Remove(spare);
+  spares_.clear();
 }
 
 std::unique_ptr<RandomFile> DosFs::OpenRandom(std::string_view name, Access access) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,9 @@ class DosFs {
   // `current_dir` is the host folder that relative DOS paths (and drive roots given as
   // relative folders) start from.
   DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_dir);
+  ~DosFs();  // removes the spares (see Publish)
+  DosFs(const DosFs&) = delete;
+  DosFs& operator=(const DosFs&) = delete;
 
   HostFs& host() { return host_; }
   Clock& clock() { return clock_; }
@@ -92,9 +96,22 @@ class DosFs {
   std::unique_ptr<LineReader> OpenLines(std::string_view name);
   std::unique_ptr<FileWriter> Create(std::string_view name);   // created or truncated
   std::unique_ptr<FileWriter> Append(std::string_view name);   // created when missing
-  // Written beside `name` (name + kTempSuffix) and renamed into place when closed; a
+  // Written beside `name` (name + kTempSuffix) and put in its place when closed; a
   // symbolic link has the file it points to replaced.
+  //
+  // A version that is replaced is not deleted at once: the new one is swapped in, and the
+  // old one stays under the temporary name as its folder's spare, into which the next file
+  // published over an existing one in that folder is written in place. Its disk blocks
+  // are reused instead of freed, which on some file systems costs a wait for the device
+  // with every replaced file. A spare that anybody else still holds open (a caller being
+  // shown the old version) is left to its reader and not reused; neither is the old
+  // version of a file this run published, whose identity the callers may hold. Where the
+  // file system can neither swap names nor tell who holds a file, the new version is
+  // renamed over the old one. A killed run may leave one spare per folder, which the next
+  // run writing that same file writes over.
   std::unique_ptr<PublishedFile> Publish(std::string_view name);
+  // Removes the spares left by Publish.
+  void RemoveSpares();
   enum class Access { kRead, kReadWrite };  // kReadWrite creates a missing file
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, Access access);
   uint64_t FileLength(std::string_view name);
@@ -116,6 +133,11 @@ class DosFs {
   // For the layer's own helpers: keeps the folder listings right after a change.
   void NoteCreated(const std::string& host_path);
   void NoteRemoved(const std::string& host_path);
+  // For PublishedFile: puts the closed temporary `temp` in the place of `target`.
+  // `replaced` is the file now there, if any; `published` the temporary's identity, when
+  // known. Returns 0 or an errno value (the temporary is then removed).
+  int PutInPlace(const std::string& temp, const std::string& target, const HostStat* replaced,
+                 const HostStat* published);
 
  private:
   // Cached listing of one host folder.
@@ -137,5 +159,8 @@ class DosFs {
   DriveMap drives_;
   std::string current_dir_;
   std::map<std::string, Folder> listings_;  // host folder -> its names
+  std::map<std::string, std::string> spares_;  // host folder -> its spare (see Publish)
+  std::set<std::string> plain_rename_;         // folders where no spare is kept
+  std::set<std::pair<uint64_t, uint64_t>> published_;  // files published: device, inode
   std::vector<std::string> folders_to_sync_;  // in the order first noted
 };

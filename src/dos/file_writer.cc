@@ -35,6 +35,7 @@ void FileWriter::Write(const char* data, size_t n) {
     used_ = 0;
     throw UnforeseenError{error_number_, "writing " + where_};
   }
+  passed_on_ += n;
 }
 
 void FileWriter::Flush() {
@@ -64,6 +65,18 @@ void FileWriter::Close(Sync sync) {
   }
 }
 
+std::unique_ptr<HostFile> FileWriter::Release() {
+  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + where_};
+  try {
+    Flush();
+  } catch (const UnforeseenError&) {
+    file_->Close();
+    file_.reset();
+    throw;
+  }
+  return std::move(file_);
+}
+
 void FileWriter::AppendFile(HostFile& source, const std::string& source_where) {
   Flush();
   constexpr size_t kKernelChunk = size_t{1} << 30;
@@ -76,6 +89,7 @@ void FileWriter::AppendFile(HostFile& source, const std::string& source_where) {
       throw UnforeseenError{error_number_, "copying " + source_where + " to " + where_};
     }
     if (copied == 0) return;
+    passed_on_ += copied;
   }
   std::string block(kBufferSize, '\0');
   for (;;) {

@@ -43,6 +43,11 @@ class FileWriter : public ByteSink {
   // Flushes (and with sync, forces the bytes to disk), then closes. Throws on failure.
   enum class Sync { kNo, kYes };
   void Close(Sync sync = Sync::kNo);
+  // Flushes and hands over the file, still open, to an owner that finishes it itself (a
+  // published file sets its length and bits first). Throws on failure, the file closed.
+  std::unique_ptr<HostFile> Release();
+  // Bytes appended so far, those still in the buffer included.
+  uint64_t length() const { return passed_on_ + used_; }
   bool is_open() const { return file_ != nullptr; }
   // A write, sync or close has failed: the file's content is not what was appended.
   bool failed() const { return error_number_ != 0; }
@@ -55,5 +60,6 @@ class FileWriter : public ByteSink {
   std::string where_;
   std::unique_ptr<char[]> buf_;  // kBufferSize bytes, the first used_ of them waiting
   size_t used_ = 0;
+  uint64_t passed_on_ = 0;  // bytes handed to the file (written or copied)
   int error_number_ = 0;  // the run's error number of the first failure
 };

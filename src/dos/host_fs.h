@@ -24,6 +24,8 @@ enum class OpenMode {
   kCreate,         // create or truncate, write only
   kAppend,         // create when missing, write at the end
   kReadWrite,      // create when missing, read and write anywhere
+  kOverwrite,      // existing file, write only from the start, neither created nor
+                   // truncated; a symbolic link is not followed (ELOOP)
 };
 
 // An open host file. Reads and writes move a position, except the *At forms.
@@ -40,6 +42,24 @@ class HostFile {
   virtual int Sync() = 0;
   // Closing twice does nothing; the destructor closes without reporting.
   virtual int Close() = 0;
+  // Sets the length of a file open for writing.
+  virtual int Truncate(uint64_t size) {
+    (void)size;
+    return ENOSYS;
+  }
+  virtual int SetMode(uint32_t mode) {
+    (void)mode;
+    return ENOSYS;
+  }
+  // The open file's identity, bits and length now.
+  virtual int Identify(HostStat* out) {
+    (void)out;
+    return ENOSYS;
+  }
+  // For a file open for writing: 0 when no other open description of it exists anywhere,
+  // so nobody is reading it or can still read it through an earlier open; EAGAIN when
+  // one does; any other value when the host cannot tell.
+  virtual int CheckUnshared() { return ENOSYS; }
   // Copies up to `n` bytes from `source`'s position to this file's position inside the
   // kernel, both positions moving on; *copied is 0 at the source's end. ENOSYS when the
   // host cannot do it for these two files: the caller then reads and writes.
@@ -64,6 +84,13 @@ class HostFs {
   virtual int ListDir(const std::string& dir, std::vector<std::string>* names) = 0;
   // Replaces `to` atomically when it exists. Links are not followed (a link is renamed).
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Swaps two existing names atomically: each then names the other's file. EINVAL or
+  // ENOSYS where the file system cannot.
+  virtual int Exchange(const std::string& a, const std::string& b) {
+    (void)a;
+    (void)b;
+    return ENOSYS;
+  }
   // Removes a file or a link (not a folder).
   virtual int Remove(const std::string& path) = 0;
   virtual int MakeDir(const std::string& path) = 0;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,34 @@ class PosixFile : public HostFile {
     }
   }
 
+  int Truncate(uint64_t size) override {
+    for (;;) {
+      if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return 0;
+      if (errno != EINTR) return errno;
+    }
+  }
+
+  int SetMode(uint32_t mode) override {
+    return ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+  }
+
+  int Identify(HostStat* out) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return errno;
+    FillStat(st, out);
+    return 0;
+  }
+
+  // A write lease is granted only while this is the file's one open description; it is
+  // given back at once, before anybody could ask for the file.
+  int CheckUnshared() override {
+    if (::fcntl(fd_, F_SETLEASE, F_WRLCK) != 0) {
+      return errno == EAGAIN || errno == EBUSY ? EAGAIN : errno;
+    }
+    ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    return 0;
+  }
+
   int Close() override {
     if (fd_ < 0) return 0;
     int fd = fd_;
@@ -142,6 +171,9 @@ int PosixHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
       break;
     case OpenMode::kReadWrite:
       flags |= O_RDWR | O_CREAT;
+      break;
+    case OpenMode::kOverwrite:
+      flags |= O_WRONLY | O_NOFOLLOW;
       break;
   }
   int fd;
@@ -189,6 +221,10 @@ int PosixHostFs::ListDir(const std::string& dir, std::vector<std::string>* names
 
 int PosixHostFs::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixHostFs::Exchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
 int PosixHostFs::Remove(const std::string& path) {

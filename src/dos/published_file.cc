@@ -3,11 +3,21 @@
 #include "dos/dos_fs.h"
 #include "dos/unforeseen_error.h"
 
+namespace {
+
+// Written over in place, a page that is only partly written must first be read from the
+// disk when it is not in memory; a spare's last page is therefore filled up and the file
+// then cut to its length.
+constexpr uint64_t kPageSize = 4096;
+
+}  // namespace
+
 PublishedFile::PublishedFile(DosFs& fs, std::string host_path, std::string temp_path,
-                             std::unique_ptr<FileWriter> writer)
+                             Temp temp, std::unique_ptr<FileWriter> writer)
     : fs_(fs),
       host_path_(std::move(host_path)),
       temp_path_(std::move(temp_path)),
+      temp_(temp),
       writer_(std::move(writer)) {}
 
 PublishedFile::~PublishedFile() {
@@ -36,22 +46,39 @@ void PublishedFile::AppendFile(HostFile& source, const std::string& source_where
 void PublishedFile::Close() {
   if (writer_ == nullptr) return;
   HostFs& host = fs_.host();
+  const uint64_t length = writer_->length();
+  std::unique_ptr<HostFile> file;
   try {
-    writer_->Close();
+    if (temp_ == Temp::kSpare && length % kPageSize != 0) {
+      writer_->Append(std::string(kPageSize - length % kPageSize, '\0'));
+    }
+    file = writer_->Release();
   } catch (const UnforeseenError&) {
     writer_.reset();
     host.Remove(temp_path_);
     throw;
   }
   writer_.reset();
+  const auto fail = [&](int err, const char* what) {
+    file->Close();
+    host.Remove(temp_path_);
+    ThrowHostError(err, what + temp_path_);
+  };
+  if (temp_ == Temp::kSpare) {
+    if (int err = file->Truncate(length); err != 0) fail(err, "writing ");
+  }
   // The host and the operator may have set the file's bits; the new version keeps them.
   HostStat old;
-  if (host.Stat(host_path_, &old) == 0 && !old.is_dir) host.SetMode(temp_path_, old.mode);
-  if (int err = host.Rename(temp_path_, host_path_); err != 0) {
-    host.Remove(temp_path_);
+  const bool replacing = host.Stat(host_path_, &old) == 0 && !old.is_dir;
+  if (replacing && file->SetMode(old.mode) != 0) host.SetMode(temp_path_, old.mode);
+  HostStat mine;
+  const bool identified = file->Identify(&mine) == 0;
+  if (int err = file->Close(); err != 0) fail(err, "closing ");
+  if (int err = fs_.PutInPlace(temp_path_, host_path_, replacing ? &old : nullptr,
+                               identified ? &mine : nullptr);
+      err != 0) {
     ThrowHostError(err, "publishing " + host_path_);
   }
-  fs_.NoteCreated(host_path_);
 }
 
 void PublishedFile::Discard() {

@@ -16,13 +16,15 @@ class DosFs;
 // writing the same file writes over.
 inline constexpr char kTempSuffix[] = "$$$";
 
-// The bytes go to a temporary file beside the target, which is renamed into place when the
-// file is closed (or, on the way out of a stop, when it is destroyed). A killed run leaves
-// the previous version. The published file keeps the permission bits of the one it
-// replaces.
+// The bytes go to a temporary file beside the target, which takes the target's place when
+// the file is closed (or, on the way out of a stop, when it is destroyed). A killed run
+// leaves the previous version. The published file keeps the permission bits of the one it
+// replaces. The temporary file may be its folder's spare, an old version written over in
+// place (see DosFs::Publish).
 class PublishedFile : public ByteSink {
  public:
-  PublishedFile(DosFs& fs, std::string host_path, std::string temp_path,
+  enum class Temp { kNew, kSpare };
+  PublishedFile(DosFs& fs, std::string host_path, std::string temp_path, Temp temp,
                 std::unique_ptr<FileWriter> writer);
   // Publishes what it holds, reporting nothing; a file whose writing failed is not
   // published (the previous version stays).
@@ -40,5 +42,6 @@ class PublishedFile : public ByteSink {
   DosFs& fs_;
   std::string host_path_;
   std::string temp_path_;
+  Temp temp_;
   std::unique_ptr<FileWriter> writer_;
 };

@@ -316,6 +316,7 @@ TEST_F(DosFsTest, JoinFilesConcatenatesThePiecesAsTheyAre) {
   EXPECT_EQ("head\r\n\x1a" "index\r\nbody", memory_.GetFile("/run/ALLFILES.TXT"));
   fs_.JoinFiles({"NONE1", "NONE2"}, "EMPTY.TXT");
   EXPECT_EQ("", memory_.GetFile("/run/EMPTY.TXT"));
+  fs_.RemoveSpares();
   for (const std::string& path : memory_.Entries("/run")) {
     EXPECT_EQ(std::string::npos, path.find(kTempSuffix)) << path;
   }

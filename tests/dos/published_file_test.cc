@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <vector>
+
 #include "dos/dos_fs.h"
 #include "dos/unforeseen_error.h"
 #include "support/faulty_host_fs.h"
@@ -14,11 +18,26 @@ class PublishedFileTest : public testing::Test {
  protected:
   PublishedFileTest() { memory_.PutFile("/run/HEADER.VRL", "old version\r\n", {}, 0640); }
 
-  bool NoTemporaryLeft() {
+  // The temporary files under /, with their bytes.
+  std::map<std::string, std::string> Temporaries() {
+    std::map<std::string, std::string> out;
     for (const std::string& path : memory_.Entries("/")) {
-      if (path.find(kTempSuffix) != std::string::npos) return false;
+      if (path.find(kTempSuffix) != std::string::npos) out[path] = *memory_.GetFile(path);
     }
-    return true;
+    return out;
+  }
+  bool NoTemporaryLeft() { return Temporaries().empty(); }
+
+  uint64_t InodeOf(const std::string& path) {
+    HostStat st;
+    EXPECT_EQ(0, memory_.Stat(path, &st)) << path;
+    return st.inode;
+  }
+
+  void PublishText(std::string_view name, std::string_view text) {
+    auto file = fs_.Publish(name);
+    file->Append(text);
+    file->Close();
   }
 
   FixedClock clock_{2024, 3, 9, 13, 45, 51};
@@ -37,13 +56,19 @@ TEST_F(PublishedFileTest, ReadersSeeTheOldVersionUntilClose) {
   HostStat st;
   ASSERT_EQ(0, memory_.Stat("/run/HEADER.VRL", &st));
   EXPECT_EQ(0640u, st.mode);  // the bits of the version it replaced
-  EXPECT_TRUE(NoTemporaryLeft());
   file->Close();  // a second close does nothing
+  // The old version is the folder's spare until the end of the run.
+  const std::map<std::string, std::string> spare = {
+      {std::string("/run/HEADER.VRL") + kTempSuffix, "old version\r\n"}};
+  EXPECT_EQ(spare, Temporaries());
+  fs_.RemoveSpares();
+  EXPECT_TRUE(NoTemporaryLeft());
 }
 
 TEST_F(PublishedFileTest, DestructionPublishesWhatItHolds) {
   { fs_.Publish("HEADER.VRL")->Line("written before a stop"); }
   EXPECT_EQ("written before a stop\r\n", memory_.GetFile("/run/HEADER.VRL"));
+  fs_.RemoveSpares();
   EXPECT_TRUE(NoTemporaryLeft());
 }
 
@@ -53,26 +78,31 @@ TEST_F(PublishedFileTest, LeftoverOfAKilledRunIsWrittenOver) {
   file->Line("fresh");
   file->Close();
   EXPECT_EQ("fresh\r\n", memory_.GetFile("/run/HEADER.VRL"));
+  fs_.RemoveSpares();
   EXPECT_TRUE(NoTemporaryLeft());
 }
 
 TEST_F(PublishedFileTest, FailuresLeaveThePreviousVersion) {
   struct Case {
     const char* label;
-    HostFault fault;
+    std::vector<HostFault> faults;
     bool close_explicitly;
   };
+  const HostFault kPlaceRefused[] = {HostFault(HostOp::kExchange, EACCES),
+                                     HostFault(HostOp::kRename, EACCES)};
   const Case kCases[] = {
-      {"disk full, closed", HostFault(HostOp::kWrite, ENOSPC).Allow(3), true},
-      {"disk full, destroyed", HostFault(HostOp::kWrite, ENOSPC).Allow(3), false},
-      {"rename refused, closed", HostFault(HostOp::kRename, EACCES), true},
-      {"rename refused, destroyed", HostFault(HostOp::kRename, EACCES), false},
-      {"close fails", HostFault(HostOp::kClose, EIO), true},
+      {"disk full, closed", {HostFault(HostOp::kWrite, ENOSPC).Allow(3)}, true},
+      {"disk full, destroyed", {HostFault(HostOp::kWrite, ENOSPC).Allow(3)}, false},
+      {"swap and rename refused, closed", {std::begin(kPlaceRefused), std::end(kPlaceRefused)},
+       true},
+      {"swap and rename refused, destroyed",
+       {std::begin(kPlaceRefused), std::end(kPlaceRefused)}, false},
+      {"close fails", {HostFault(HostOp::kClose, EIO)}, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     faulty_.ClearFaults();
-    faulty_.Fail(c.fault);
+    for (const HostFault& f : c.faults) faulty_.Fail(f);
     {
       auto file = fs_.Publish("HEADER.VRL");
       file->Line("new version");
@@ -106,6 +136,7 @@ TEST_F(PublishedFileTest, ALinkStaysALink) {
   std::string target;
   ASSERT_EQ(0, memory_.ResolveLinks("/run/LIST.TXT", &target));
   EXPECT_EQ("/www/LIST.TXT", target);
+  fs_.RemoveSpares();
   EXPECT_TRUE(NoTemporaryLeft());
 }
 
@@ -116,6 +147,123 @@ TEST_F(PublishedFileTest, DiscardKeepsThePreviousVersion) {
   EXPECT_EQ("old version\r\n", memory_.GetFile("/run/HEADER.VRL"));
   EXPECT_TRUE(NoTemporaryLeft());
   EXPECT_THROW(file->Append("x"), UnforeseenError);
+}
+
+// The old version of a replaced file becomes its folder's spare, and the next file replaced
+// in that folder is written into it in place: its blocks are reused, not freed.
+TEST_F(PublishedFileTest, TheNextReplacedFileIsWrittenIntoTheSpare) {
+  memory_.PutFile("/run/DIR2.VRL", "second header, old, and longer than the new one\r\n", {},
+                  0600);
+  memory_.PutFile("/run/DIR3.VRL", "3\r\n");
+  const uint64_t old_first = InodeOf("/run/HEADER.VRL");
+  const uint64_t old_second = InodeOf("/run/DIR2.VRL");
+  PublishText("HEADER.VRL", "first header, new\r\n");
+  PublishText("DIR2.VRL", "second, new\r\n");
+  EXPECT_EQ(old_first, InodeOf("/run/DIR2.VRL"));
+  PublishText("DIR3.VRL", "third header, new, longer than the old one\r\n");
+  EXPECT_EQ(old_second, InodeOf("/run/DIR3.VRL"));
+
+  EXPECT_EQ("first header, new\r\n", memory_.GetFile("/run/HEADER.VRL"));
+  EXPECT_EQ("second, new\r\n", memory_.GetFile("/run/DIR2.VRL"));
+  EXPECT_EQ("third header, new, longer than the old one\r\n", memory_.GetFile("/run/DIR3.VRL"));
+  HostStat st;
+  ASSERT_EQ(0, memory_.Stat("/run/DIR2.VRL", &st));
+  EXPECT_EQ(0600u, st.mode);  // its own bits, not those of the spare's old version
+  // One spare, the last old version; none once the run is over.
+  const std::map<std::string, std::string> spare = {
+      {std::string("/run/HEADER.VRL") + kTempSuffix, "3\r\n"}};
+  EXPECT_EQ(spare, Temporaries());
+  fs_.RemoveSpares();
+  EXPECT_TRUE(NoTemporaryLeft());
+}
+
+// A caller being shown the old version keeps reading it whole: that spare is not written.
+TEST_F(PublishedFileTest, ASpareSomebodyHoldsOpenIsNotReused) {
+  memory_.PutFile("/run/DIR2.VRL", "second, old\r\n");
+  std::unique_ptr<HostFile> reader;
+  ASSERT_EQ(0, memory_.Open("/run/HEADER.VRL", OpenMode::kRead, 0, &reader));
+  PublishText("HEADER.VRL", "first, new\r\n");
+  PublishText("DIR2.VRL", "second, new\r\n");
+  char buf[64];
+  size_t got = 0;
+  ASSERT_EQ(0, reader->Read(buf, sizeof buf, &got));
+  EXPECT_EQ("old version\r\n", std::string(buf, got));
+  EXPECT_EQ("first, new\r\n", memory_.GetFile("/run/HEADER.VRL"));
+  EXPECT_EQ("second, new\r\n", memory_.GetFile("/run/DIR2.VRL"));
+  const std::map<std::string, std::string> spare = {
+      {std::string("/run/DIR2.VRL") + kTempSuffix, "second, old\r\n"}};
+  EXPECT_EQ(spare, Temporaries());
+}
+
+TEST(PublishedFileFallbackTest, WhereNoSpareCanBeKeptTheNewVersionIsRenamedIntoPlace) {
+  struct Case {
+    const char* label;
+    bool exchange;
+    std::optional<HostFault> fault;
+  };
+  const Case kCases[] = {
+      {"names cannot be swapped", false, std::nullopt},
+      {"nobody can tell who holds a spare", true, HostFault(HostOp::kCheckUnshared, EINVAL)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    FixedClock clock{2024, 3, 9, 13, 45, 51};
+    MemoryHostFs memory{clock};
+    FaultyHostFs faulty{memory};
+    DosFs fs{faulty, clock, DriveMap{}, "/run"};
+    memory.set_exchange(c.exchange);
+    if (c.fault) faulty.Fail(*c.fault);
+    for (const char* name : {"A.VRL", "B.VRL", "C.VRL"}) {
+      memory.PutFile(std::string("/run/") + name, "old");
+    }
+    for (const char* name : {"A.VRL", "B.VRL", "C.VRL"}) {
+      auto file = fs.Publish(name);
+      file->Append(std::string(name) + " new");
+      file->Close();
+      EXPECT_EQ(std::string(name) + " new", memory.GetFile(std::string("/run/") + name));
+    }
+    // Once the folder is known for it, nothing is left behind even before the run's end.
+    for (const std::string& path : memory.Entries("/run")) {
+      EXPECT_EQ(std::string::npos, path.find(kTempSuffix)) << path;
+    }
+  }
+}
+
+// The old version of a file published in this run is not kept as a spare: a later file
+// would take that identity, which the run may have noted as one of its own.
+TEST_F(PublishedFileTest, AFilePublishedTwiceLeavesNoSpareOfItsFirstVersion) {
+  memory_.PutFile("/run/DIR2.VRL", "second, old\r\n");
+  PublishText("HEADER.VRL", "first\r\n");
+  const uint64_t first_version = InodeOf("/run/HEADER.VRL");
+  PublishText("HEADER.VRL", "second\r\n");
+  PublishText("DIR2.VRL", "dir2, new\r\n");
+  EXPECT_NE(first_version, InodeOf("/run/DIR2.VRL"));
+  EXPECT_EQ("second\r\n", memory_.GetFile("/run/HEADER.VRL"));
+  EXPECT_EQ("dir2, new\r\n", memory_.GetFile("/run/DIR2.VRL"));
+}
+
+TEST_F(PublishedFileTest, ANewFileIsNotWrittenIntoTheSpare) {
+  memory_.set_umask(027);
+  PublishText("HEADER.VRL", "replaced\r\n");
+  const uint64_t spare = InodeOf(std::string("/run/HEADER.VRL") + kTempSuffix);
+  PublishText("NEW.VRL", "new\r\n");
+  EXPECT_NE(spare, InodeOf("/run/NEW.VRL"));
+  HostStat st;
+  ASSERT_EQ(0, memory_.Stat("/run/NEW.VRL", &st));
+  EXPECT_EQ(0640u, st.mode);
+  EXPECT_EQ("new\r\n", memory_.GetFile("/run/NEW.VRL"));
+}
+
+TEST_F(PublishedFileTest, AFailureWritingTheSpareLeavesThePreviousVersion) {
+  memory_.PutFile("/run/DIR2.VRL", "second, old\r\n");
+  PublishText("HEADER.VRL", "first, new\r\n");
+  for (HostOp op : {HostOp::kTruncate, HostOp::kWrite}) {
+    faulty_.ClearFaults();
+    faulty_.Fail(HostFault(op, EIO));
+    EXPECT_THROW(PublishText("DIR2.VRL", "second, new\r\n"), UnforeseenError);
+    EXPECT_EQ("second, old\r\n", memory_.GetFile("/run/DIR2.VRL"));
+    EXPECT_TRUE(NoTemporaryLeft());
+  }
 }
 
 }  // namespace

@@ -43,6 +43,22 @@ class FaultyFile : public HostFile {
     if (int err = fs_.Check(HostOp::kSync, path_); err != 0) return err;
     return base_->Sync();
   }
+  int Truncate(uint64_t size) override {
+    if (int err = fs_.Check(HostOp::kTruncate, path_); err != 0) return err;
+    return base_->Truncate(size);
+  }
+  int SetMode(uint32_t mode) override {
+    if (int err = fs_.Check(HostOp::kFileMode, path_); err != 0) return err;
+    return base_->SetMode(mode);
+  }
+  int Identify(HostStat* out) override {
+    if (int err = fs_.Check(HostOp::kIdentify, path_); err != 0) return err;
+    return base_->Identify(out);
+  }
+  int CheckUnshared() override {
+    if (int err = fs_.Check(HostOp::kCheckUnshared, path_); err != 0) return err;
+    return base_->CheckUnshared();
+  }
   int Close() override {
     if (closed_) return 0;
     closed_ = true;
@@ -111,6 +127,11 @@ int FaultyHostFs::ListDir(const std::string& dir, std::vector<std::string>* name
 int FaultyHostFs::Rename(const std::string& from, const std::string& to) {
   if (int err = Check(HostOp::kRename, from + "\n" + to); err != 0) return err;
   return base_.Rename(from, to);
+}
+
+int FaultyHostFs::Exchange(const std::string& a, const std::string& b) {
+  if (int err = Check(HostOp::kExchange, a + "\n" + b); err != 0) return err;
+  return base_.Exchange(a, b);
 }
 
 int FaultyHostFs::Remove(const std::string& path) {

@@ -16,10 +16,11 @@
 
 enum class HostOp {
   // HostFs calls
-  kOpen, kStat, kListDir, kRename, kRemove, kMakeDir, kSetModTime, kSetMode, kSyncDir,
-  kResolveLinks,
+  kOpen, kStat, kListDir, kRename, kExchange, kRemove, kMakeDir, kSetModTime, kSetMode,
+  kSyncDir, kResolveLinks,
   // HostFile calls
-  kRead, kWrite, kReadAt, kWriteAt, kSize, kSync, kClose,
+  kRead, kWrite, kReadAt, kWriteAt, kSize, kSync, kClose, kTruncate, kFileMode, kIdentify,
+  kCheckUnshared,
   kCount
 };
 
@@ -37,7 +38,7 @@ struct HostFault {
   int from_call = 1;        // the first matching call that fails (1-based)
   int times = -1;           // how many matching calls fail from there; -1 = all
   // Only calls on a path containing this (files: the path they were opened by; renames:
-  // "from\nto").
+  // "from\nto"; swaps: "a\nb").
   std::string path_part;
   std::optional<OpenMode> open_mode;  // kOpen: only opens in this mode
   // kWrite/kWriteAt: matching files take this many bytes in all; the write that passes
@@ -61,6 +62,7 @@ class FaultyHostFs : public HostFs {
   int Stat(const std::string& path, HostStat* out) override;
   int ListDir(const std::string& dir, std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Exchange(const std::string& a, const std::string& b) override;
   int Remove(const std::string& path) override;
   int MakeDir(const std::string& path) override;
   int SetModTime(const std::string& path, int64_t mtime) override;

@@ -69,6 +69,33 @@ class MemoryFile : public HostFile {
     return 0;
   }
   int Sync() override { return data_ ? 0 : EBADF; }
+  int Truncate(uint64_t size) override {
+    if (!data_ || !Writable()) return EBADF;
+    data_->bytes.resize(size, '\0');
+    data_->mtime = clock_.NowEpoch();
+    return 0;
+  }
+  int SetMode(uint32_t mode) override {
+    if (!data_) return EBADF;
+    data_->mode = mode & 07777;
+    return 0;
+  }
+  int Identify(HostStat* out) override {
+    if (!data_) return EBADF;
+    out->is_dir = false;
+    out->size = data_->bytes.size();
+    out->mtime = data_->mtime;
+    out->mode = data_->mode;
+    out->device = 1;
+    out->inode = data_->inode;
+    return 0;
+  }
+  // Every open file and the entry naming it share the data: more sharers than this file
+  // and one entry mean another open file.
+  int CheckUnshared() override {
+    if (!data_ || !Writable()) return EBADF;
+    return data_.use_count() <= 2 ? 0 : EAGAIN;
+  }
   int Close() override {
     data_.reset();
     return 0;
@@ -211,10 +238,16 @@ int MemoryHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
                        std::unique_ptr<HostFile>* out) {
   std::string c;
   if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  if (mode == OpenMode::kOverwrite) {
+    std::string unfollowed;
+    if (int err = Canonical(path, Follow::kNo, &unfollowed); err != 0) return err;
+    Node* link = Find(unfollowed);
+    if (link != nullptr && link->kind == Kind::kLink) return ELOOP;
+  }
   Node* n = Find(c);
   if (n != nullptr && n->kind == Kind::kDir) return EISDIR;
   if (n == nullptr) {
-    if (mode == OpenMode::kRead) return ENOENT;
+    if (mode == OpenMode::kRead || mode == OpenMode::kOverwrite) return ENOENT;
     n = &(nodes_[c] = Node{Kind::kFile, NewData(perm & ~umask_), {}});
   } else if (mode == OpenMode::kCreate) {
     n->data->bytes.clear();
@@ -283,6 +316,19 @@ int MemoryHostFs::Rename(const std::string& from, const std::string& to) {
     }
   }
   for (auto& [path, node] : moved) nodes_[path] = std::move(node);
+  return 0;
+}
+
+int MemoryHostFs::Exchange(const std::string& a, const std::string& b) {
+  if (!exchange_) return EINVAL;
+  std::string ca, cb;
+  if (int err = Canonical(a, Follow::kNo, &ca); err != 0) return err;
+  if (int err = Canonical(b, Follow::kNo, &cb); err != 0) return err;
+  Node* na = Find(ca);
+  Node* nb = Find(cb);
+  if (na == nullptr || nb == nullptr) return ENOENT;
+  if (na->kind == Kind::kDir || nb->kind == Kind::kDir) return EISDIR;  // not needed here
+  std::swap(*na, *nb);
   return 0;
 }
 

@@ -32,12 +32,15 @@ class MemoryHostFs : public HostFs {
   // Every entry below `dir` (folders, files, links), as sorted absolute paths.
   std::vector<std::string> Entries(const std::string& dir = "/");
   void set_umask(uint32_t mask) { umask_ = mask; }
+  // A file system that cannot swap names answers Exchange with EINVAL.
+  void set_exchange(bool supported) { exchange_ = supported; }
 
   int Open(const std::string& path, OpenMode mode, uint32_t perm,
            std::unique_ptr<HostFile>* out) override;
   int Stat(const std::string& path, HostStat* out) override;
   int ListDir(const std::string& dir, std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int Exchange(const std::string& a, const std::string& b) override;
   int Remove(const std::string& path) override;
   int MakeDir(const std::string& path) override;
   int SetModTime(const std::string& path, int64_t mtime) override;
@@ -71,4 +74,5 @@ class MemoryHostFs : public HostFs {
   std::map<std::string, Node> nodes_;  // canonical absolute path -> entry; "/" is the root
   uint64_t next_inode_ = 2;
   uint32_t umask_ = 022;
+  bool exchange_ = true;
 };
