@@ -122,6 +122,11 @@ TEST_P(HostFsContractTest, ErrorsAreThoseOfLinux) {
       {"sync a file as folder", [&] { return fs_->SyncDir(P("d/f")); }, ENOTDIR},
       {"sync missing folder", [&] { return fs_->SyncDir(P("none")); }, ENOENT},
       {"resolve missing", [&] { return fs_->ResolveLinks(P("none"), &out); }, ENOENT},
+      {"overwrite missing", [&] { return fs_->Open(P("none"), OpenMode::kOverwrite, 0, &f); },
+       ENOENT},
+      {"overwrite a link", [&] { return fs_->Open(P("link"), OpenMode::kOverwrite, 0, &f); },
+       ELOOP},
+      {"swap with missing", [&] { return fs_->Exchange(P("d/f"), P("none")); }, ENOENT},
       {"resolve dangling", [&] { return fs_->ResolveLinks(P("dangling"), &out); }, ENOENT},
   };
   for (const Case& c : kCases) {
@@ -208,6 +213,41 @@ TEST_P(HostFsContractTest, FilesFoldersAndLinksBehaveAlike) {
   EXPECT_EQ(0, fs_->MakeDir(P("e2")));
   EXPECT_EQ(0, fs_->Rename(P("e"), P("e2")));
   EXPECT_EQ(ENOENT, fs_->Stat(P("e"), &st));
+}
+
+// What publishing over an existing file builds on: writing in place, swapping two names,
+// and telling whether anybody else holds a file open.
+TEST_P(HostFsContractTest, OverwriteSwapAndSharing) {
+  Put("d/g", "the old version, long");
+  std::unique_ptr<HostFile> f;
+  ASSERT_EQ(0, fs_->Open(P("d/g"), OpenMode::kOverwrite, 0, &f));
+  EXPECT_EQ(0, f->CheckUnshared());
+  std::unique_ptr<HostFile> reader;
+  ASSERT_EQ(0, fs_->Open(P("d/g"), OpenMode::kRead, 0, &reader));
+  EXPECT_EQ(EAGAIN, f->CheckUnshared());
+  reader.reset();
+  EXPECT_EQ(0, f->CheckUnshared());
+  ASSERT_EQ(0, f->Write("new", 3));
+  EXPECT_EQ("new old version, long", Get("d/g"));  // neither truncated nor appended to
+  ASSERT_EQ(0, f->Truncate(3));
+  ASSERT_EQ(0, f->SetMode(0600));
+  HostStat mine;
+  ASSERT_EQ(0, f->Identify(&mine));
+  EXPECT_EQ(3u, mine.size);
+  EXPECT_EQ(0600u, mine.mode);
+  ASSERT_EQ(0, f->Close());
+  EXPECT_EQ("new", Get("d/g"));
+
+  HostStat before;
+  ASSERT_EQ(0, fs_->Stat(P("d/f"), &before));
+  ASSERT_EQ(0, fs_->Exchange(P("d/g"), P("d/f")));
+  EXPECT_EQ("new", Get("d/f"));
+  EXPECT_EQ("abc", Get("d/g"));
+  HostStat after;
+  ASSERT_EQ(0, fs_->Stat(P("d/f"), &after));
+  EXPECT_EQ(mine.inode, after.inode);
+  ASSERT_EQ(0, fs_->Stat(P("d/g"), &after));
+  EXPECT_EQ(before.inode, after.inode);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHosts, HostFsContractTest,
