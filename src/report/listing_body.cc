@@ -177,7 +177,8 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   int64_t lines_read = 0;
   int64_t lines_handled = 0;
   while (const size_t n = input->NextLines(block.data(), block.size())) {
-    // The block was read whole: its count is shown once, as the last of its lines' counts.
+    // Each count is shown once per block, as the last of its lines' counts: a frame of the
+    // screen comes far less often than a block, so nothing shown is lost.
     ShowStage(console, Stage::kReading);
     lines_read += static_cast<int64_t>(n);
     ShowLineCount(console, Stage::kScanning, lines_read);
@@ -186,8 +187,9 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     for (size_t j = 0; j < n; ++j) {
       if (rewrite) rewrite->Line(block[j]);
       if (pages) pages->Write(block[j]);
-      ShowLineCount(console, Stage::kWriting, ++lines_handled);
     }
+    lines_handled += static_cast<int64_t>(n);
+    ShowLineCount(console, Stage::kWriting, lines_handled);
   }
   if (pages) pages->CloseSection();
 
