@@ -241,21 +241,23 @@ int DosFs::OpenHost(const std::string& host_path, OpenMode mode,
 // ---------------------------------------------------------------------------------------
 // File services
 
-FilePresence DosFs::FilePresent(std::string_view name) {
+std::optional<HostStat> DosFs::Probe(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
-  if (!r) return FilePresence::kMissing;
   std::unique_ptr<HostFile> file;
-  if (OpenHost(r->host, OpenMode::kRead, &file) != 0) return FilePresence::kMissing;
-  uint64_t size = 0;
-  if (int err = file->Size(&size); err != 0) ThrowHostError(err, "length of " + r->host);
-  return size > 0 ? FilePresence::kData : FilePresence::kEmpty;
+  HostStat st;
+  if (!r || OpenHost(r->host, OpenMode::kRead, &file) != 0 || file->OpenedAs(&st) != 0) {
+    return std::nullopt;
+  }
+  return st;
 }
 
-bool DosFs::FileExists(std::string_view name) {
-  std::optional<Resolved> r = Resolve(name);
-  std::unique_ptr<HostFile> file;
-  return r && OpenHost(r->host, OpenMode::kRead, &file) == 0;
+FilePresence DosFs::FilePresent(std::string_view name) {
+  const std::optional<HostStat> st = Probe(name);
+  if (!st) return FilePresence::kMissing;
+  return st->size > 0 ? FilePresence::kData : FilePresence::kEmpty;
 }
+
+bool DosFs::FileExists(std::string_view name) { return Probe(name).has_value(); }
 
 void DosFs::DeleteFile(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
@@ -341,13 +343,9 @@ bool DosFs::DirExists(std::string_view path) {
 
 FileDate DosFs::GetFileDate(std::string_view name) {
   FileDate date;
-  std::optional<Resolved> r = Resolve(name);
-  std::unique_ptr<HostFile> file;
-  HostStat st;
-  if (!r || OpenHost(r->host, OpenMode::kRead, &file) != 0 || host_.Stat(r->host, &st) != 0) {
-    return date;
-  }
-  const LocalTime t = clock_.ToLocal(st.mtime);
+  const std::optional<HostStat> st = Probe(name);
+  if (!st) return date;
+  const LocalTime t = clock_.ToLocal(st->mtime);
   date.month = t.month;
   date.day = t.day;
   date.year = t.year;
@@ -356,13 +354,9 @@ FileDate DosFs::GetFileDate(std::string_view name) {
 
 FileTimeOfDay DosFs::GetFileTime(std::string_view name) {
   FileTimeOfDay time;
-  std::optional<Resolved> r = Resolve(name);
-  std::unique_ptr<HostFile> file;
-  HostStat st;
-  if (!r || OpenHost(r->host, OpenMode::kRead, &file) != 0 || host_.Stat(r->host, &st) != 0) {
-    return time;
-  }
-  const LocalTime t = clock_.ToLocal(st.mtime);
+  const std::optional<HostStat> st = Probe(name);
+  if (!st) return time;
+  const LocalTime t = clock_.ToLocal(st->mtime);
   time.hour = t.hour;
   time.minute = t.minute;
   time.second = t.second & ~1;  // DOS keeps seconds in steps of two
@@ -402,40 +396,29 @@ std::unique_ptr<FileWriter> DosFs::Append(std::string_view name) {
 std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   std::string host = CreatablePath(name, "creating");
   // A published file that is a symbolic link has its target replaced; the link stays.
-  if (std::string target; host_.ResolveLinks(host, &target) == 0) host = std::move(target);
-  const auto [folder, file_name] = SplitHost(host);
+  if (int err = host_.FollowLink(host, &host); err != 0) ThrowHostError(err, "creating " + host);
+  const std::string folder = SplitHost(host).first;
   const std::string temp = host + kTempSuffix;
-  // The temporary file a killed run left for this file: the spare may be used instead, so
-  // it would stay for good. Leftovers are found in the folder's listing, which does not
-  // hold the run's own temporary files.
-  if (const Folder* listing = Listing(folder);
-      listing != nullptr &&
-      std::binary_search(listing->names.begin(), listing->names.end(),
-                         file_name + kTempSuffix)) {
-    auto spare = spares_.find(folder);
-    if (spare == spares_.end() || spare->second != temp) {
-      host_.Remove(temp);
-      NoteRemoved(temp);
-    }
-  }
   std::unique_ptr<HostFile> file;
   // The spare takes only the place of an existing file, whose bits the new version gets.
   HostStat existing;
   if (auto spare = spares_.find(folder);
       spare != spares_.end() && host_.Stat(host, &existing) == 0 && !existing.is_dir) {
-    const std::string spare_path = spare->second;
+    const std::string spare_path = std::move(spare->second);
     spares_.erase(spare);
     int err = host_.Open(spare_path, OpenMode::kOverwrite, 0, &file);
     if (err == 0) err = file->CheckUnshared();
+    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) plain_rename_.insert(folder);
+    // Under this file's temporary name, like a new temporary file, so that a killed run
+    // leaves what the next one writing this file writes over.
+    if (err == 0 && spare_path != temp) err = host_.Rename(spare_path, temp);
     if (err == 0) {
-      return std::make_unique<PublishedFile>(
-          *this, host, spare_path, PublishedFile::Temp::kSpare,
-          std::make_unique<FileWriter>(std::move(file), spare_path));
+      return std::make_unique<PublishedFile>(*this, host, temp, PublishedFile::Temp::kSpare,
+                                             std::make_unique<FileWriter>(std::move(file), temp));
     }
     file.reset();
     // Whoever holds the old version keeps it; the blocks are freed when they let go.
     host_.Remove(spare_path);
-    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) plain_rename_.insert(folder);
   }
   if (int err = host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &file); err != 0) {
     ThrowHostError(err, "creating " + temp);
@@ -510,7 +493,7 @@ std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
                                                    const HostStat& expected) {
   const std::string host = CreatablePath(name, "rewriting");
   std::string target;
-  if (int err = host_.ResolveLinks(host, &target); err != 0) {
+  if (int err = host_.FollowLink(host, &target); err != 0) {
     ThrowHostError(err, "rewriting " + host);
   }
   const std::string temp = target + kTempSuffix;

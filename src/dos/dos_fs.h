@@ -107,8 +107,9 @@ class DosFs {
   // shown the old version) is left to its reader and not reused; neither is the old
   // version of a file this run published, whose identity the callers may hold. Where the
   // file system can neither swap names nor tell who holds a file, the new version is
-  // renamed over the old one. A killed run may leave one spare per folder, which the next
-  // run writing that same file writes over.
+  // renamed over the old one. A killed run may leave one spare per folder, under the
+  // temporary name of the file last replaced there, which the next run writing that file
+  // writes over.
   std::unique_ptr<PublishedFile> Publish(std::string_view name);
   // Removes the spares left by Publish.
   void RemoveSpares();
@@ -150,6 +151,9 @@ class DosFs {
     bool found = false;  // the last name is in its folder's listing
   };
   std::optional<Resolved> Resolve(std::string_view dos_path);
+  // The file as found by opening it for reading, as the DOS services do; nothing when it
+  // cannot be opened.
+  std::optional<HostStat> Probe(std::string_view name);
   Folder* Listing(const std::string& host_dir);
   std::string CreatablePath(std::string_view name, const char* what);  // throws 76 when no folder
   int OpenHost(const std::string& host_path, OpenMode mode, std::unique_ptr<HostFile>* out);

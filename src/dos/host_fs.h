@@ -56,6 +56,8 @@ class HostFile {
     (void)out;
     return ENOSYS;
   }
+  // What the file was when it was opened (the open looked anyway).
+  virtual int OpenedAs(HostStat* out) { return Identify(out); }
   // For a file open for writing: 0 when no other open description of it exists anywhere,
   // so nobody is reading it or can still read it through an earlier open; EAGAIN when
   // one does; any other value when the host cannot tell.
@@ -98,6 +100,7 @@ class HostFs {
   virtual int SetMode(const std::string& path, uint32_t mode) = 0;
   // Makes a folder's entries (a rename into it) survive a power loss.
   virtual int SyncDir(const std::string& dir) = 0;
-  // The path with every symbolic link resolved; a path that is no link comes back as it is.
-  virtual int ResolveLinks(const std::string& path, std::string* out) = 0;
+  // The path once its last name's symbolic links are followed, folders on the way left as
+  // written: the path itself when it names no link (or nothing).
+  virtual int FollowLink(const std::string& path, std::string* out) = 0;
 };

@@ -24,7 +24,7 @@ void FillStat(const struct stat& st, HostStat* out) {
 
 class PosixFile : public HostFile {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, const struct stat& opened) : fd_(fd), opened_(opened) {}
   ~PosixFile() override { Close(); }
 
   int Read(char* buf, size_t n, size_t* got) override {
@@ -130,6 +130,11 @@ class PosixFile : public HostFile {
     return 0;
   }
 
+  int OpenedAs(HostStat* out) override {
+    FillStat(opened_, out);
+    return 0;
+  }
+
   // A write lease is granted only while this is the file's one open description; it is
   // given back at once, before anybody could ask for the file.
   int CheckUnshared() override {
@@ -150,6 +155,7 @@ class PosixFile : public HostFile {
 
  private:
   int fd_;
+  struct stat opened_;
 };
 
 }  // namespace
@@ -192,7 +198,7 @@ int PosixHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
     ::close(fd);
     return err;
   }
-  *out = std::make_unique<PosixFile>(fd);
+  *out = std::make_unique<PosixFile>(fd, st);
   return 0;
 }
 
@@ -257,10 +263,25 @@ int PosixHostFs::SyncDir(const std::string& dir) {
   return err == EINVAL ? 0 : err;
 }
 
-int PosixHostFs::ResolveLinks(const std::string& path, std::string* out) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return errno;
-  *out = resolved;
-  std::free(resolved);
-  return 0;
+int PosixHostFs::FollowLink(const std::string& path, std::string* out) {
+  std::string p = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *out = std::move(p);
+      return 0;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(p.c_str(), target, sizeof target);
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) == sizeof target) return ENAMETOOLONG;
+    if (target[0] == '/') {
+      p.assign(target, static_cast<size_t>(n));
+    } else {
+      const size_t slash = p.rfind('/');
+      p.erase(slash == std::string::npos ? 0 : slash + 1);
+      p.append(target, static_cast<size_t>(n));
+    }
+  }
+  return ELOOP;
 }

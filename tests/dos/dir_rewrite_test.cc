@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -128,11 +130,14 @@ TEST_F(DirRewriteTest, ALinkedDirFileHasItsTargetReplacedAndTheLinkStays) {
     if (op == HostOp::kOpen && path.find(kTempSuffix) != std::string::npos) temp_folder = path;
   });
   EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite("C:\\BBS\\DIR2", "maintained\r\n"));
-  EXPECT_EQ(std::string("/data/real/DIR2") + kTempSuffix, temp_folder);
+  const auto normal = [](const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+  };
+  EXPECT_EQ(std::string("/data/real/DIR2") + kTempSuffix, normal(temp_folder));
   EXPECT_EQ("maintained\r\n", memory_.GetFile("/data/real/DIR2"));
   std::string target;
-  ASSERT_EQ(0, memory_.ResolveLinks("/srv/c/BBS/DIR2", &target));
-  EXPECT_EQ("/data/real/DIR2", target);  // still a link to the same file
+  ASSERT_EQ(0, memory_.FollowLink("/srv/c/BBS/DIR2", &target));
+  EXPECT_EQ("/data/real/DIR2", normal(target));  // still a link to the same file
   HostStat st;
   ASSERT_EQ(0, memory_.Stat("/data/real/DIR2", &st));
   EXPECT_EQ(0660u, st.mode);

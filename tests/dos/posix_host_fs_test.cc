@@ -121,13 +121,11 @@ TEST_P(HostFsContractTest, ErrorsAreThoseOfLinux) {
       {"set mode missing", [&] { return fs_->SetMode(P("none"), 0644); }, ENOENT},
       {"sync a file as folder", [&] { return fs_->SyncDir(P("d/f")); }, ENOTDIR},
       {"sync missing folder", [&] { return fs_->SyncDir(P("none")); }, ENOENT},
-      {"resolve missing", [&] { return fs_->ResolveLinks(P("none"), &out); }, ENOENT},
       {"overwrite missing", [&] { return fs_->Open(P("none"), OpenMode::kOverwrite, 0, &f); },
        ENOENT},
       {"overwrite a link", [&] { return fs_->Open(P("link"), OpenMode::kOverwrite, 0, &f); },
        ELOOP},
       {"swap with missing", [&] { return fs_->Exchange(P("d/f"), P("none")); }, ENOENT},
-      {"resolve dangling", [&] { return fs_->ResolveLinks(P("dangling"), &out); }, ENOENT},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -172,12 +170,19 @@ TEST_P(HostFsContractTest, FilesFoldersAndLinksBehaveAlike) {
   EXPECT_EQ(st.inode, via_link.inode);
   ASSERT_EQ(0, fs_->Stat(P("d"), &st));
   EXPECT_TRUE(st.is_dir);
-  std::string resolved;
-  ASSERT_EQ(0, fs_->ResolveLinks(P("dirlink/rel"), &resolved));
-  ASSERT_EQ(0, fs_->ResolveLinks(P("d/f"), &resolved));
-  std::string real_f = resolved;
-  ASSERT_EQ(0, fs_->ResolveLinks(P("dirlink/rel"), &resolved));
-  EXPECT_EQ(real_f, resolved);
+  // Following a link: the last name's links only, relative ones from the link's folder.
+  const struct {
+    const char* path;
+    std::string followed;
+  } kFollowed[] = {
+      {"d/f", P("d/f")},          {"dirlink/rel", P("dirlink/f")}, {"link", P("d/f")},
+      {"dangling", P("missing")}, {"none", P("none")},              {"dirlink", P("d")},
+  };
+  for (const auto& c : kFollowed) {
+    std::string followed;
+    ASSERT_EQ(0, fs_->FollowLink(P(c.path), &followed)) << c.path;
+    EXPECT_EQ(c.followed, followed) << c.path;
+  }
 
   // Listing.
   std::vector<std::string> names;

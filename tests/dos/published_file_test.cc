@@ -134,7 +134,7 @@ TEST_F(PublishedFileTest, ALinkStaysALink) {
   file->Close();
   EXPECT_EQ("new listing\r\n", memory_.GetFile("/www/LIST.TXT"));
   std::string target;
-  ASSERT_EQ(0, memory_.ResolveLinks("/run/LIST.TXT", &target));
+  ASSERT_EQ(0, memory_.FollowLink("/run/LIST.TXT", &target));
   EXPECT_EQ("/www/LIST.TXT", target);
   fs_.RemoveSpares();
   EXPECT_TRUE(NoTemporaryLeft());
@@ -169,9 +169,10 @@ TEST_F(PublishedFileTest, TheNextReplacedFileIsWrittenIntoTheSpare) {
   HostStat st;
   ASSERT_EQ(0, memory_.Stat("/run/DIR2.VRL", &st));
   EXPECT_EQ(0600u, st.mode);  // its own bits, not those of the spare's old version
-  // One spare, the last old version; none once the run is over.
+  // One spare, the last old version under its file's temporary name; none once the run is
+  // over.
   const std::map<std::string, std::string> spare = {
-      {std::string("/run/HEADER.VRL") + kTempSuffix, "3\r\n"}};
+      {std::string("/run/DIR3.VRL") + kTempSuffix, "3\r\n"}};
   EXPECT_EQ(spare, Temporaries());
   fs_.RemoveSpares();
   EXPECT_TRUE(NoTemporaryLeft());

@@ -42,6 +42,9 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& dir,
   dup2(in_fd, 0);
   dup2(out_fd, 1);
   dup2(err_fd, 2);
+  // The other threads' open files came along with the fork; a run holding one of them (a
+  // file of another point's tree) would change how that point's run goes.
+  close_range(3, ~0U, 0);
   execvp(args[0], args.data());
   _exit(127);
 }

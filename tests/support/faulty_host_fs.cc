@@ -55,6 +55,10 @@ class FaultyFile : public HostFile {
     if (int err = fs_.Check(HostOp::kIdentify, path_); err != 0) return err;
     return base_->Identify(out);
   }
+  int OpenedAs(HostStat* out) override {
+    if (int err = fs_.Check(HostOp::kIdentify, path_); err != 0) return err;
+    return base_->OpenedAs(out);
+  }
   int CheckUnshared() override {
     if (int err = fs_.Check(HostOp::kCheckUnshared, path_); err != 0) return err;
     return base_->CheckUnshared();
@@ -159,7 +163,7 @@ int FaultyHostFs::SyncDir(const std::string& dir) {
   return base_.SyncDir(dir);
 }
 
-int FaultyHostFs::ResolveLinks(const std::string& path, std::string* out) {
-  if (int err = Check(HostOp::kResolveLinks, path); err != 0) return err;
-  return base_.ResolveLinks(path, out);
+int FaultyHostFs::FollowLink(const std::string& path, std::string* out) {
+  if (int err = Check(HostOp::kFollowLink, path); err != 0) return err;
+  return base_.FollowLink(path, out);
 }

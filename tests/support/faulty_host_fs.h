@@ -17,7 +17,7 @@
 enum class HostOp {
   // HostFs calls
   kOpen, kStat, kListDir, kRename, kExchange, kRemove, kMakeDir, kSetModTime, kSetMode,
-  kSyncDir, kResolveLinks,
+  kSyncDir, kFollowLink,
   // HostFile calls
   kRead, kWrite, kReadAt, kWriteAt, kSize, kSync, kClose, kTruncate, kFileMode, kIdentify,
   kCheckUnshared,
@@ -68,7 +68,7 @@ class FaultyHostFs : public HostFs {
   int SetModTime(const std::string& path, int64_t mtime) override;
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
-  int ResolveLinks(const std::string& path, std::string* out) override;
+  int FollowLink(const std::string& path, std::string* out) override;
 
   // For the wrapped files: the error to give this call, or 0. For a write, *allowed
   // receives how many of the n bytes may still be stored.

@@ -376,10 +376,22 @@ int MemoryHostFs::SyncDir(const std::string& dir) {
   return n->kind == Kind::kDir ? 0 : ENOTDIR;
 }
 
-int MemoryHostFs::ResolveLinks(const std::string& path, std::string* out) {
-  std::string c;
-  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
-  if (Find(c) == nullptr) return ENOENT;
-  *out = c;
-  return 0;
+int MemoryHostFs::FollowLink(const std::string& path, std::string* out) {
+  std::string p = path;
+  for (int links = 0; links < 40; ++links) {
+    std::string c;
+    Node* n = Canonical(p, Follow::kNo, &c) == 0 ? Find(c) : nullptr;
+    if (n == nullptr || n->kind != Kind::kLink) {
+      *out = std::move(p);
+      return 0;
+    }
+    if (n->target.starts_with('/')) {
+      p = n->target;
+    } else {
+      const size_t slash = p.rfind('/');
+      p.erase(slash == std::string::npos ? 0 : slash + 1);
+      p += n->target;
+    }
+  }
+  return ELOOP;
 }

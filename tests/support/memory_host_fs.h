@@ -46,7 +46,7 @@ class MemoryHostFs : public HostFs {
   int SetModTime(const std::string& path, int64_t mtime) override;
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
-  int ResolveLinks(const std::string& path, std::string* out) override;
+  int FollowLink(const std::string& path, std::string* out) override;
 
   struct Data {
     std::string bytes;
