@@ -407,13 +407,15 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
     const std::string spare_path = std::move(spare->second);
     spares_.erase(spare);
     int err = host_.Open(spare_path, OpenMode::kOverwrite, 0, &file);
+    HostStat old_bytes;
+    if (err == 0) err = file->OpenedAs(&old_bytes);
     if (err == 0) err = file->CheckUnshared();
     if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) plain_rename_.insert(folder);
     // Under this file's temporary name, like a new temporary file, so that a killed run
     // leaves what the next one writing this file writes over.
     if (err == 0 && spare_path != temp) err = host_.Rename(spare_path, temp);
     if (err == 0) {
-      return std::make_unique<PublishedFile>(*this, host, temp, PublishedFile::Temp::kSpare,
+      return std::make_unique<PublishedFile>(*this, host, temp, old_bytes.size,
                                              std::make_unique<FileWriter>(std::move(file), temp));
     }
     file.reset();
@@ -423,7 +425,7 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   if (int err = host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &file); err != 0) {
     ThrowHostError(err, "creating " + temp);
   }
-  return std::make_unique<PublishedFile>(*this, host, temp, PublishedFile::Temp::kNew,
+  return std::make_unique<PublishedFile>(*this, host, temp, std::nullopt,
                                          std::make_unique<FileWriter>(std::move(file), temp));
 }
 

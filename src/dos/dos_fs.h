@@ -110,6 +110,9 @@ class DosFs {
   // renamed over the old one. A killed run may leave one spare per folder, under the
   // temporary name of the file last replaced there, which the next run writing that file
   // writes over.
+  // The new bytes that lie over a spare's old ones are sent to the disk before the file
+  // takes its place, so that a power loss soon after leaves no other file's old bytes
+  // under its name.
   std::unique_ptr<PublishedFile> Publish(std::string_view name);
   // Removes the spares left by Publish.
   void RemoveSpares();

@@ -47,6 +47,11 @@ class HostFile {
     (void)size;
     return ENOSYS;
   }
+  // Starts writing the first `n` bytes of the file to the disk, without waiting for them.
+  virtual int StartWriteBack(uint64_t n) {
+    (void)n;
+    return 0;
+  }
   virtual int SetMode(uint32_t mode) {
     (void)mode;
     return ENOSYS;

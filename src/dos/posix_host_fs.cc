@@ -119,6 +119,12 @@ class PosixFile : public HostFile {
     }
   }
 
+  int StartWriteBack(uint64_t n) override {
+    if (n == 0) return 0;
+    return ::sync_file_range(fd_, 0, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE) == 0 ? 0
+                                                                                     : errno;
+  }
+
   int SetMode(uint32_t mode) override {
     return ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
   }

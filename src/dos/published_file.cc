@@ -1,5 +1,7 @@
 #include "dos/published_file.h"
 
+#include <algorithm>
+
 #include "dos/dos_fs.h"
 #include "dos/unforeseen_error.h"
 
@@ -13,11 +15,12 @@ constexpr uint64_t kPageSize = 4096;
 }  // namespace
 
 PublishedFile::PublishedFile(DosFs& fs, std::string host_path, std::string temp_path,
-                             Temp temp, std::unique_ptr<FileWriter> writer)
+                             std::optional<uint64_t> spare_bytes,
+                             std::unique_ptr<FileWriter> writer)
     : fs_(fs),
       host_path_(std::move(host_path)),
       temp_path_(std::move(temp_path)),
-      temp_(temp),
+      spare_bytes_(spare_bytes),
       writer_(std::move(writer)) {}
 
 PublishedFile::~PublishedFile() {
@@ -49,7 +52,7 @@ void PublishedFile::Close() {
   const uint64_t length = writer_->length();
   std::unique_ptr<HostFile> file;
   try {
-    if (temp_ == Temp::kSpare && length % kPageSize != 0) {
+    if (spare_bytes_ && length % kPageSize != 0) {
       writer_->Append(std::string(kPageSize - length % kPageSize, '\0'));
     }
     file = writer_->Release();
@@ -64,8 +67,12 @@ void PublishedFile::Close() {
     host.Remove(temp_path_);
     ThrowHostError(err, what + temp_path_);
   };
-  if (temp_ == Temp::kSpare) {
+  if (spare_bytes_) {
     if (int err = file->Truncate(length); err != 0) fail(err, "writing ");
+    // A power loss before the new bytes reach the disk would leave the spare's old ones,
+    // those of another file, under this file's name: what lies over them is sent now, as
+    // a rename over an existing file would have it sent.
+    file->StartWriteBack(std::min(length, *spare_bytes_));
   }
   // The host and the operator may have set the file's bits; the new version keeps them.
   HostStat old;

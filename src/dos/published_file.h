@@ -2,7 +2,9 @@
 // joined listings, the menus and the bulletin) are never seen half-written.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,9 +25,10 @@ inline constexpr char kTempSuffix[] = "$$$";
 // place (see DosFs::Publish).
 class PublishedFile : public ByteSink {
  public:
-  enum class Temp { kNew, kSpare };
-  PublishedFile(DosFs& fs, std::string host_path, std::string temp_path, Temp temp,
-                std::unique_ptr<FileWriter> writer);
+  // `spare_bytes`: the temporary is a spare of this length, written over from the start;
+  // nothing when it is a new file.
+  PublishedFile(DosFs& fs, std::string host_path, std::string temp_path,
+                std::optional<uint64_t> spare_bytes, std::unique_ptr<FileWriter> writer);
   // Publishes what it holds, reporting nothing; a file whose writing failed is not
   // published (the previous version stays).
   ~PublishedFile() override;
@@ -42,6 +45,6 @@ class PublishedFile : public ByteSink {
   DosFs& fs_;
   std::string host_path_;
   std::string temp_path_;
-  Temp temp_;
+  std::optional<uint64_t> spare_bytes_;
   std::unique_ptr<FileWriter> writer_;
 };

@@ -158,8 +158,11 @@ TEST_F(PublishedFileTest, TheNextReplacedFileIsWrittenIntoTheSpare) {
   const uint64_t old_first = InodeOf("/run/HEADER.VRL");
   const uint64_t old_second = InodeOf("/run/DIR2.VRL");
   PublishText("HEADER.VRL", "first header, new\r\n");
+  EXPECT_EQ(0, faulty_.calls(HostOp::kWriteBack));  // a new file: nothing old lies under it
   PublishText("DIR2.VRL", "second, new\r\n");
   EXPECT_EQ(old_first, InodeOf("/run/DIR2.VRL"));
+  // What lies over the spare's old bytes is sent to the disk before it takes its place.
+  EXPECT_EQ(1, faulty_.calls(HostOp::kWriteBack));
   PublishText("DIR3.VRL", "third header, new, longer than the old one\r\n");
   EXPECT_EQ(old_second, InodeOf("/run/DIR3.VRL"));
 

@@ -59,6 +59,10 @@ class FaultyFile : public HostFile {
     if (int err = fs_.Check(HostOp::kIdentify, path_); err != 0) return err;
     return base_->OpenedAs(out);
   }
+  int StartWriteBack(uint64_t n) override {
+    if (int err = fs_.Check(HostOp::kWriteBack, path_, {}, n); err != 0) return err;
+    return base_->StartWriteBack(n);
+  }
   int CheckUnshared() override {
     if (int err = fs_.Check(HostOp::kCheckUnshared, path_); err != 0) return err;
     return base_->CheckUnshared();

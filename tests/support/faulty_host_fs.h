@@ -20,7 +20,7 @@ enum class HostOp {
   kSyncDir, kFollowLink,
   // HostFile calls
   kRead, kWrite, kReadAt, kWriteAt, kSize, kSync, kClose, kTruncate, kFileMode, kIdentify,
-  kCheckUnshared,
+  kCheckUnshared, kWriteBack,
   kCount
 };
 
