@@ -17,9 +17,9 @@ class Rng {
   uint32_t state_;
 };
 
-constexpr const char* kWords[] = {"utility", "archive", "for",    "the",    "DOS",   "game",
-                                  "shareware", "version", "update", "with", "docs", "fast",
-                                  "viewer", "editor", "modem",  "terminal", "sound", "driver"};
+constexpr const char* kWords[] = {"utility",   "archive", "for",    "the",      "DOS",   "game",
+                                  "shareware", "version", "update", "with",     "docs",  "fast",
+                                  "viewer",    "editor",  "modem",  "terminal", "sound", "driver"};
 
 void AppendWords(Rng& rng, size_t width, std::string* line) {
   const size_t end = line->size() + width - 8 + rng.Below(8);

@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string maintained = marker + "\r\n";
     for (size_t i = first; i < lines.size(); ++i) maintained += lines[i] + "\r\n";
     // From a byte 26 on, the bytes are kept as they stood.
-    if (const size_t end = dir.find('\x1a'); end != std::string::npos) maintained += dir.substr(end);
+    if (const size_t end = dir.find('\x1a'); end != std::string::npos)
+      maintained += dir.substr(end);
     FUZZ_CHECK(outcome.rewritten);
     FUZZ_CHECK(now == maintained);
   }

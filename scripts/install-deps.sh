@@ -15,6 +15,7 @@ for extra in "$@"; do
            need+=(clang libclang-rt-dev) ;;
     benchmark) [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev) ;;
     time) [ -x /usr/bin/time ] || need+=(time) ;;
+    clang-format) command -v clang-format-14 >/dev/null 2>&1 || need+=(clang-format-14) ;;
     script) command -v script >/dev/null 2>&1 || need+=(bsdutils) ;;
     *) need+=("$extra") ;;
   esac

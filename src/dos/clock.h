@@ -5,13 +5,13 @@
 #include <cstdint>
 
 struct LocalTime {
-  int year = 1980;   // four digits
-  int month = 1;     // 1-12
-  int day = 1;       // 1-31
+  int year = 1980;  // four digits
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
   int hour = 0;
   int minute = 0;
   int second = 0;
-  int weekday = 0;   // 0 = Sunday .. 6 = Saturday
+  int weekday = 0;  // 0 = Sunday .. 6 = Saturday
 };
 
 class Clock {

@@ -98,9 +98,8 @@ void Console::KeepNumber(int row, int col, int fg, int bg, int64_t number) {
   }
   // A kept number is replaced only by one at its place that covers all of its columns (a
   // number not below it, neither negative); anything else writes it first.
-  if (pending_.waiting &&
-      !(pending_.row == row && pending_.col == col && pending_.number >= 0 &&
-        number >= pending_.number)) {
+  if (pending_.waiting && !(pending_.row == row && pending_.col == col && pending_.number >= 0 &&
+                            number >= pending_.number)) {
     SettlePending();
   }
   const uint64_t limit = MagnitudeLimit(col);

@@ -28,8 +28,7 @@ class Display {
                        bool cursor_visible) = 0;
   // A complete screen was drawn (the status screen): show it now rather than with a later
   // frame, so that it is seen even when the run goes quiet or blocks for a while.
-  virtual void Flush(const CellGrid& cells, int cursor_row, int cursor_col,
-                     bool cursor_visible) {
+  virtual void Flush(const CellGrid& cells, int cursor_row, int cursor_col, bool cursor_visible) {
     Changed(cells, cursor_row, cursor_col, cursor_visible);
   }
   // Whether a change reported now would be drawn. A display that draws only some of the

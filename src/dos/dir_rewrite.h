@@ -24,8 +24,8 @@ class DirRewrite : public ByteSink {
  public:
   enum class Outcome { kReplaced, kChangedMeanwhile };
   // `target_host_path` is the file itself (links resolved).
-  DirRewrite(DosFs& fs, std::string target_host_path, std::string temp_path,
-             HostStat expected, std::unique_ptr<FileWriter> writer);
+  DirRewrite(DosFs& fs, std::string target_host_path, std::string temp_path, HostStat expected,
+             std::unique_ptr<FileWriter> writer);
   ~DirRewrite() override;
   void Append(std::string_view bytes) override;
   void Line(std::string_view text) override;

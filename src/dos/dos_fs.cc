@@ -231,8 +231,7 @@ std::string DosFs::CreatablePath(std::string_view name, const char* what) {
   return std::move(r->host);
 }
 
-int DosFs::OpenHost(const std::string& host_path, OpenMode mode,
-                    std::unique_ptr<HostFile>* out) {
+int DosFs::OpenHost(const std::string& host_path, OpenMode mode, std::unique_ptr<HostFile>* out) {
   const int err = host_.Open(host_path, mode, kNewFilePerm, out);
   if (err == 0 && mode != OpenMode::kRead) NoteCreated(host_path);
   return err;
@@ -270,10 +269,17 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
   std::unique_ptr<HostFile> in;
   if (int err = OpenHost(src->host, OpenMode::kRead, &in); err != 0) {
     switch (err) {
-      case ENOENT: return 2;
-      case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
-      case EMFILE: case ENFILE: return 4;
-      default: return 5;
+      case ENOENT:
+        return 2;
+      case ENOTDIR:
+      case ELOOP:
+      case ENAMETOOLONG:
+        return 3;
+      case EMFILE:
+      case ENFILE:
+        return 4;
+      default:
+        return 5;
     }
   }
   HostStat src_stat;
@@ -429,8 +435,8 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
                                          std::make_unique<FileWriter>(std::move(file), temp));
 }
 
-int DosFs::PutInPlace(const std::string& temp, const std::string& target,
-                      const HostStat* replaced, const HostStat* published) {
+int DosFs::PutInPlace(const std::string& temp, const std::string& target, const HostStat* replaced,
+                      const HostStat* published) {
   const std::string folder = SplitHost(target).first;
   // Without the identity of the new version, a later spare might be that very file.
   const bool swap = replaced != nullptr && published != nullptr && plain_rename_.count(folder) == 0;
@@ -442,8 +448,7 @@ int DosFs::PutInPlace(const std::string& temp, const std::string& target,
     return err;
   }
   if (err == 0) {
-    if (published_.count({replaced->device, replaced->inode}) != 0 ||
-        spares_.count(folder) != 0) {
+    if (published_.count({replaced->device, replaced->inode}) != 0 || spares_.count(folder) != 0) {
       host_.Remove(temp);
     } else {
       spares_.emplace(folder, temp);

@@ -28,11 +28,11 @@ enum class FilePresence : int { kMissing = 0, kData = 1, kEmpty = -1 };
 struct FileDate {
   int month = -1;  // -1 when the file cannot be opened
   int day = 0;
-  int year = 0;    // four digits
+  int year = 0;  // four digits
 };
 
 struct FileTimeOfDay {
-  int hour = -1;   // -1 when the file cannot be opened
+  int hour = -1;  // -1 when the file cannot be opened
   int minute = 0;
   int second = 0;  // always even
 };
@@ -68,12 +68,11 @@ class DosFs {
   // The host path a DOS path names. The text ends at its first NUL; blanks at the end of
   // it (and of each folder name) are not part of the name, nor are dots at the end of a
   // name; "\" and "/" both separate; "X:" picks a drive of the map, a path starting with a
-  // separator uses drive C, any other path starts from the current folder; "." is skipped and ".." goes up (never above a
-  // drive's root). Each folder and the file are found case-blindly (the exact case first,
-  // else the first match in byte order); a last name that does not exist is kept as
-  // written. Empty when the drive is unmapped or a folder on the way does not exist.
-  // Folder listings are kept for the run; the run's own creations and removals keep them
-  // right.
+  // separator uses drive C, any other path starts from the current folder; "." is skipped and ".."
+  // goes up (never above a drive's root). Each folder and the file are found case-blindly (the
+  // exact case first, else the first match in byte order); a last name that does not exist is kept
+  // as written. Empty when the drive is unmapped or a folder on the way does not exist. Folder
+  // listings are kept for the run; the run's own creations and removals keep them right.
   std::optional<std::string> HostPath(std::string_view dos_path);
 
   // File services with DOS result values.
@@ -86,16 +85,16 @@ class DosFs {
   // found, 3 path not found, 4 no handle left, 5 access denied (a folder included). The
   // copy gets the source's modification time.
   int CopyFile(std::string_view source, std::string_view destination);
-  int MakeDir(std::string_view path);      // 0 created, 1 not
+  int MakeDir(std::string_view path);  // 0 created, 1 not
   bool DirExists(std::string_view path);
   FileDate GetFileDate(std::string_view name);
   FileTimeOfDay GetFileTime(std::string_view name);
-  bool TestShare() { return false; }       // no SHARE on this host
+  bool TestShare() { return false; }  // no SHARE on this host
 
   // Opens for the Parts; a failure throws UnforeseenError with the run's error number.
   std::unique_ptr<LineReader> OpenLines(std::string_view name);
-  std::unique_ptr<FileWriter> Create(std::string_view name);   // created or truncated
-  std::unique_ptr<FileWriter> Append(std::string_view name);   // created when missing
+  std::unique_ptr<FileWriter> Create(std::string_view name);  // created or truncated
+  std::unique_ptr<FileWriter> Append(std::string_view name);  // created when missing
   // Written beside `name` (name + kTempSuffix) and put in its place when closed; a
   // symbolic link has the file it points to replaced.
   //
@@ -146,8 +145,8 @@ class DosFs {
  private:
   // Cached listing of one host folder.
   struct Folder {
-    std::vector<std::string> names;               // in byte order
-    std::map<std::string, std::string> folded;    // upper-case name -> first such name
+    std::vector<std::string> names;             // in byte order
+    std::map<std::string, std::string> folded;  // upper-case name -> first such name
   };
   struct Resolved {
     std::string host;
@@ -165,9 +164,9 @@ class DosFs {
   Clock& clock_;
   DriveMap drives_;
   std::string current_dir_;
-  std::map<std::string, Folder> listings_;  // host folder -> its names
-  std::map<std::string, std::string> spares_;  // host folder -> its spare (see Publish)
-  std::set<std::string> plain_rename_;         // folders where no spare is kept
+  std::map<std::string, Folder> listings_;             // host folder -> its names
+  std::map<std::string, std::string> spares_;          // host folder -> its spare (see Publish)
+  std::set<std::string> plain_rename_;                 // folders where no spare is kept
   std::set<std::pair<uint64_t, uint64_t>> published_;  // files published: device, inode
-  std::vector<std::string> folders_to_sync_;  // in the order first noted
+  std::vector<std::string> folders_to_sync_;           // in the order first noted
 };

@@ -16,8 +16,8 @@ struct DriveMap {
 };
 
 struct DriveMapError {
-  int line = 0;          // 1-based line number of the malformed line
-  std::string message;   // what is wrong
+  int line = 0;         // 1-based line number of the malformed line
+  std::string message;  // what is wrong
 };
 
 inline constexpr char kDriveMapFileName[] = "VORLA.DRV";

@@ -61,5 +61,5 @@ class FileWriter : public ByteSink {
   std::unique_ptr<char[]> buf_;  // kBufferSize bytes, the first used_ of them waiting
   size_t used_ = 0;
   uint64_t passed_on_ = 0;  // bytes handed to the file (written or copied)
-  int error_number_ = 0;  // the run's error number of the first failure
+  int error_number_ = 0;    // the run's error number of the first failure
 };

@@ -13,19 +13,19 @@
 struct HostStat {
   bool is_dir = false;
   uint64_t size = 0;
-  int64_t mtime = 0;   // seconds since the epoch
-  uint32_t mode = 0;   // permission bits (07777)
+  int64_t mtime = 0;  // seconds since the epoch
+  uint32_t mode = 0;  // permission bits (07777)
   uint64_t device = 0;
   uint64_t inode = 0;
 };
 
 enum class OpenMode {
-  kRead,           // existing file, read only
-  kCreate,         // create or truncate, write only
-  kAppend,         // create when missing, write at the end
-  kReadWrite,      // create when missing, read and write anywhere
-  kOverwrite,      // existing file, write only from the start, neither created nor
-                   // truncated; a symbolic link is not followed (ELOOP)
+  kRead,       // existing file, read only
+  kCreate,     // create or truncate, write only
+  kAppend,     // create when missing, write at the end
+  kReadWrite,  // create when missing, read and write anywhere
+  kOverwrite,  // existing file, write only from the start, neither created nor
+               // truncated; a symbolic link is not followed (ELOOP)
 };
 
 // An open host file. Reads and writes move a position, except the *At forms.

@@ -35,11 +35,11 @@ class LineReader {
   std::unique_ptr<HostFile> file_;
   std::string where_;
   std::string buf_;
-  size_t keep_ = kNone;  // bytes from here on stay in the buffer (a block of lines is out)
-  uint64_t moved_ = 0;   // bytes the buffer's content has been moved towards its start
+  size_t keep_ = kNone;           // bytes from here on stay in the buffer (a block of lines is out)
+  uint64_t moved_ = 0;            // bytes the buffer's content has been moved towards its start
   std::vector<uint64_t> starts_;  // stream offsets of the lines of a block being read
-  size_t begin_ = 0;  // first unread byte in buf_
-  size_t end_ = 0;    // one past the last valid byte in buf_
+  size_t begin_ = 0;              // first unread byte in buf_
+  size_t end_ = 0;                // one past the last valid byte in buf_
   bool eof_ = false;
   bool text_ended_ = false;  // a byte 26 was met
   uint64_t consumed_ = 0;

@@ -103,7 +103,12 @@ class PosixFile : public HostFile {
         case EINTR:
           continue;
         // Kernels and file systems that cannot copy these two files themselves.
-        case ENOSYS: case EXDEV: case EINVAL: case EOPNOTSUPP: case EBADF: case ETXTBSY:
+        case ENOSYS:
+        case EXDEV:
+        case EINVAL:
+        case EOPNOTSUPP:
+        case EBADF:
+        case ETXTBSY:
           return ENOSYS;
         default:
           return errno;
@@ -120,8 +125,7 @@ class PosixFile : public HostFile {
 
   int StartWriteBack(uint64_t n) override {
     if (n == 0) return 0;
-    return ::sync_file_range(fd_, 0, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE) == 0 ? 0
-                                                                                     : errno;
+    return ::sync_file_range(fd_, 0, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE) == 0 ? 0 : errno;
   }
 
   int SetMode(uint32_t mode) override {
@@ -238,9 +242,7 @@ int PosixHostFs::Exchange(const std::string& a, const std::string& b) {
   return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
-int PosixHostFs::Remove(const std::string& path) {
-  return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
+int PosixHostFs::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
 int PosixHostFs::MakeDir(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;

@@ -24,9 +24,7 @@ inline std::string PictureFiles(int64_t v) { return Picture(v, 5, Commas::kNo); 
 // "############, ": 13 positions with commas, then one blank.
 inline std::string PictureBytes(int64_t v) { return Picture(v, 13, Commas::kYes) + " "; }
 // "############,        ": 13 positions with commas, then eight blanks.
-inline std::string PictureTotals(int64_t v) {
-  return Picture(v, 13, Commas::kYes) + "        ";
-}
+inline std::string PictureTotals(int64_t v) { return Picture(v, 13, Commas::kYes) + "        "; }
 
 // A number as plain text: a blank, the digits (a "-" first when negative) and a blank.
 std::string PlainNumber(int64_t value);

@@ -12,14 +12,14 @@ inline constexpr size_t kConfigRecordSize = 455;  // stored on disk; do not chan
 // Byte offsets and widths of the record's fields (stored on disk; do not change).
 namespace config_field {
 inline constexpr size_t kBbsName = 0, kBbsNameWidth = 40;
-inline constexpr size_t kReserved1 = 40, kReserved1Width = 6;    // not read
-inline constexpr size_t kReserved2 = 46, kReserved2Width = 20;   // not read
+inline constexpr size_t kReserved1 = 40, kReserved1Width = 6;   // not read
+inline constexpr size_t kReserved2 = 46, kReserved2Width = 20;  // not read
 inline constexpr size_t kRunLog = 66, kRunLogWidth = 40;
 inline constexpr size_t kHostFolder = 106, kHostFolderWidth = 40;
 inline constexpr size_t kStatsFolder = 146, kStatsFolderWidth = 40;
 inline constexpr size_t kListingFolder = 186, kListingFolderWidth = 40;
 inline constexpr size_t kBulletinFile = 226, kBulletinFileWidth = 40;
-inline constexpr size_t kUnread = 266, kUnreadWidth = 120;       // not read
+inline constexpr size_t kUnread = 266, kUnreadWidth = 120;  // not read
 inline constexpr size_t kBulletinSwitch = 386;
 inline constexpr size_t kDirSummarySwitch = 387;
 inline constexpr size_t kTitleSwitch = 388;
@@ -33,7 +33,7 @@ inline constexpr size_t kColourPairs = 395;  // 15 pairs of 16-bit little-endian
 }  // namespace config_field
 
 // Colour slots that the record holds: 1-8 and 13-19.
-inline constexpr std::array<int, 15> kColourSlots = {1, 2, 3, 4, 5, 6, 7, 8,
+inline constexpr std::array<int, 15> kColourSlots = {1,  2,  3,  4,  5,  6,  7, 8,
                                                      13, 14, 15, 16, 17, 18, 19};
 
 struct ConfigRecord {

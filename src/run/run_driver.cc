@@ -32,8 +32,8 @@ std::string LoadDriveMap(Platform& platform, DriveMap* drives) {
   const uint64_t length = file->Length();
   if (length > kMaxDriveMapSize) {
     file->Close();
-    return std::string(kDriveMapFileName) + " is larger than " +
-           std::to_string(kMaxDriveMapSize) + " bytes: no drive map needs that much";
+    return std::string(kDriveMapFileName) + " is larger than " + std::to_string(kMaxDriveMapSize) +
+           " bytes: no drive map needs that much";
   }
   std::string text(length, '\0');
   text.resize(file->ReadAt(0, text.data(), text.size()));
@@ -149,9 +149,9 @@ int Run(RunState& run, std::string_view tail) {
   run.conference_file->ReadAt(0, reinterpret_cast<char*>(header), sizeof header);
   run.ConfRecordLength = static_cast<int16_t>(header[0] | (header[1] << 8));
   // Only read: a missing one is created empty, an existing one need not be writable.
-  run.selection_file = fs.OpenRandom(
-      run.SelectionFileName,
-      fs.FileExists(run.SelectionFileName) ? DosFs::Access::kRead : DosFs::Access::kReadWrite);
+  run.selection_file = fs.OpenRandom(run.SelectionFileName, fs.FileExists(run.SelectionFileName)
+                                                                ? DosFs::Access::kRead
+                                                                : DosFs::Access::kReadWrite);
 
   // Leftovers of a run that stopped early would be appended to, repeating sections and
   // shifting every page number of the new index.

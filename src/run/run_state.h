@@ -64,13 +64,13 @@ struct RunState {
   std::set<std::pair<uint64_t, uint64_t>> HeaderFilesWritten;
 
   // Open files by number.
-  std::unique_ptr<RandomFile> conference_file;   // #1
-  std::unique_ptr<RandomFile> selection_file;    // #2
-  std::unique_ptr<RandomFile> dir_list_file;     // #3
-  std::unique_ptr<PublishedFile> bulletin;       // #4
-  std::unique_ptr<PublishedFile> dir_menu;       // #5
-  std::unique_ptr<FileWriter> listing_body;      // #6
-  std::unique_ptr<FileWriter> listing_index;     // #10
-  std::unique_ptr<RandomFile> stats_file;        // #12
-  RunLog log;                                    // #13
+  std::unique_ptr<RandomFile> conference_file;  // #1
+  std::unique_ptr<RandomFile> selection_file;   // #2
+  std::unique_ptr<RandomFile> dir_list_file;    // #3
+  std::unique_ptr<PublishedFile> bulletin;      // #4
+  std::unique_ptr<PublishedFile> dir_menu;      // #5
+  std::unique_ptr<FileWriter> listing_body;     // #6
+  std::unique_ptr<FileWriter> listing_index;    // #10
+  std::unique_ptr<RandomFile> stats_file;       // #12
+  RunLog log;                                   // #13
 };

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <vector>
@@ -151,8 +150,8 @@ TEST_F(DirRewriteTest, ADirFileChangedSinceTheBackupIsNotReplaced) {
   };
   const std::string appended = std::string(kOldBytes) + "NEW.ZIP  1  03-09-24  upload\r\n";
   const Case kCases[] = {
-      {"an upload appended", [&] { AppendToHostFile(kDirPath, "NEW.ZIP  1  03-09-24  upload\r\n"); },
-       appended},
+      {"an upload appended",
+       [&] { AppendToHostFile(kDirPath, "NEW.ZIP  1  03-09-24  upload\r\n"); }, appended},
       {"touched", [&] { memory_.SetModTime(kDirPath, kOldTime + 2); }, kOldBytes},
       {"replaced by another file of the same size",
        [&] {

@@ -64,19 +64,19 @@ TEST_F(DosFsTest, TranslatesDosPathsToHostPaths) {
       {"C:BBS\\DIR1", "/srv/c/BBS/DIR1"},
       {"C:\\", "/srv/c"},
       {"C:", "/srv/c"},
-      {"vorla.cnf", "/run/VORLA.CNF"},           // relative: from the current folder
+      {"vorla.cnf", "/run/VORLA.CNF"},  // relative: from the current folder
       {"..\\run\\VORLA.CNF", "/run/VORLA.CNF"},
-      {"E:\\e.txt", "/run/rel/e/E.TXT"},         // a relative drive root
+      {"E:\\e.txt", "/run/rel/e/E.TXT"},                   // a relative drive root
       {"C:\\BBS\\NewFile.Txt", "/srv/c/BBS/NewFile.Txt"},  // missing last name: as written
-      {"C:\\files\\b.txt", "/srv/c/FILES/b.txt"},  // first case-blind match in byte order
-      {"C:\\files\\a.txt", "/srv/c/FILES/a.txt"},  // ... and only that one
-      {"C:\\Files\\a.txt", "/srv/c/Files/a.txt"},  // the exact case first
-      {"C:\\BBS\\DIR1.", "/srv/c/BBS/DIR1"},      // DOS ignores dots at the end of a name
+      {"C:\\files\\b.txt", "/srv/c/FILES/b.txt"},          // first case-blind match in byte order
+      {"C:\\files\\a.txt", "/srv/c/FILES/a.txt"},          // ... and only that one
+      {"C:\\Files\\a.txt", "/srv/c/Files/a.txt"},          // the exact case first
+      {"C:\\BBS\\DIR1.", "/srv/c/BBS/DIR1"},               // DOS ignores dots at the end of a name
       {"c:\\bbs.\\dir1", "/srv/c/BBS/DIR1"},
       {"C:\\BBS\\NEW.", "/srv/c/BBS/NEW"},
-      {"C:\\NOPE\\X", std::nullopt},             // missing folder
-      {"C:\\BBS\\DIR1\\X", std::nullopt},        // a file is no folder
-      {"D:\\X", std::nullopt},                   // unmapped drive
+      {"C:\\NOPE\\X", std::nullopt},       // missing folder
+      {"C:\\BBS\\DIR1\\X", std::nullopt},  // a file is no folder
+      {"D:\\X", std::nullopt},             // unmapped drive
       {"", std::nullopt},
       {"   ", std::nullopt},
   };
@@ -115,7 +115,7 @@ TEST_F(DosFsTest, FilePresentAndFileExists) {
     FilePresence presence;
   };
   const Case kCases[] = {
-      {"C:\\BBS\\DIR1", FilePresence::kData},   {"c:\\bbs\\empty", FilePresence::kEmpty},
+      {"C:\\BBS\\DIR1", FilePresence::kData},    {"c:\\bbs\\empty", FilePresence::kEmpty},
       {"C:\\BBS\\NONE", FilePresence::kMissing}, {"C:\\BBS", FilePresence::kMissing},
       {"D:\\BBS\\DIR1", FilePresence::kMissing}, {"C:\\NOPE\\DIR1", FilePresence::kMissing},
   };
@@ -196,9 +196,9 @@ TEST_F(DosFsTest, MakeDirAndDirExists) {
     const char* path;
     bool exists;
   };
-  const Case kCases[] = {{"C:\\BBS\\VORLA", true}, {"c:\\bbs", true},  {"C:\\", true},
-                         {"E:", true},             {"C:\\BBS\\DIR1", false},
-                         {"C:\\NONE", false},      {"D:\\", false},    {"", false}};
+  const Case kCases[] = {
+      {"C:\\BBS\\VORLA", true}, {"c:\\bbs", true},   {"C:\\", true},  {"E:", true},
+      {"C:\\BBS\\DIR1", false}, {"C:\\NONE", false}, {"D:\\", false}, {"", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(c.exists, fs_.DirExists(c.path));
@@ -232,22 +232,30 @@ TEST_F(DosFsTest, OpenFailuresCarryTheRunsErrorNumbers) {
       {"missing file", {}, [](DosFs& fs) { fs.OpenLines("C:\\BBS\\NONE"); }, kErrFileNotFound},
       {"missing folder", {}, [](DosFs& fs) { fs.OpenLines("C:\\NOPE\\X"); }, kErrPathNotFound},
       {"unmapped drive", {}, [](DosFs& fs) { fs.OpenLines("D:\\X"); }, kErrPathNotFound},
-      {"create in missing folder", {}, [](DosFs& fs) { fs.Create("C:\\NOPE\\X"); },
+      {"create in missing folder",
+       {},
+       [](DosFs& fs) { fs.Create("C:\\NOPE\\X"); },
        kErrPathNotFound},
       {"create on unmapped drive", {}, [](DosFs& fs) { fs.Create("D:\\X"); }, kErrPathNotFound},
       {"create denied", HostFault(HostOp::kOpen, EACCES),
        [](DosFs& fs) { fs.Create("C:\\BBS\\X"); }, kErrPermissionDenied},
-      {"append denied", HostFault(HostOp::kOpen, EROFS),
-       [](DosFs& fs) { fs.Append("C:\\BBS\\X"); }, kErrPermissionDenied},
-      {"publish in missing folder", {}, [](DosFs& fs) { fs.Publish("C:\\NOPE\\X"); },
+      {"append denied", HostFault(HostOp::kOpen, EROFS), [](DosFs& fs) { fs.Append("C:\\BBS\\X"); },
+       kErrPermissionDenied},
+      {"publish in missing folder",
+       {},
+       [](DosFs& fs) { fs.Publish("C:\\NOPE\\X"); },
        kErrPathNotFound},
-      {"random read of missing file", {},
+      {"random read of missing file",
+       {},
        [](DosFs& fs) { fs.OpenRandom("C:\\BBS\\NONE", DosFs::Access::kRead); },
        kErrFileNotFound},
-      {"random in missing folder", {},
+      {"random in missing folder",
+       {},
        [](DosFs& fs) { fs.OpenRandom("C:\\NOPE\\X", DosFs::Access::kReadWrite); },
        kErrPathNotFound},
-      {"length of missing file", {}, [](DosFs& fs) { fs.FileLength("C:\\BBS\\NONE"); },
+      {"length of missing file",
+       {},
+       [](DosFs& fs) { fs.FileLength("C:\\BBS\\NONE"); },
        kErrFileNotFound},
       {"disk full", HostFault(HostOp::kWrite, ENOSPC),
        [](DosFs& fs) {
@@ -313,7 +321,10 @@ TEST_F(DosFsTest, JoinFilesConcatenatesThePiecesAsTheyAre) {
   memory_.PutFile("/run/ALLFILES.TXT", "the old listing");
   fs_.JoinFiles({"HEAD.VRL", "temp.ndx", "NOPE\\X.END", "allfiles", "ALLFILES.END"},
                 "ALLFILES.TXT");
-  EXPECT_EQ("head\r\n\x1a" "index\r\nbody", memory_.GetFile("/run/ALLFILES.TXT"));
+  EXPECT_EQ(
+      "head\r\n\x1a"
+      "index\r\nbody",
+      memory_.GetFile("/run/ALLFILES.TXT"));
   fs_.JoinFiles({"NONE1", "NONE2"}, "EMPTY.TXT");
   EXPECT_EQ("", memory_.GetFile("/run/EMPTY.TXT"));
   fs_.RemoveSpares();

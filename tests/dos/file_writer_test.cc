@@ -44,7 +44,8 @@ TEST_F(FileWriterTest, CollectsLinesIntoFewLargeWrites) {
   expected += std::string(FileWriter::kBufferSize + 7, 'z');
   writer->Close();
   EXPECT_EQ(expected, memory_.GetFile("/out"));
-  EXPECT_LE(faulty_.calls(HostOp::kWrite), static_cast<int>(expected.size() / FileWriter::kBufferSize) + 2);
+  EXPECT_LE(faulty_.calls(HostOp::kWrite),
+            static_cast<int>(expected.size() / FileWriter::kBufferSize) + 2);
   EXPECT_EQ(0, faulty_.calls(HostOp::kSync));
 }
 
@@ -56,11 +57,10 @@ TEST_F(FileWriterTest, FailuresCarryTheRunsErrorNumbers) {
     int number;
   };
   const Case kCases[] = {
-      {"disk full", HostFault(HostOp::kWrite, ENOSPC).Allow(10),
-       FileWriter::Sync::kNo, kErrDiskFull},
+      {"disk full", HostFault(HostOp::kWrite, ENOSPC).Allow(10), FileWriter::Sync::kNo,
+       kErrDiskFull},
       {"quota", HostFault(HostOp::kWrite, EDQUOT), FileWriter::Sync::kNo, kErrDiskFull},
-      {"denied", HostFault(HostOp::kWrite, EACCES), FileWriter::Sync::kNo,
-       kErrPermissionDenied},
+      {"denied", HostFault(HostOp::kWrite, EACCES), FileWriter::Sync::kNo, kErrPermissionDenied},
       {"sync", HostFault(HostOp::kSync, EIO), FileWriter::Sync::kYes, kErrDeviceIo},
       {"close", HostFault(HostOp::kClose, ENOSPC), FileWriter::Sync::kNo, kErrDiskFull},
   };

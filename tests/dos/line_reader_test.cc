@@ -67,9 +67,17 @@ TEST(LineReaderTest, SplitsAtEveryKindOfLineEndWhereverTheBlocksEnd) {
       {"CR CR LF", "A\r\r\nB", {"A", "", "B"}, 5},
       {"LF CR", "A\n\rB", {"A", "", "B"}, 4},
       {"empty lines", "\r\n\r\n", {"", ""}, 4},
-      {"byte 26 ends the text", "A\r\nB\x1a" "C\r\n", {"A", "B"}, 4},
+      {"byte 26 ends the text",
+       "A\r\nB\x1a"
+       "C\r\n",
+       {"A", "B"},
+       4},
       {"byte 26 after a line end", "A\r\n\x1a", {"A"}, 3},
-      {"byte 26 first", "\x1a" "ABC", {}, 0},
+      {"byte 26 first",
+       "\x1a"
+       "ABC",
+       {},
+       0},
       {"NUL is a byte", std::string("A\0B\r\n", 5), {std::string("A\0B", 3)}, 5},
       {"high bytes", "\xcd\xba\r\n", {"\xcd\xba"}, 4},
   };
@@ -106,7 +114,9 @@ TEST(LineReaderTest, BlocksOfLinesStayValidTogether) {
     if (i % 700 == 5) expected.back() += std::string(LineReader::kBlockSize / 3, 'x');
     bytes += expected.back() + (i % 3 == 0 ? "\n" : "\r\n");
   }
-  bytes += "last\x1a" "not read\r\n";
+  bytes +=
+      "last\x1a"
+      "not read\r\n";
   expected.push_back("last");
   for (size_t chunk : {size_t{7}, size_t{4096}, SIZE_MAX}) {
     for (size_t max : {size_t{1}, size_t{250}, size_t{5000}}) {
@@ -126,7 +136,8 @@ TEST(LineReaderTest, BlocksOfLinesStayValidTogether) {
 
 TEST(LineReaderTest, ReadsWholeBlocksNotLines) {
   std::string bytes;
-  for (int i = 0; i < 20000; ++i) bytes += "FILE" + std::to_string(i) + ".ZIP  12345  01-02-93  x\r\n";
+  for (int i = 0; i < 20000; ++i)
+    bytes += "FILE" + std::to_string(i) + ".ZIP  12345  01-02-93  x\r\n";
   auto file = std::make_unique<TrickleFile>(bytes, SIZE_MAX);
   TrickleFile* raw = file.get();
   LineReader reader(std::move(file), "test");

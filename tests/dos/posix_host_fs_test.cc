@@ -3,11 +3,7 @@
 // holds on Linux.
 #include "dos/posix_host_fs.h"
 
-#include "dos/dos_fs.h"
-#include "dos/unforeseen_error.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "dos/dos_fs.h"
+#include "dos/unforeseen_error.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
 
@@ -175,8 +173,9 @@ TEST_P(HostFsContractTest, FilesFoldersAndLinksBehaveAlike) {
     const char* path;
     std::string followed;
   } kFollowed[] = {
-      {"d/f", P("d/f")},          {"dirlink/rel", P("dirlink/f")}, {"link", P("d/f")},
-      {"dangling", P("missing")}, {"none", P("none")},              {"dirlink", P("d")},
+      {"d/f", P("d/f")},   {"dirlink/rel", P("dirlink/f")},
+      {"link", P("d/f")},  {"dangling", P("missing")},
+      {"none", P("none")}, {"dirlink", P("d")},
   };
   for (const auto& c : kFollowed) {
     std::string followed;
@@ -292,12 +291,11 @@ TEST(DosFsOverPosixTest, ServicesWorkOnTheRealFileSystem) {
 
   fs.JoinFiles({"C:\\BBS\\DIR1", "MISSING", "C:\\BBS\\DIR1.BAK"}, "ALLFILES.TXT");
   EXPECT_EQ(14u, fs.FileLength("allfiles.txt"));
-  EXPECT_EQ(std::vector<std::string>{"ALLFILES.TXT"},
-            [&] {
-              std::vector<std::string> names;
-              host.ListDir(root + "/run", &names);
-              return names;
-            }());
+  EXPECT_EQ(std::vector<std::string>{"ALLFILES.TXT"}, [&] {
+    std::vector<std::string> names;
+    host.ListDir(root + "/run", &names);
+    return names;
+  }());
   stdfs::remove_all(root);
 }
 

@@ -56,7 +56,7 @@ TEST_F(PublishedFileTest, ReadersSeeTheOldVersionUntilClose) {
   HostStat st;
   ASSERT_EQ(0, memory_.Stat("/run/HEADER.VRL", &st));
   EXPECT_EQ(0640u, st.mode);  // the bits of the version it replaced
-  file->Close();  // a second close does nothing
+  file->Close();              // a second close does nothing
   // The old version is the folder's spare until the end of the run.
   const std::map<std::string, std::string> spare = {
       {std::string("/run/HEADER.VRL") + kTempSuffix, "old version\r\n"}};
@@ -93,10 +93,12 @@ TEST_F(PublishedFileTest, FailuresLeaveThePreviousVersion) {
   const Case kCases[] = {
       {"disk full, closed", {HostFault(HostOp::kWrite, ENOSPC).Allow(3)}, true},
       {"disk full, destroyed", {HostFault(HostOp::kWrite, ENOSPC).Allow(3)}, false},
-      {"swap and rename refused, closed", {std::begin(kPlaceRefused), std::end(kPlaceRefused)},
+      {"swap and rename refused, closed",
+       {std::begin(kPlaceRefused), std::end(kPlaceRefused)},
        true},
       {"swap and rename refused, destroyed",
-       {std::begin(kPlaceRefused), std::end(kPlaceRefused)}, false},
+       {std::begin(kPlaceRefused), std::end(kPlaceRefused)},
+       false},
       {"close fails", {HostFault(HostOp::kClose, EIO)}, true},
   };
   for (const Case& c : kCases) {
@@ -152,8 +154,7 @@ TEST_F(PublishedFileTest, DiscardKeepsThePreviousVersion) {
 // The old version of a replaced file becomes its folder's spare, and the next file replaced
 // in that folder is written into it in place: its blocks are reused, not freed.
 TEST_F(PublishedFileTest, TheNextReplacedFileIsWrittenIntoTheSpare) {
-  memory_.PutFile("/run/DIR2.VRL", "second header, old, and longer than the new one\r\n", {},
-                  0600);
+  memory_.PutFile("/run/DIR2.VRL", "second header, old, and longer than the new one\r\n", {}, 0600);
   memory_.PutFile("/run/DIR3.VRL", "3\r\n");
   const uint64_t old_first = InodeOf("/run/HEADER.VRL");
   const uint64_t old_second = InodeOf("/run/DIR2.VRL");

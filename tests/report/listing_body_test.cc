@@ -299,10 +299,10 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
       {"empty DIR file", "", 1, "Y", 1, "", false},
       // The text ends at a byte 26; what stands after it is not DIR text, but the host's
       // bytes all the same: the maintained file keeps them as they were.
-      {"bytes after the end mark kept", Lines({"Sysop's header"}) + entries + "\x1a" + tail, 1,
-       "Y", 1, marked + entries + "\x1a" + tail, true},
-      {"end mark right after an entry", Lines({"Sysop's header", entry1}) + entry2 + "\x1a",
-       1, "Y", 1, marked + Lines({entry1, entry2}) + "\x1a", true},
+      {"bytes after the end mark kept", Lines({"Sysop's header"}) + entries + "\x1a" + tail, 1, "Y",
+       1, marked + entries + "\x1a" + tail, true},
+      {"end mark right after an entry", Lines({"Sysop's header", entry1}) + entry2 + "\x1a", 1, "Y",
+       1, marked + Lines({entry1, entry2}) + "\x1a", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);

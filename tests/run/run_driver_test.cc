@@ -380,8 +380,8 @@ TEST_F(RunDriverTest, SelectionBytesChooseTheConferences) {
     memory_.PutFile("/bbs/CNAMES.@@@", cnames);
     memory_.Remove("/bbs/VORLA.LOG");
     ASSERT_EQ(0, Run());
-    std::string expected = Record(kSeparator) +
-                           Record("     VORLA v:3.60 : Started at 21:30:04 on 12-22-2026");
+    std::string expected =
+        Record(kSeparator) + Record("     VORLA v:3.60 : Started at 21:30:04 on 12-22-2026");
     for (int k : c.processed) {
       expected += Record("     **** Unable to Find LIST" + std::to_string(k) + ".");
     }

@@ -16,27 +16,61 @@
 
 enum class HostOp {
   // HostFs calls
-  kOpen, kStat, kListDir, kRename, kExchange, kRemove, kMakeDir, kSetModTime, kSetMode,
-  kSyncDir, kFollowLink,
+  kOpen,
+  kStat,
+  kListDir,
+  kRename,
+  kExchange,
+  kRemove,
+  kMakeDir,
+  kSetModTime,
+  kSetMode,
+  kSyncDir,
+  kFollowLink,
   // HostFile calls
-  kRead, kWrite, kReadAt, kWriteAt, kSize, kSync, kClose, kTruncate, kFileMode, kIdentify,
-  kCheckUnshared, kWriteBack,
+  kRead,
+  kWrite,
+  kReadAt,
+  kWriteAt,
+  kSize,
+  kSync,
+  kClose,
+  kTruncate,
+  kFileMode,
+  kIdentify,
+  kCheckUnshared,
+  kWriteBack,
   kCount
 };
 
 // Which calls fail and how: HostFault(HostOp::kWrite, ENOSPC).Path("DIR1").Allow(100).
 struct HostFault {
   HostFault(HostOp op_in, int error_in) : op(op_in), error(error_in) {}
-  HostFault& From(int n) { from_call = n; return *this; }
-  HostFault& Times(int n) { times = n; return *this; }
-  HostFault& Path(std::string part) { path_part = std::move(part); return *this; }
-  HostFault& Mode(OpenMode m) { open_mode = m; return *this; }
-  HostFault& Allow(uint64_t bytes) { bytes_allowed = bytes; return *this; }
+  HostFault& From(int n) {
+    from_call = n;
+    return *this;
+  }
+  HostFault& Times(int n) {
+    times = n;
+    return *this;
+  }
+  HostFault& Path(std::string part) {
+    path_part = std::move(part);
+    return *this;
+  }
+  HostFault& Mode(OpenMode m) {
+    open_mode = m;
+    return *this;
+  }
+  HostFault& Allow(uint64_t bytes) {
+    bytes_allowed = bytes;
+    return *this;
+  }
 
   HostOp op;
-  int error;                // errno value the call returns
-  int from_call = 1;        // the first matching call that fails (1-based)
-  int times = -1;           // how many matching calls fail from there; -1 = all
+  int error;          // errno value the call returns
+  int from_call = 1;  // the first matching call that fails (1-based)
+  int times = -1;     // how many matching calls fail from there; -1 = all
   // Only calls on a path containing this (files: the path they were opened by; renames:
   // "from\nto"; swaps: "a\nb").
   std::string path_part;
@@ -72,8 +106,8 @@ class FaultyHostFs : public HostFs {
 
   // For the wrapped files: the error to give this call, or 0. For a write, *allowed
   // receives how many of the n bytes may still be stored.
-  int Check(HostOp op, const std::string& path, std::optional<OpenMode> mode = {},
-            uint64_t n = 0, uint64_t* allowed = nullptr);
+  int Check(HostOp op, const std::string& path, std::optional<OpenMode> mode = {}, uint64_t n = 0,
+            uint64_t* allowed = nullptr);
 
  private:
   struct Active {

@@ -50,8 +50,8 @@ testing::AssertionResult BytesMatch(std::string_view expected, std::string_view 
     }
   }
   std::ostringstream msg;
-  msg << "bytes differ at line " << line << ", column " << (i - line_start + 1) << " (offset "
-      << i << "; expected " << expected.size() << " bytes, actual " << actual.size() << ")\n"
+  msg << "bytes differ at line " << line << ", column " << (i - line_start + 1) << " (offset " << i
+      << "; expected " << expected.size() << " bytes, actual " << actual.size() << ")\n"
       << "  expected: " << Escaped(LineAt(expected, line_start)) << "\n"
       << "  actual:   " << Escaped(LineAt(actual, line_start));
   return testing::AssertionFailure() << msg.str();

@@ -132,8 +132,7 @@ MemoryHostFs::Node* MemoryHostFs::Find(const std::string& canonical) {
   return it == nodes_.end() ? nullptr : &it->second;
 }
 
-int MemoryHostFs::Canonical(const std::string& path, Follow follow, std::string* out,
-                            int depth) {
+int MemoryHostFs::Canonical(const std::string& path, Follow follow, std::string* out, int depth) {
   if (depth > 40) return ELOOP;
   std::vector<std::string> parts;
   for (std::string& c : Components(path)) {
@@ -190,8 +189,8 @@ void MemoryHostFs::PutDir(const std::string& path) {
   }
 }
 
-void MemoryHostFs::PutFile(const std::string& path, std::string bytes,
-                           std::optional<int64_t> mtime, uint32_t mode) {
+void MemoryHostFs::PutFile(const std::string& path, std::string bytes, std::optional<int64_t> mtime,
+                           uint32_t mode) {
   PutDir(Parent(path));
   std::string c;
   if (Canonical(path, Follow::kYes, &c) != 0) return;
@@ -310,7 +309,8 @@ int MemoryHostFs::Rename(const std::string& from, const std::string& to) {
   nodes_.erase(cf);
   if (from_dir) {
     const std::string prefix = cf + "/";
-    for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix);) {
+    for (auto it = nodes_.lower_bound(prefix);
+         it != nodes_.end() && it->first.starts_with(prefix);) {
       moved.emplace_back(ct + it->first.substr(cf.size()), std::move(it->second));
       it = nodes_.erase(it);
     }

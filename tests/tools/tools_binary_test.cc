@@ -33,8 +33,9 @@ TEST(ToolsBinaryTest, DemoTreeChecksCompleteAndItsRecordRoundTrips) {
   ASSERT_EQ(0, ReadHostFile(fs, folder.path() + "/check.txt", &text));
   EXPECT_NE(text.find("Complete: a run here would find everything"), std::string::npos) << text;
 
-  EXPECT_EQ(0, Shell(tree, cfg + " show VORLA.CNF >../cnf.txt && " + cfg +
-                               " make ../cnf.txt -o ../AGAIN.CNF && cmp -s VORLA.CNF ../AGAIN.CNF"));
+  EXPECT_EQ(0,
+            Shell(tree, cfg + " show VORLA.CNF >../cnf.txt && " + cfg +
+                            " make ../cnf.txt -o ../AGAIN.CNF && cmp -s VORLA.CNF ../AGAIN.CNF"));
   EXPECT_EQ(0, Shell(tree, cfg + " --version >/dev/null && " + demo + " --help >/dev/null"));
   EXPECT_EQ(2, Shell(tree, cfg + " 2>/dev/null"));
 }
@@ -49,14 +50,15 @@ TEST(ToolsBinaryTest, VorlaMaintainsTheWholeDemoTree) {
   std::string text;
   ASSERT_EQ(0, ReadHostFile(fs, folder.path() + "/check.txt", &text));
   int maintained = 0;
-  for (size_t at = 0; (at = text.find("maintained: starts with %", at)) != std::string::npos; ++at) {
+  for (size_t at = 0; (at = text.find("maintained: starts with %", at)) != std::string::npos;
+       ++at) {
     ++maintained;
   }
   EXPECT_EQ(20, maintained) << text;  // 4 conferences x (3 directories + 2 upload directories)
   EXPECT_EQ(std::string::npos, text.find("no marker line")) << text;
-  for (const char* output : {"ALLFILES.TXT", "Workshop.TXT", "VORLA.LOG", "c/BBS/BLT/FILES.BLT",
-                             "c/BBS/MENUS/MAIN.MNU", "c/BBS/MAIN/VORLA/DIR1.VRL",
-                             "c/BBS/MAIN/DIR1.BAK"}) {
+  for (const char* output :
+       {"ALLFILES.TXT", "Workshop.TXT", "VORLA.LOG", "c/BBS/BLT/FILES.BLT", "c/BBS/MENUS/MAIN.MNU",
+        "c/BBS/MAIN/VORLA/DIR1.VRL", "c/BBS/MAIN/DIR1.BAK"}) {
     SCOPED_TRACE(output);
     EXPECT_EQ(0, ReadHostFile(fs, tree + "/" + output, &text));
     EXPECT_FALSE(text.empty());

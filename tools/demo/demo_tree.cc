@@ -25,62 +25,65 @@ struct Theme {
 };
 
 const std::array<Theme, 8> kThemes = {{
-    {"Main Board", "MAIN",
+    {"Main Board",
+     "MAIN",
      {"Sysop's Utilities", "New Member Files", "Door Programs", "Terminal & Modem",
       "Guides and Text Files", "Odds and Ends"}},
-    {"Arcade", "ARCADE",
+    {"Arcade",
+     "ARCADE",
      {"Arcade Classics", "Adventure Games", "Puzzles & Board Games", "Flight and Racing",
       "Maps, Hints & Cheats", "Shareware Demos"}},
-    {"Workshop", "WORKSHOP",
+    {"Workshop",
+     "WORKSHOP",
      {"Pascal Sources", "C Libraries", "Assembler Corner", "Hardware Notes", "Disk Utilities",
       "Editors and Shells"}},
-    {"Almanac", "ALMANAC",
+    {"Almanac",
+     "ALMANAC",
      {"Kitchen & Recipes", "Star Charts", "Garden Notes", "Local History", "Poetry Corner",
       "Weather Records"}},
-    {"Harbor", "HARBOR",
+    {"Harbor",
+     "HARBOR",
      {"Boat Plans", "Tide Tables", "Knots and Rigging", "Fishing Logs", "Charts & Maps",
       "Harbor Photos"}},
-    {"Orchard", "ORCHARD",
+    {"Orchard",
+     "ORCHARD",
      {"Fruit Growing", "Cider Making", "Pruning Guides", "Orchard Pests", "Seasonal Notes",
       "Picture Gallery"}},
-    {"Junction", "JUNCTION",
+    {"Junction",
+     "JUNCTION",
      {"Model Railways", "Timetables", "Signal Diagrams", "Track Plans", "Rolling Stock",
       "Railway Sounds"}},
-    {"Lookout", "LOOKOUT",
+    {"Lookout",
+     "LOOKOUT",
      {"Bird Sightings", "Trail Guides", "Field Sketches", "Camp Recipes", "Star Parties",
       "Weather Lore"}},
 }};
 
-const std::array<const char*, 24> kSyllables = {"AR", "BO", "CI", "DU", "EX", "FA", "GO", "HI",
-                                                "JU", "KA", "LO", "MI", "NU", "PE", "QUA", "RO",
+const std::array<const char*, 24> kSyllables = {"AR", "BO", "CI", "DU", "EX", "FA",  "GO",  "HI",
+                                                "JU", "KA", "LO", "MI", "NU", "PE",  "QUA", "RO",
                                                 "SI", "TU", "VE", "WI", "ZO", "MAX", "TRI", "POP"};
 const std::array<const char*, 8> kExtensions = {"ZIP", "ARJ", "LZH", "EXE",
                                                 "TXT", "GIF", "ZOO", "PAK"};
 const std::array<const char*, 16> kQualities = {
-    "Tiny", "Fast", "Colour", "Classic", "Shareware", "Registered", "Friendly", "Compact",
-    "Menu-driven", "Handy", "Improved", "Freeware", "Simple", "Complete", "Updated", "Portable"};
+    "Tiny",     "Fast",     "Colour",      "Classic", "Shareware", "Registered",
+    "Friendly", "Compact",  "Menu-driven", "Handy",   "Improved",  "Freeware",
+    "Simple",   "Complete", "Updated",     "Portable"};
 const std::array<const char*, 24> kThings = {
-    "text editor", "maze game", "disk cataloguer", "card game", "modem script", "font pack",
-    "file viewer", "sound player", "star map", "recipe box", "address book", "chess engine",
-    "ANSI drawing kit", "tide calculator", "puzzle set", "spreadsheet", "door game",
-    "archive shell", "clock utility", "screen saver", "paint program", "music tracker",
-    "label printer", "diary keeper"};
+    "text editor",   "maze game",     "disk cataloguer",  "card game",       "modem script",
+    "font pack",     "file viewer",   "sound player",     "star map",        "recipe box",
+    "address book",  "chess engine",  "ANSI drawing kit", "tide calculator", "puzzle set",
+    "spreadsheet",   "door game",     "archive shell",    "clock utility",   "screen saver",
+    "paint program", "music tracker", "label printer",    "diary keeper"};
 const std::array<const char*, 12> kSuffixes = {
-    "for EGA/VGA", "with sources", "v2.1", "(needs 512K)", "and docs", "for DOS 3.3+",
-    "v1.05", "with examples", "by a member", "+ manual", "v3.0 beta", "(mouse)"};
+    "for EGA/VGA", "with sources",  "v2.1",        "(needs 512K)", "and docs",  "for DOS 3.3+",
+    "v1.05",       "with examples", "by a member", "+ manual",     "v3.0 beta", "(mouse)"};
 const std::array<const char*, 12> kMoreText = {
-    "Unzip into its own folder and run SETUP.",
-    "Shareware: please register if you use it.",
-    "Needs a hard disk and 640K of memory.",
-    "Includes a sample data file to try it out.",
-    "Runs from a floppy; no installation needed.",
-    "Sources in Pascal; compiles as it comes.",
-    "Fixes the printing problem of the last one.",
-    "Read the README before you start it.",
-    "Works with any Hayes-compatible modem.",
-    "Uploaded by the author, free for members.",
-    "Keys: arrows to move, F1 for help.",
-    "Replaces the older version in this area."};
+    "Unzip into its own folder and run SETUP.",    "Shareware: please register if you use it.",
+    "Needs a hard disk and 640K of memory.",       "Includes a sample data file to try it out.",
+    "Runs from a floppy; no installation needed.", "Sources in Pascal; compiles as it comes.",
+    "Fixes the printing problem of the last one.", "Read the README before you start it.",
+    "Works with any Hayes-compatible modem.",      "Uploaded by the author, free for members.",
+    "Keys: arrows to move, F1 for help.",          "Replaces the older version in this area."};
 
 // Deterministic for a seed: only the engine's raw numbers are used (its sequence is fixed).
 class Rng {
@@ -301,8 +304,8 @@ void WriteDemoTree(HostFs& fs, const std::string& root, const DemoSize& size) {
   const std::string c_root = root + "/c";
   const std::string bbs = c_root + "/BBS";
   const std::string lists = bbs + "/LISTS";
-  for (const std::string& dir : {c_root, bbs, lists, bbs + "/STATS", bbs + "/MENUS",
-                                 bbs + "/BLT"}) {
+  for (const std::string& dir :
+       {c_root, bbs, lists, bbs + "/STATS", bbs + "/MENUS", bbs + "/BLT"}) {
     Check(fs.MakeDir(dir), "make " + dir);
   }
 
@@ -310,16 +313,17 @@ void WriteDemoTree(HostFs& fs, const std::string& root, const DemoSize& size) {
   ConfigTextError error;
   const auto record = ParseConfigText(ConfigText(), &error);
   if (!record) throw UnforeseenError{kErrIllegalFunction, "demo configuration: " + error.message};
-  WriteFile(fs, root + "/VORLA.CNF",
-            std::string_view(reinterpret_cast<const char*>(record->bytes.data()),
-                             record->bytes.size()));
+  WriteFile(
+      fs, root + "/VORLA.CNF",
+      std::string_view(reinterpret_cast<const char*>(record->bytes.data()), record->bytes.size()));
   WriteFile(fs, root + "/vorlacfg.txt",
             FormatConfigText(*record,
                              "# The demo board's configuration; VORLA.CNF is made from it by\n"
                              "#   vorlacfg make vorlacfg.txt -o VORLA.CNF\n"));
   WriteFile(fs, root + "/VORLA.DRV",
             "; Drive map of the demo BBS: DOS drive C is the folder c beside this file.\n"
-            "C: " + c_root + "\n");
+            "C: " +
+                c_root + "\n");
 
   std::vector<Conference> conferences;
   std::string selection;
@@ -356,10 +360,10 @@ void WriteDemoTree(HostFs& fs, const std::string& root, const DemoSize& size) {
     for (int d = 1; d <= size.dirs_per_conference; ++d) {
       const std::string name = "DIR" + std::to_string(d);
       const std::string topic = Topic(c, d);
-      dir_list += Field(c.folder + "\\" + name, 30) + std::string(30, ' ') + Field(topic, 34) +
-                  "\r\n";
-      WriteDirFile(fs, c.host_folder + "/" + name, size.entries_per_dir,
-                   size.continuation_percent, variety++, topic, rng, 93);
+      dir_list +=
+          Field(c.folder + "\\" + name, 30) + std::string(30, ' ') + Field(topic, 34) + "\r\n";
+      WriteDirFile(fs, c.host_folder + "/" + name, size.entries_per_dir, size.continuation_percent,
+                   variety++, topic, rng, 93);
     }
     WriteFile(fs, c.host_folder + "/DIRS.LST", dir_list);
     WriteDirFile(fs, c.host_folder + "/UPLOADS", upload_entries, size.continuation_percent,
@@ -371,8 +375,8 @@ void WriteDemoTree(HostFs& fs, const std::string& root, const DemoSize& size) {
   // The operator's pieces in the listing folder: only linked or joined, never written by VORLA.
   const std::string rule(60, '\xCD');
   WriteFile(fs, lists + "/TITLE",
-            Lines({"@X0E  " + rule, "@X0F        The " + std::string(kBbsName) +
-                                        "  -  files for every taste",
+            Lines({"@X0E  " + rule,
+                   "@X0F        The " + std::string(kBbsName) + "  -  files for every taste",
                    "@X0E  " + rule + "@X07"}));
   WriteFile(fs, lists + "/ALLFILES.VRL",
             Lines({std::string(kBbsName) + " - complete list of files", rule, "",
@@ -381,9 +385,9 @@ void WriteDemoTree(HostFs& fs, const std::string& root, const DemoSize& size) {
             Lines({"", rule, "End of the list. New files arrive every night: call again soon!"}));
   for (const Conference& c : conferences) {
     if (c.index % 4 != 3) continue;
-    WriteFile(fs, lists + "/" + c.name + ".VRL",
-              Lines({std::string(kBbsName) + " - files of the " + c.name + " conference", rule,
-                     ""}));
+    WriteFile(
+        fs, lists + "/" + c.name + ".VRL",
+        Lines({std::string(kBbsName) + " - files of the " + c.name + " conference", rule, ""}));
     WriteFile(fs, lists + "/" + c.name + ".END",
               Lines({"", rule, "Members of " + c.name + " may upload to its own upload area."}));
   }

@@ -9,11 +9,11 @@
 #include "dos/host_fs.h"
 
 struct DemoSize {
-  int conferences = 4;             // main board included
-  int dirs_per_conference = 3;     // directory-list records of each conference
-  int entries_per_dir = 12;        // entry lines of each listed directory
-  int continuation_percent = 30;   // share of entries followed by a continuation line
-  uint32_t seed = 1;               // same seed, same bytes
+  int conferences = 4;            // main board included
+  int dirs_per_conference = 3;    // directory-list records of each conference
+  int entries_per_dir = 12;       // entry lines of each listed directory
+  int continuation_percent = 30;  // share of entries followed by a continuation line
+  uint32_t seed = 1;              // same seed, same bytes
 };
 
 // Checks the sizes; returns an empty text when they are usable, else what is wrong.

@@ -66,10 +66,11 @@ int main(int argc, char** argv) {
       size.continuation_percent = 40;
       continue;
     }
-    const std::pair<const char*, int*> kNumbers[] = {
-        {"--conferences", &size.conferences}, {"--dirs", &size.dirs_per_conference},
-        {"--entries", &size.entries_per_dir}, {"--continuation", &size.continuation_percent},
-        {"--seed", &seed}};
+    const std::pair<const char*, int*> kNumbers[] = {{"--conferences", &size.conferences},
+                                                     {"--dirs", &size.dirs_per_conference},
+                                                     {"--entries", &size.entries_per_dir},
+                                                     {"--continuation", &size.continuation_percent},
+                                                     {"--seed", &seed}};
     int* target = nullptr;
     for (const auto& [name, field] : kNumbers) {
       if (arg == name) target = field;

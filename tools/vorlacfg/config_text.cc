@@ -20,21 +20,36 @@ struct Field {
 
 std::string ColourAbout(int slot) {
   switch (slot) {
-    case 1: return "directory header: frame, OFF-LINE, DELETED";
-    case 2: return "directory header: BBS name";
-    case 3: return "directory header: description";
-    case 4: return "directory header: Last Updated line";
-    case 5: return "directory header: ONLINE";
-    case 6: return "directory header: Total labels";
-    case 7: return "directory header: figures";
-    case 8: return "directory header: column titles";
-    case 13: return "menu and bulletin: frame";
-    case 14: return "menu and bulletin: BBS name";
-    case 15: return "directory menu: conference title";
-    case 16: return "menu and bulletin: date row";
-    case 17: return "directory menu: column headings";
-    case 18: return "summary lines: directory, totals label";
-    case 19: return "summary figures, bulletin headings";
+    case 1:
+      return "directory header: frame, OFF-LINE, DELETED";
+    case 2:
+      return "directory header: BBS name";
+    case 3:
+      return "directory header: description";
+    case 4:
+      return "directory header: Last Updated line";
+    case 5:
+      return "directory header: ONLINE";
+    case 6:
+      return "directory header: Total labels";
+    case 7:
+      return "directory header: figures";
+    case 8:
+      return "directory header: column titles";
+    case 13:
+      return "menu and bulletin: frame";
+    case 14:
+      return "menu and bulletin: BBS name";
+    case 15:
+      return "directory menu: conference title";
+    case 16:
+      return "menu and bulletin: date row";
+    case 17:
+      return "directory menu: column headings";
+    case 18:
+      return "summary lines: directory, totals label";
+    case 19:
+      return "summary figures, bulletin headings";
   }
   return {};
 }
@@ -51,11 +66,9 @@ const std::vector<Field>& Fields() {
         {"listing_folder", Kind::kText, f::kListingFolder, f::kListingFolderWidth, 0, ""},
         {"bulletin_file", Kind::kText, f::kBulletinFile, f::kBulletinFileWidth, 0, ""},
         {"bulletin", Kind::kSwitch, f::kBulletinSwitch, 1, 0, "Y = write the bulletin"},
-        {"dir_summary", Kind::kSwitch, f::kDirSummarySwitch, 1, 0,
-         "Y = write the directory menus"},
+        {"dir_summary", Kind::kSwitch, f::kDirSummarySwitch, 1, 0, "Y = write the directory menus"},
         {"title", Kind::kSwitch, f::kTitleSwitch, 1, 0, "Y = header files link the TITLE file"},
-        {"recent_uploads", Kind::kSwitch, f::kRecentUploadsSwitch, 1, 0,
-         "N = skip Recent Uploads"},
+        {"recent_uploads", Kind::kSwitch, f::kRecentUploadsSwitch, 1, 0, "N = skip Recent Uploads"},
         {"private_uploads", Kind::kSwitch, f::kPrivateUploadsSwitch, 1, 0,
          "N = skip Private Uploads"},
         {"unused_switch", Kind::kSwitch, f::kUnusedSwitch, 1, 0, "read by nothing"},
@@ -77,9 +90,9 @@ const std::vector<Field>& Fields() {
 }
 
 const std::array<const char*, 16> kColourNames = {
-    "black",    "blue",       "green",       "cyan",       "red",       "magenta",
-    "brown",    "light gray", "dark gray",   "light blue", "light green", "light cyan",
-    "light red", "light magenta", "yellow",  "white"};
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light gray",    "dark gray", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white"};
 
 const std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                               "Thursday", "Friday", "Saturday"};
@@ -189,8 +202,7 @@ bool ParseValue(std::string_view rest, std::string* value, std::string* why) {
   return true;
 }
 
-bool SetText(const Field& field, const std::string& value, ConfigRecord* record,
-             std::string* why) {
+bool SetText(const Field& field, const std::string& value, ConfigRecord* record, std::string* why) {
   if (value.size() > field.width) {
     *why = field.key + " is " + std::to_string(value.size()) + " bytes long; the field holds " +
            std::to_string(field.width);
@@ -216,8 +228,7 @@ bool SetSwitch(const Field& field, const std::string& value, ConfigRecord* recor
   return false;
 }
 
-bool SetDay(const Field& field, const std::string& value, ConfigRecord* record,
-            std::string* why) {
+bool SetDay(const Field& field, const std::string& value, ConfigRecord* record, std::string* why) {
   uint8_t byte = 0;
   const std::string lower = LowerText(value);
   if (value.size() == 1 && value[0] >= '1' && value[0] <= '8') {
@@ -340,8 +351,8 @@ std::string_view FieldBytes(const ConfigRecord& record, const Field& field) {
 }
 
 std::string FormatText(std::string_view text) {
-  bool quote = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()) ||
-                                 text.front() == '"');
+  bool quote =
+      !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()) || text.front() == '"');
   for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 32 || b >= 127 || c == '#') quote = true;
@@ -432,11 +443,21 @@ std::optional<ConfigRecord> ParseConfigText(std::string_view text, ConfigTextErr
     if (!ParseValue(body.substr(equals + 1), &value, &why)) return fail(why);
     bool ok = false;
     switch (field->kind) {
-      case Kind::kText: ok = SetText(*field, value, &record, &why); break;
-      case Kind::kSwitch: ok = SetSwitch(*field, value, &record, &why); break;
-      case Kind::kDay: ok = SetDay(*field, value, &record, &why); break;
-      case Kind::kColour: ok = SetColour(*field, value, &record, &why); break;
-      case Kind::kReserved: ok = SetReserved(*field, value, &record, &why); break;
+      case Kind::kText:
+        ok = SetText(*field, value, &record, &why);
+        break;
+      case Kind::kSwitch:
+        ok = SetSwitch(*field, value, &record, &why);
+        break;
+      case Kind::kDay:
+        ok = SetDay(*field, value, &record, &why);
+        break;
+      case Kind::kColour:
+        ok = SetColour(*field, value, &record, &why);
+        break;
+      case Kind::kReserved:
+        ok = SetReserved(*field, value, &record, &why);
+        break;
     }
     if (!ok) return fail(why);
   }
@@ -462,12 +483,14 @@ std::string FormatConfigText(const ConfigRecord& record, std::string_view preamb
           out += "# Day the listings are built: Sunday-Saturday (1-7), or 8 for every day.\n";
           break;
         case Kind::kColour:
-          out += "# Colours: FOREGROUND on BACKGROUND (0-15 or PC colour names); the comment\n"
-                 "# shows the code VORLA writes.\n";
+          out +=
+              "# Colours: FOREGROUND on BACKGROUND (0-15 or PC colour names); the comment\n"
+              "# shows the code VORLA writes.\n";
           break;
         case Kind::kReserved:
-          out += "# Bytes VORLA does not read, kept as they are (hexadecimal; blanks when left "
-                 "out).\n";
+          out +=
+              "# Bytes VORLA does not read, kept as they are (hexadecimal; blanks when left "
+              "out).\n";
           break;
       }
     }
@@ -490,7 +513,8 @@ std::string FormatConfigText(const ConfigRecord& record, std::string_view preamb
         break;
       case Kind::kDay:
         if (byte >= '1' && byte <= '7') {
-          out += Line(field.key, kWeekdays[byte - '1'], "day " + std::string(1, static_cast<char>(byte)));
+          out += Line(field.key, kWeekdays[byte - '1'],
+                      "day " + std::string(1, static_cast<char>(byte)));
         } else if (byte == '8') {
           out += Line(field.key, "8", "every day");
         } else {
@@ -527,11 +551,21 @@ std::string ExampleConfigText() {
     for (const Field& f : Fields()) {
       if (f.key != key) continue;
       switch (f.kind) {
-        case Kind::kText: SetText(f, value, &record, &why); break;
-        case Kind::kSwitch: SetSwitch(f, value, &record, &why); break;
-        case Kind::kDay: SetDay(f, value, &record, &why); break;
-        case Kind::kColour: SetColour(f, value, &record, &why); break;
-        case Kind::kReserved: SetReserved(f, value, &record, &why); break;
+        case Kind::kText:
+          SetText(f, value, &record, &why);
+          break;
+        case Kind::kSwitch:
+          SetSwitch(f, value, &record, &why);
+          break;
+        case Kind::kDay:
+          SetDay(f, value, &record, &why);
+          break;
+        case Kind::kColour:
+          SetColour(f, value, &record, &why);
+          break;
+        case Kind::kReserved:
+          SetReserved(f, value, &record, &why);
+          break;
       }
     }
   };
@@ -541,19 +575,20 @@ std::string ExampleConfigText() {
   set("stats_folder", "C:\\BBS\\STATS\\");
   set("listing_folder", "C:\\BBS\\LISTS\\");
   set("bulletin_file", "C:\\BBS\\BLT\\FILES.BLT");
-  for (const char* key : {"bulletin", "dir_summary", "title", "recent_uploads",
-                          "private_uploads", "allfiles", "clean_up"}) {
+  for (const char* key : {"bulletin", "dir_summary", "title", "recent_uploads", "private_uploads",
+                          "allfiles", "clean_up"}) {
     set(key, "Y");
   }
   set("allfiles_day", "Sunday");
-  const char* kColours[][2] = {{"colour.1", "light cyan on blue"},   {"colour.2", "yellow on blue"},
-                               {"colour.3", "white on blue"},        {"colour.4", "light green on blue"},
-                               {"colour.5", "light green on blue"},  {"colour.6", "light cyan on blue"},
-                               {"colour.7", "white on blue"},        {"colour.8", "yellow on blue"},
-                               {"colour.13", "light blue on black"}, {"colour.14", "yellow on black"},
-                               {"colour.15", "white on black"},      {"colour.16", "light green on black"},
-                               {"colour.17", "light cyan on black"}, {"colour.18", "light gray on black"},
-                               {"colour.19", "white on black"}};
+  const char* kColours[][2] = {
+      {"colour.1", "light cyan on blue"},   {"colour.2", "yellow on blue"},
+      {"colour.3", "white on blue"},        {"colour.4", "light green on blue"},
+      {"colour.5", "light green on blue"},  {"colour.6", "light cyan on blue"},
+      {"colour.7", "white on blue"},        {"colour.8", "yellow on blue"},
+      {"colour.13", "light blue on black"}, {"colour.14", "yellow on black"},
+      {"colour.15", "white on black"},      {"colour.16", "light green on black"},
+      {"colour.17", "light cyan on black"}, {"colour.18", "light gray on black"},
+      {"colour.19", "white on black"}};
   for (const auto& c : kColours) set(c[0], c[1]);
   return FormatConfigText(
       record,

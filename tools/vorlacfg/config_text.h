@@ -10,8 +10,8 @@
 #include "run/config_record.h"
 
 struct ConfigTextError {
-  int line = 0;          // 1-based line of the text; 0 when no line is at fault
-  std::string message;   // what is wrong, in one line
+  int line = 0;         // 1-based line of the text; 0 when no line is at fault
+  std::string message;  // what is wrong, in one line
 };
 
 // Builds the record from its text form. A key that is not given keeps the default of

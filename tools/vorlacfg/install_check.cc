@@ -29,9 +29,9 @@ std::string TrimBlanks(std::string_view text) {
 struct DirFileFacts {
   FilePresence presence = FilePresence::kMissing;
   long lines = 0;
-  long files[4] = {0, 0, 0, 0};   // by counter slot: 1 online, 2 deleted, 3 off-line
+  long files[4] = {0, 0, 0, 0};  // by counter slot: 1 online, 2 deleted, 3 off-line
   double bytes[4] = {0, 0, 0, 0};
-  bool maintained = false;        // first line is the marker line
+  bool maintained = false;  // first line is the marker line
   bool has_entry_section = false;
 };
 
@@ -101,8 +101,9 @@ class Checker {
       const bool there = host_.Stat(*drives_.roots[d], &st) == 0 && st.is_dir;
       Say(std::string("Drive map      ") + static_cast<char>('A' + d) + ": -> " +
           *drives_.roots[d] + (there ? "" : "  (no such folder)"));
-      if (!there) Problem(std::string("drive ") + static_cast<char>('A' + d) + ": folder " +
-                          *drives_.roots[d] + " does not exist");
+      if (!there)
+        Problem(std::string("drive ") + static_cast<char>('A' + d) + ": folder " +
+                *drives_.roots[d] + " does not exist");
     }
     return true;
   }
@@ -141,11 +142,10 @@ class Checker {
     } else if (day == '8') {
       when = "every day";
     }
-    Say("  listings       " + when + "; in a run today: " +
-        (A[12] == "Y" ? "built" : "not built") + (command_.AllFilesRequest ? " (/ALLF)" : ""));
-    Say("  bulletin       " + (A[5] == "Y" ? A[6] : std::string("off")) +
-        "   directory menus " + (A[7] == "Y" ? "on" : "off") + "   title line " +
-        (A[8] == "Y" ? "on" : "off"));
+    Say("  listings       " + when + "; in a run today: " + (A[12] == "Y" ? "built" : "not built") +
+        (command_.AllFilesRequest ? " (/ALLF)" : ""));
+    Say("  bulletin       " + (A[5] == "Y" ? A[6] : std::string("off")) + "   directory menus " +
+        (A[7] == "Y" ? "on" : "off") + "   title line " + (A[8] == "Y" ? "on" : "off"));
     return true;
   }
 
@@ -160,19 +160,20 @@ class Checker {
     if (dos_path.empty()) {
       const size_t from = label.find_first_not_of(' ');
       const size_t to = label.find_last_not_of(' ');
-      Problem("the " + label.substr(from, to - from + 1) + " has a blank name (a run cannot "
+      Problem("the " + label.substr(from, to - from + 1) +
+              " has a blank name (a run cannot "
               "create it)");
     } else if (!fs_->HostPath(dos_path)) {
       Problem("folder for " + dos_path + " (a run cannot create it)");
     }
   }
 
-  void CheckPresent(const std::string& label, const std::string& dos_path,
-                    const std::string& why) {
+  void CheckPresent(const std::string& label, const std::string& dos_path, const std::string& why) {
     const FilePresence presence = fs_->FilePresent(dos_path);
-    Say(label + Where(dos_path) + (presence == FilePresence::kData    ? ""
-                                   : presence == FilePresence::kEmpty ? "  (empty)"
-                                                                      : "  (missing)"));
+    Say(label + Where(dos_path) +
+        (presence == FilePresence::kData    ? ""
+         : presence == FilePresence::kEmpty ? "  (empty)"
+                                            : "  (missing)"));
     if (presence != FilePresence::kData) Problem(dos_path + " " + why);
   }
 
@@ -289,17 +290,16 @@ class Checker {
       list->ReadAt((n - 1) * kDirListRecordSize, buf, sizeof buf);
       const std::string dir_path = TrimBlanks(std::string_view(buf, 30));
       const std::string description = TrimBlanks(std::string_view(buf + 60, 34));
-      CheckDirectory(conf_index, n, dir_path, description,
-                     HeaderLocationOf(dir_path).header_path);
+      CheckDirectory(conf_index, n, dir_path, description, HeaderLocationOf(dir_path).header_path);
     }
     list->Close();
     if (dir_count == 0) Say("  (no directory records)");
     for (int number : {1000, 1001}) {
       if (number == 1000 && A[9] == "N") continue;
       if (number == 1001 && A[10] == "N") continue;
-      const std::string path =
-          number == 1000 ? field(conf_field::kUploadDir, conf_field::kUploadDirWidth)
-                         : field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
+      const std::string path = number == 1000
+                                   ? field(conf_field::kUploadDir, conf_field::kUploadDirWidth)
+                                   : field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
       CheckDirectory(conf_index, number, path,
                      name + (number == 1000 ? " Recent Uploads" : " Private Uploads"),
                      path + ".VRL");
@@ -315,7 +315,8 @@ class Checker {
         "   \"" + description + "\"");
     const DirFileFacts facts = ReadDirFile(dir_path, header_path);
     if (facts.presence != FilePresence::kData) {
-      Say("           " + std::string(facts.presence == FilePresence::kEmpty ? "empty" : "missing") +
+      Say("           " +
+          std::string(facts.presence == FilePresence::kEmpty ? "empty" : "missing") +
           ": the run logs it and skips the directory");
       Problem("DIR file \"" + dir_path + "\" (conference " + std::to_string(conf_index) + ", " +
               label + ") is " + (facts.presence == FilePresence::kEmpty ? "empty" : "missing"));

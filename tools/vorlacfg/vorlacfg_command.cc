@@ -74,8 +74,8 @@ int Make(const std::vector<std::string>& args, HostFs& fs, const std::string& cu
   ConfigTextError error;
   const auto record = ParseConfigText(text, &error);
   if (!record) {
-    return Fail(output, names[0] + ":" + std::to_string(error.line) + ": " + error.message +
-                            "; " + out_name + " not written");
+    return Fail(output, names[0] + ":" + std::to_string(error.line) + ": " + error.message + "; " +
+                            out_name + " not written");
   }
   const std::string_view bytes(reinterpret_cast<const char*>(record->bytes.data()),
                                record->bytes.size());

@@ -50,15 +50,25 @@ TEST_F(DemoTreeTest, WritesAWholeInstallation) {
   EXPECT_EQ("C:\\BBS\\WORKSHOP\\DIR2" + std::string(10, ' '), dir_list.substr(96, 30));
   EXPECT_EQ("C Libraries", dir_list.substr(96 + 60, 11));
 
-  for (const char* piece : {"ALLFILES.VRL", "ALLFILES.END", "Workshop.VRL", "Workshop.END",
-                            "TITLE", "0.1", "0.UPL", "0.DIR", "2.DIR", "3.PRI"}) {
+  for (const char* piece : {"ALLFILES.VRL", "ALLFILES.END", "Workshop.VRL", "Workshop.END", "TITLE",
+                            "0.1", "0.UPL", "0.DIR", "2.DIR", "3.PRI"}) {
     SCOPED_TRACE(piece);
     EXPECT_FALSE(Read(std::string("c/BBS/LISTS/") + piece).empty());
   }
 
   // Every kind of DIR line occurs, and some stand between entries.
-  enum Kind { kOnline, kOffLine, kDeleted, kContinuation, kDisplay, kColour, kEmpty, kOther,
-              kAfterFirstEntry, kKinds };
+  enum Kind {
+    kOnline,
+    kOffLine,
+    kDeleted,
+    kContinuation,
+    kDisplay,
+    kColour,
+    kEmpty,
+    kOther,
+    kAfterFirstEntry,
+    kKinds
+  };
   int seen[kKinds] = {};
   int dir_files = 0;
   for (const char* conf : {"MAIN", "ARCADE", "WORKSHOP", "ALMANAC"}) {
@@ -69,7 +79,7 @@ TEST_F(DemoTreeTest, WritesAWholeInstallation) {
         EXPECT_LE(line.size(), 78u) << line;
         if (IsCountedEntry(line)) {
           const EntryStatus status = EntryStatusOf(line);
-          ++seen[status == EntryStatus::kOnline ? kOnline
+          ++seen[status == EntryStatus::kOnline    ? kOnline
                  : status == EntryStatus::kOffLine ? kOffLine
                                                    : kDeleted];
           EXPECT_GT(EntrySizeOf(line), 0) << line;
@@ -77,10 +87,14 @@ TEST_F(DemoTreeTest, WritesAWholeInstallation) {
           continue;
         }
         Kind kind = kOther;
-        if (line.empty()) kind = kEmpty;
-        else if (line[0] == ' ') kind = kContinuation;
-        else if (line[0] == '%') kind = kDisplay;
-        else if (line.compare(0, 2, "@X") == 0) kind = kColour;
+        if (line.empty())
+          kind = kEmpty;
+        else if (line[0] == ' ')
+          kind = kContinuation;
+        else if (line[0] == '%')
+          kind = kDisplay;
+        else if (line.compare(0, 2, "@X") == 0)
+          kind = kColour;
         ++seen[kind];
         if (entry_seen && kind != kContinuation) ++seen[kAfterFirstEntry];
       }

@@ -33,15 +33,15 @@ TEST(ConfigTextTest, ShowThenMakeGivesBackEveryByte) {
   auto put = [&odd](size_t offset, std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) odd.bytes[offset + i] = static_cast<uint8_t>(text[i]);
   };
-  put(0, "  #1 \"Quoted\" \\ BBS \xCD\xBA");       // leading blanks, '#', quotes, CP437
-  put(66, std::string("LOG\0\0  ", 7));             // NULs and blanks after the text
+  put(0, "  #1 \"Quoted\" \\ BBS \xCD\xBA");  // leading blanks, '#', quotes, CP437
+  put(66, std::string("LOG\0\0  ", 7));       // NULs and blanks after the text
   put(106, "C:\\BBS\\HOST\\FOLDER\\NAMED\\TO\\THE\\VERY\\EN");  // all 40 bytes
-  put(146, "\r\n\t");                               // line ends inside a field
+  put(146, "\r\n\t");                                           // line ends inside a field
   put(40, "RESVD!");
   put(46, std::string("\0\x01\xFF", 3));
   put(300, "kept by the host");
-  put(386, "yN\0 Z8Y");                             // switches other than Y and N
-  odd.bytes[394] = ' ';                             // no ALLFILES day
+  put(386, "yN\0 Z8Y");  // switches other than Y and N
+  odd.bytes[394] = ' ';  // no ALLFILES day
   odd.SetWord(ConfigRecord::ColourOffset(1), 16);
   odd.SetWord(ConfigRecord::ColourOffset(1) + 2, 0xFFFF);
   odd.SetWord(ConfigRecord::ColourOffset(19), 31);
@@ -59,8 +59,7 @@ TEST(ConfigTextTest, ShowThenMakeGivesBackEveryByte) {
     const std::string text = FormatConfigText(c.record);
     ConfigTextError error;
     auto back = ParseConfigText(text, &error);
-    ASSERT_TRUE(back.has_value()) << "line " << error.line << ": " << error.message << "\n"
-                                  << text;
+    ASSERT_TRUE(back.has_value()) << "line " << error.line << ": " << error.message << "\n" << text;
     EXPECT_EQ(Bytes(c.record), Bytes(*back)) << text;
     EXPECT_EQ(text, FormatConfigText(*back));
   }
@@ -143,7 +142,8 @@ TEST(ConfigTextTest, BadInputNamesTheLineAndTheFault) {
       {"bbs_name = \"a\" b\n", 1, "after the closing quote"},
       {"reserved.266 = 4G\n", 1, "hexadecimal digits only"},
       // A value quoted back in a message keeps the message one printable line.
-      {"title = \"\\x0A\\xFF\"\n", 1, "must be Y or N (or an exact byte as 0xHH), not \"\\x0A\\xFF\""},
+      {"title = \"\\x0A\\xFF\"\n", 1,
+       "must be Y or N (or an exact byte as 0xHH), not \"\\x0A\\xFF\""},
       {"colour.3 = white on \x01zz\n", 1, "unknown colour \"\\x01zz\""},
   };
   for (const Case& c : kCases) {

@@ -85,8 +85,8 @@ TEST_F(InstallCheckTest, DemoTreeIsComplete) {
     EXPECT_NE(report.text.find(fact.part), std::string::npos) << report.text;
   }
   EXPECT_NE(report.text.find(folder_.path() + "/c/BBS/WORKSHOP/DIR2"), std::string::npos);
-  EXPECT_NE(CheckInstallation(fs_, clock_, folder_.path(), "/ALLF").text.find(
-                "in a run today: built (/ALLF)"),
+  EXPECT_NE(CheckInstallation(fs_, clock_, folder_.path(), "/ALLF")
+                .text.find("in a run today: built (/ALLF)"),
             std::string::npos);
 
   ToolOutput output;
@@ -116,8 +116,8 @@ TEST_F(InstallCheckTest, ReportsMissingAndEmptyFiles) {
 TEST_F(InstallCheckTest, StopsAtWhatEndsARunEarly) {
   struct Case {
     const char* label;
-    const char* file;      // relative to the tree
-    std::string bytes;     // its new content; "-" removes it
+    const char* file;   // relative to the tree
+    std::string bytes;  // its new content; "-" removes it
     const char* problem;
   };
   const Case kCases[] = {

@@ -54,17 +54,22 @@ TEST_F(VorlacfgCommandTest, BadInputWritesNothing) {
   const std::string old_record(kConfigRecordSize, 'k');
   struct Case {
     std::vector<std::string> args;
-    std::string text;      // written to in.txt first
-    const char* message;   // part of the message on standard error
+    std::string text;     // written to in.txt first
+    const char* message;  // part of the message on standard error
   };
   const Case kCases[] = {
-      {{"make", "in.txt", "-o", "OUT.CNF"}, "bbs_name = A\nshoe_size = 9\n",
+      {{"make", "in.txt", "-o", "OUT.CNF"},
+       "bbs_name = A\nshoe_size = 9\n",
        "in.txt:2: unknown key \"shoe_size\""},
-      {{"make", "in.txt", "-o", "OUT.CNF"}, "bulletin_file = " + std::string(41, 'F') + "\n",
+      {{"make", "in.txt", "-o", "OUT.CNF"},
+       "bulletin_file = " + std::string(41, 'F') + "\n",
        "in.txt:1: bulletin_file is 41 bytes long"},
-      {{"make", "in.txt", "-o", "OUT.CNF"}, "\n\ncolour.5 = 20 on 1\n", "in.txt:3: colour.5: colour 20 is outside 0-15"},
+      {{"make", "in.txt", "-o", "OUT.CNF"},
+       "\n\ncolour.5 = 20 on 1\n",
+       "in.txt:3: colour.5: colour 20 is outside 0-15"},
       {{"make", "in.txt", "-o", "OUT.CNF"}, "title = maybe\n", "in.txt:1: title must be Y or N"},
-      {{"make", "in.txt", "-o", "OUT.CNF"}, "title = Y\ntitle = N\n",
+      {{"make", "in.txt", "-o", "OUT.CNF"},
+       "title = Y\ntitle = N\n",
        "in.txt:2: duplicate key \"title\""},
       {{"make", "missing.txt", "-o", "OUT.CNF"}, "", "cannot read missing.txt"},
   };
