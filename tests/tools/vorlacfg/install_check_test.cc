@@ -181,9 +181,8 @@ TEST_F(InstallCheckTest, ShowsControlCharactersOfTheBoardsFilesAsGlyphs) {
   for (char c : report.text) {
     const auto byte = static_cast<unsigned char>(c);
     ASSERT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7f)) << "byte " << int{byte} << " in\n"
-                                                              << report.text;
+                                                             << report.text;
   }
-  EXPECT_NE(report.text.find("\"\u2190]0;x\u2022\u266a\u25d9OK"), std::string::npos)
-      << report.text;
+  EXPECT_NE(report.text.find("\"\u2190]0;x\u2022\u266a\u25d9OK"), std::string::npos) << report.text;
   EXPECT_NE(report.text.find("C:\\BBS\\\u2190[2J"), std::string::npos) << report.text;
 }
