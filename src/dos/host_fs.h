@@ -78,6 +78,13 @@ class HostFile {
   }
 };
 
+// An exclusive advisory lock on a file: held until destroyed, and given up by the kernel
+// when its holder dies.
+class HostLock {
+ public:
+  virtual ~HostLock() = default;
+};
+
 class HostFs {
  public:
   virtual ~HostFs() = default;
@@ -108,4 +115,20 @@ class HostFs {
   // The path once its last name's symbolic links are followed, folders on the way left as
   // written: the path itself when it names no link (or nothing).
   virtual int FollowLink(const std::string& path, std::string* out) = 0;
+  // Takes the lock of the file at `path` (created when missing) without waiting and writes
+  // this process's id into it. EWOULDBLOCK when another holder has it: *holder is then its
+  // process id, 0 when that cannot be read. ENOSYS where the host has no such locks.
+  virtual int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
+    (void)path;
+    (void)out;
+    *holder = 0;
+    return ENOSYS;
+  }
+  // Tells, without taking the lock or creating the file, who holds the lock of `path`:
+  // *holder is the holder's process id, 0 when that cannot be read, or -1 when nobody does.
+  virtual int LockHolder(const std::string& path, int64_t* holder) {
+    (void)path;
+    *holder = -1;
+    return ENOSYS;
+  }
 };

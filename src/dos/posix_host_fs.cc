@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,38 @@ class PosixFile : public HostFile {
   struct stat opened_;
 };
 
+class PosixLock : public HostLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { ::close(fd_); }  // the lock goes with the descriptor
+
+ private:
+  int fd_;
+};
+
+int Flock(int fd, int operation) {
+  for (;;) {
+    if (::flock(fd, operation) == 0) return 0;
+    if (errno != EINTR) return errno == EAGAIN ? EWOULDBLOCK : errno;
+  }
+}
+
+// The process id a lock file holds ("1234\n"); 0 when it holds none.
+int64_t ReadHolder(int fd) {
+  char text[32];
+  ssize_t n;
+  do {
+    n = ::pread(fd, text, sizeof text - 1, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return 0;
+  int64_t pid = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (pid > (int64_t{1} << 40)) return 0;
+    pid = pid * 10 + (text[i] - '0');
+  }
+  return pid;
+}
+
 }  // namespace
 
 int PosixHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
@@ -291,4 +324,52 @@ int PosixHostFs::FollowLink(const std::string& path, std::string* out) {
     }
   }
   return ELOOP;
+}
+
+int PosixHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
+  *holder = 0;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat st;
+  int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? ENXIO : 0;
+  if (err == 0) err = Flock(fd, LOCK_EX | LOCK_NB);
+  if (err == EWOULDBLOCK) {
+    // The holder writes its id just after it takes the lock: give it that moment.
+    for (int tries = 0; tries < 50 && (*holder = ReadHolder(fd)) == 0; ++tries) ::usleep(2000);
+  }
+  if (err == 0) {
+    const std::string text = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+      err = errno != 0 ? errno : EIO;
+    }
+  }
+  if (err != 0) {
+    ::close(fd);
+    return err;
+  }
+  *out = std::make_unique<PosixLock>(fd);
+  return 0;
+}
+
+int PosixHostFs::LockHolder(const std::string& path, int64_t* holder) {
+  *holder = -1;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  int err = Flock(fd, LOCK_SH | LOCK_NB);
+  if (err == 0) {
+    ::flock(fd, LOCK_UN);
+  } else if (err == EWOULDBLOCK) {
+    err = 0;
+    *holder = 0;
+    for (int tries = 0; tries < 50 && (*holder = ReadHolder(fd)) == 0; ++tries) ::usleep(2000);
+  }
+  ::close(fd);
+  return err;
 }

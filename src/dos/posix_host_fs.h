@@ -17,4 +17,6 @@ class PosixHostFs : public HostFs {
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
+  int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;
+  int LockHolder(const std::string& path, int64_t* holder) override;
 };

@@ -7,6 +7,7 @@ list(APPEND VORLA_CORE_SOURCES
   src/dos/line_reader.cc
   src/dos/posix_host_fs.cc
   src/dos/published_file.cc
+  src/dos/run_lock.cc
   src/dos/system_clock.cc
   src/dos/unforeseen_error.cc
 )

@@ -9,6 +9,7 @@
 
 #include "conference/conference_pass.h"
 #include "dos/drive_map.h"
+#include "dos/run_lock.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
 #include "run/config_record.h"
@@ -190,20 +191,40 @@ int Run(RunState& run, std::string_view tail) {
 
 }  // namespace
 
+namespace {
+
+// The stop message for a run lock held by the run with process id `holder` (0: unknown).
+std::string RunLockedMessage(int64_t holder) {
+  return holder > 0 ? "Another VORLA run (process " + std::to_string(holder) +
+                          ") is working in this folder"
+                    : std::string("Another VORLA run is working in this folder");
+}
+
+}  // namespace
+
 int RunDriver(std::string_view tail, Platform& platform) {
   Console console(platform.display);
   DriveMap drives;
   std::string drive_problem;
   std::optional<UnforeseenError> drive_failure;
+  // The lock comes before anything else is read or written, and is held to the very end.
+  std::optional<std::unique_ptr<HostLock>> lock;
+  int64_t holder = 0;
   try {
-    drive_problem = LoadDriveMap(platform, &drives);
+    lock = TakeRunLock(platform.host, platform.current_dir, &holder);
+    if (lock) drive_problem = LoadDriveMap(platform, &drives);
   } catch (const UnforeseenError& e) {
     drive_failure = e;
+    lock.emplace();
   }
   DosFs fs(platform.host, platform.clock, std::move(drives), platform.current_dir);
   RunState run(fs, console, platform.clock);
   try {
     if (drive_failure) throw *drive_failure;
+    if (!lock) {
+      run.StopCode = kStopRunLocked;
+      return ErrorStop(run, RunLockedMessage(holder));
+    }
     if (!drive_problem.empty()) {
       run.StopCode = kStopDriveMap;
       return ErrorStop(run, drive_problem);
@@ -239,6 +260,7 @@ int ErrorStop(RunState& run, std::string_view detail) {
       ShowMessage(console, "");
       break;
     case kStopDriveMap:
+    case kStopRunLocked:
       ShowMessage(console, detail);
       break;
     default:

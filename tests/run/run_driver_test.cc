@@ -12,6 +12,7 @@
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"
+#include "dos/run_lock.h"
 
 namespace {
 
@@ -416,3 +417,34 @@ TEST(RunConferenceLoopTest, OnlyUpperCaseXAndYAreProcessed) {
 }
 
 }  // namespace
+
+TEST_F(RunDriverTest, RunLockKeepsASecondRunOut) {
+  PutRunnableTree({}, "X");
+  memory_.set_pid(4242);
+  std::unique_ptr<HostLock> other;
+  int64_t holder = 0;
+  ASSERT_EQ(0, memory_.Lock("/bbs/VORLA.LCK", &other, &holder));
+  memory_.set_pid(1);
+
+  const std::vector<std::string> before = memory_.Entries("/bbs");
+  EXPECT_EQ(kExitErrorStop, Run());
+  EXPECT_EQ((std::vector<std::string>{"Another VORLA run (process 4242) is working in this folder",
+                                      "Program terminated abnormally!!"}),
+            display_.lines);
+  EXPECT_EQ(before, memory_.Entries("/bbs")) << "a refused run touched the tree";
+  EXPECT_EQ(4242, RunLockHolder(memory_, "/bbs").value_or(-1));
+
+  // The lock goes with its holder, and a run holds it only while it runs.
+  other.reset();
+  EXPECT_FALSE(RunLockHolder(memory_, "/bbs").has_value());
+  EXPECT_EQ(kExitNormal, Run());
+  EXPECT_FALSE(RunLockHolder(memory_, "/bbs").has_value());
+}
+
+TEST_F(RunDriverTest, RunLockThatCannotBeTakenIsAnUnforeseenStop) {
+  PutRunnableTree({}, "X");
+  host_.Fail(HostFault(HostOp::kLock, EACCES));
+  const std::vector<std::string> before = memory_.Entries("/bbs");
+  EXPECT_EQ(kExitUnforeseenStop, Run());
+  EXPECT_EQ(before, memory_.Entries("/bbs"));
+}

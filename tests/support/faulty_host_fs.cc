@@ -171,3 +171,15 @@ int FaultyHostFs::FollowLink(const std::string& path, std::string* out) {
   if (int err = Check(HostOp::kFollowLink, path); err != 0) return err;
   return base_.FollowLink(path, out);
 }
+
+int FaultyHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
+  *holder = 0;
+  if (int err = Check(HostOp::kLock, path); err != 0) return err;
+  return base_.Lock(path, out, holder);
+}
+
+int FaultyHostFs::LockHolder(const std::string& path, int64_t* holder) {
+  *holder = -1;
+  if (int err = Check(HostOp::kLock, path); err != 0) return err;
+  return base_.LockHolder(path, holder);
+}

@@ -27,6 +27,7 @@ enum class HostOp {
   kSetMode,
   kSyncDir,
   kFollowLink,
+  kLock,
   // HostFile calls
   kRead,
   kWrite,
@@ -103,6 +104,8 @@ class FaultyHostFs : public HostFs {
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
+  int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;
+  int LockHolder(const std::string& path, int64_t* holder) override;
 
   // For the wrapped files: the error to give this call, or 0. For a write, *allowed
   // receives how many of the n bytes may still be stored.

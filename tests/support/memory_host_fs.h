@@ -34,6 +34,8 @@ class MemoryHostFs : public HostFs {
   void set_umask(uint32_t mask) { umask_ = mask; }
   // A file system that cannot swap names answers Exchange with EINVAL.
   void set_exchange(bool supported) { exchange_ = supported; }
+  // The process id that Lock records for its holder.
+  void set_pid(int64_t pid) { pid_ = pid; }
 
   int Open(const std::string& path, OpenMode mode, uint32_t perm,
            std::unique_ptr<HostFile>* out) override;
@@ -47,6 +49,9 @@ class MemoryHostFs : public HostFs {
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
+  // Locks are kept beside the tree: no lock file appears in it.
+  int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;
+  int LockHolder(const std::string& path, int64_t* holder) override;
 
   struct Data {
     std::string bytes;
@@ -75,4 +80,7 @@ class MemoryHostFs : public HostFs {
   uint64_t next_inode_ = 2;
   uint32_t umask_ = 022;
   bool exchange_ = true;
+  int64_t pid_ = 1;
+  std::shared_ptr<std::map<std::string, int64_t>> locks_ =
+      std::make_shared<std::map<std::string, int64_t>>();  // path -> holder
 };
