@@ -519,8 +519,13 @@ void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view d
     for (const std::string& piece : pieces) {
       std::optional<Resolved> r = Resolve(piece);
       std::unique_ptr<HostFile> in;
-      // A piece that cannot be opened contributes nothing.
-      if (!r || OpenHost(r->host, OpenMode::kRead, &in) != 0) continue;
+      // A piece that is not there contributes nothing; one that is there but cannot be
+      // read fails the join, rather than leaving a listing without it.
+      if (!r) continue;
+      if (int err = OpenHost(r->host, OpenMode::kRead, &in); err != 0) {
+        if (err == ENOENT || err == ENOTDIR) continue;
+        ThrowHostError(err, "opening " + r->host);
+      }
       out->AppendFile(*in, r->host);
     }
     out->Close();

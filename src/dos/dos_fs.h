@@ -122,9 +122,10 @@ class DosFs {
   std::optional<HostStat> Snapshot(std::string_view name);
   // `expected` is the Snapshot taken before the DIR file was backed up.
   std::unique_ptr<DirRewrite> BeginDirRewrite(std::string_view name, const HostStat& expected);
-  // Joins the pieces' bytes in order into `destination` (published); a piece that cannot
-  // be opened contributes nothing, and no byte 26 is added or honoured. A failure throws
-  // and leaves the previous `destination` in place.
+  // Joins the pieces' bytes in order into `destination` (published); a piece that is not
+  // there contributes nothing, and no byte 26 is added or honoured. A piece that is there
+  // but cannot be opened or read, or a result that cannot be written, throws and leaves
+  // the previous `destination` in place.
   void JoinFiles(const std::vector<std::string>& pieces, std::string_view destination);
 
   // Folders whose entries must survive a power loss (a DIR file was replaced in them) are

@@ -200,10 +200,11 @@ std::string RunLockedMessage(int64_t holder) {
                     : std::string("Another VORLA run is working in this folder");
 }
 
-}  // namespace
+void ReportError(Platform& platform, const std::string& line) {
+  if (platform.error_output) platform.error_output(line);
+}
 
-int RunDriver(std::string_view tail, Platform& platform) {
-  Console console(platform.display);
+int DriveRun(std::string_view tail, Platform& platform, Console& console) {
   DriveMap drives;
   std::string drive_problem;
   std::optional<UnforeseenError> drive_failure;
@@ -219,6 +220,12 @@ int RunDriver(std::string_view tail, Platform& platform) {
   }
   DosFs fs(platform.host, platform.clock, std::move(drives), platform.current_dir);
   RunState run(fs, console, platform.clock);
+  // Beside the stop's own screen, one line on standard error names what failed, where and
+  // why, for the operator reading a cron mail.
+  const auto stop = [&](const UnforeseenError& e) {
+    ReportError(platform, UnforeseenErrorLine(e, platform.current_dir));
+    return UnforeseenErrorStop(run, e);
+  };
   try {
     if (drive_failure) throw *drive_failure;
     if (!lock) {
@@ -231,15 +238,31 @@ int RunDriver(std::string_view tail, Platform& platform) {
     }
     return Run(run, tail);
   } catch (const UnforeseenError& e) {
-    return UnforeseenErrorStop(run, e);
+    return stop(e);
   } catch (const std::bad_alloc&) {
-    return UnforeseenErrorStop(run, UnforeseenError{kErrOutOfMemory, "out of memory"});
+    return stop(UnforeseenError{kErrOutOfMemory, "running"});
   } catch (const std::length_error& e) {
-    return UnforeseenErrorStop(run, UnforeseenError{kErrOutOfMemory, e.what()});
+    return stop(UnforeseenError{kErrOutOfMemory, e.what()});
   } catch (const std::exception& e) {
     // A value out of range for an operation: the run's illegal function call.
-    return UnforeseenErrorStop(run, UnforeseenError{kErrIllegalFunction, e.what()});
+    return stop(UnforeseenError{kErrIllegalFunction, e.what()});
   }
+}
+
+}  // namespace
+
+int RunDriver(std::string_view tail, Platform& platform) {
+  Console console(platform.display);
+  int status = DriveRun(tail, platform, console);
+  // A console that could not be written (a full disk, a closed pipe) did not stop the work,
+  // but the operator saw none of it: the run does not count as a success.
+  if (const int err = platform.display.WriteFailure(); err != 0) {
+    ReportError(platform,
+                UnforeseenErrorLine(UnforeseenError{kErrDeviceIo, "writing standard output", err},
+                                    platform.current_dir));
+    if (status == kExitNormal) status = kExitUnforeseenStop;
+  }
+  return status;
 }
 
 int ErrorStop(RunState& run, std::string_view detail) {
@@ -284,6 +307,11 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error) {
   } catch (const UnforeseenError&) {
   }
   for (const std::string& text : lines) ShowMessage(console, text);
+  // A stop after the log's normal end (the joins come after it) is told there too.
+  try {
+    run.log.LogLateStop(run.clock, error.number);
+  } catch (const UnforeseenError&) {
+  }
   CloseOpenFiles(run);
   try {
     console.Finish();

@@ -19,6 +19,9 @@ struct Platform {
   Clock& clock;
   Display& display;
   std::string current_dir;  // host folder that relative DOS paths start from
+  // Takes the one line that an unforeseen stop or a console that could not be written
+  // leaves for the operator (standard error); nothing is written without it.
+  std::function<void(std::string_view)> error_output = {};
 };
 
 // Exit statuses of a run.
@@ -33,7 +36,9 @@ inline constexpr int kStopConfigShort = 3;     // configuration file shorter tha
 inline constexpr int kStopDriveMap = 4;        // a malformed line in VORLA.DRV
 inline constexpr int kStopRunLocked = 5;       // another run holds the folder's run lock
 
-// One run over the command tail (what follows the program name). Returns the exit status.
+// One run over the command tail (what follows the program name). Returns the exit status:
+// an unforeseen stop, or a normal end on a console that could not be written, gives
+// kExitUnforeseenStop with one line to platform.error_output.
 int RunDriver(std::string_view tail, Platform& platform);
 
 // The orderly stop for run.StopCode: its message on the cleared screen, then every open

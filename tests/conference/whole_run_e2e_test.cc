@@ -1,13 +1,12 @@
 // The real binary on a temporary copy of the fixture BBS (fixture_bbs.h) writes the bytes
 // of the in-process first run, dates and times aside: the same files, nothing more.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "conference/fixture_bbs.h"
 #include "dos/posix_host_fs.h"

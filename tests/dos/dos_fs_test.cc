@@ -342,4 +342,32 @@ TEST_F(DosFsTest, AFailedJoinLeavesThePreviousResult) {
   EXPECT_FALSE(memory_.Exists(std::string("/run/ALLFILES.TXT") + kTempSuffix));
 }
 
+TEST_F(DosFsTest, AJoinPieceThatIsThereButCannotBeReadFailsTheJoin) {
+  memory_.PutFile("/run/HEAD", "head|");
+  memory_.PutFile("/run/BODY", "body|");
+  struct Case {
+    const char* label;
+    HostFault fault;
+    int number;
+  };
+  const Case kCases[] = {
+      {"no permission", HostFault(HostOp::kOpen, EACCES).Path("BODY").Mode(OpenMode::kRead), 70},
+      {"no descriptor left", HostFault(HostOp::kOpen, EMFILE).Path("BODY").Mode(OpenMode::kRead),
+       67},
+      {"device error on read", HostFault(HostOp::kRead, EIO).Path("BODY"), 57},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile("/run/ALLFILES.TXT", "the old listing");
+    faulty_.ClearFaults();
+    faulty_.Fail(c.fault);
+    EXPECT_EQ(c.number, ErrorOf([&] { fs_.JoinFiles({"HEAD", "BODY"}, "ALLFILES.TXT"); }));
+    EXPECT_EQ("the old listing", memory_.GetFile("/run/ALLFILES.TXT"));
+  }
+  // A piece that is not there adds nothing, nor does one in a folder that is not there.
+  faulty_.ClearFaults();
+  fs_.JoinFiles({"HEAD", "NOPIECE", "NOFOLDER\\X", "BODY"}, "ALLFILES.TXT");
+  EXPECT_EQ("head|body|", memory_.GetFile("/run/ALLFILES.TXT"));
+}
+
 }  // namespace

@@ -337,8 +337,9 @@ TEST(DosFsOverPosixTest, AFifoIsNoFileAndIsNeverWaitedFor) {
   EXPECT_EQ(-1, fs.GetFileDate("PIPE").month);
   EXPECT_THROW(fs.OpenLines("PIPE"), UnforeseenError);
   EXPECT_THROW(fs.Append("PIPE"), UnforeseenError);  // no reader: refused, not waited for
-  fs.JoinFiles({"PIPE"}, "JOINED");
-  EXPECT_EQ(0u, fs.FileLength("JOINED"));
+  // A piece that is there but is no file fails the join, which then publishes nothing.
+  EXPECT_THROW(fs.JoinFiles({"PIPE"}, "JOINED"), UnforeseenError);
+  EXPECT_FALSE(fs.FileExists("JOINED"));
   stdfs::remove_all(root);
 }
 
