@@ -333,6 +333,20 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
   }
 }
 
+TEST_F(ListingBodyTest, EntriesOfEveryDosNameAreKept) {
+  // File names may begin with punctuation, "z" or the braces: such a first entry starts the
+  // entry section, so neither the rewrite nor the listing drops it.
+  for (const char* name : {"!K6DEMO!.ZIP", "zOOM.ZIP", "~TILDE.ZIP"}) {
+    SCOPED_TRACE(name);
+    const std::string entries = Lines({Entry(name, 4000, "03-01-92", "odd name"), " more about it",
+                                       Entry("NEXT.ZIP", 5, "03-01-92", "next")});
+    memory_.PutFile(kDirHost, Lines({"Sysop's header"}) + entries);
+    const Result r = List();
+    EXPECT_EQ(kMarker + std::string("\r\n") + entries, DirFile());
+    EXPECT_EQ(Entry(name, 4000, "03-01-92", "odd name"), SplitLines(r.body)[0]);
+  }
+}
+
 TEST_F(ListingBodyTest, FailedRewriteLeavesTheDirFileAsItWas) {
   const std::string dir = Lines({"Sysop's header", Entry("ONE.ZIP", 1, "03-01-92", "one"), " more",
                                  Entry("TWO.ZIP", 2, "03-01-92", "two")});
