@@ -144,4 +144,47 @@ TEST(WholeRunTest, FirstAndSecondRunMatchTheGoldenFiles) {
   ExpectPagesAgree(after["/run/ALLFILES.TXT"]);
 }
 
+// The figures a run's summary lines give the shared directory, without the running number.
+std::vector<std::string> SharedDirFigures(MemoryHostFs& host, const std::string& path) {
+  std::vector<std::string> figures;
+  for (const std::string& line : SplitLines(host.GetFile(path).value_or(""))) {
+    const size_t at = line.find("Shared Text Files");
+    if (at != std::string::npos) figures.push_back(line.substr(at));
+  }
+  return figures;
+}
+
+TEST(WholeRunTest, SharedDirFileShowsTheSameCountsInEveryConference) {
+  // The main board and the Amiga conference both list SHARED. An upload after the first
+  // run makes the main board count it again and write its header file; the Amiga
+  // conference then finds that header newer than the DIR file, but its own stored record
+  // holds the first run's counts.
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+
+  clock.Set(2026, 3, 14, 19, 5, 0);
+  host.PutFile("/c/BBS/FILES/SHARED",
+               *host.GetFile("/c/BBS/FILES/SHARED") +
+                   "MODEMS.TXT       4444  03-14-93  Modem settings that work\r\n",
+               clock.NowEpoch());
+  clock.Set(2026, 3, 15, 2, 30, 1);
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+
+  const std::string counted =
+      "Shared Text Files                 @X0E          4" + std::string(16, ' ') + "30,000 ";
+  EXPECT_EQ(std::vector<std::string>{counted}, SharedDirFigures(host, "/c/BBS/MENUS/DIRMAIN"));
+  EXPECT_EQ(std::vector<std::string>{counted}, SharedDirFigures(host, "/c/BBS/MENUS/DIRAMIGA"));
+  EXPECT_EQ((std::vector<std::string>{counted, counted}), SharedDirFigures(host, "/c/BBS/BULLET1"));
+  // Both conferences stored the new counts: the main board's record 4 + 2, Amiga's 2 + 2.
+  const std::string main_stats = host.GetFile("/c/BBS/STATS/1.DAT").value_or("");
+  const std::string amiga_stats = host.GetFile("/c/BBS/STATS/3.DAT").value_or("");
+  ASSERT_GE(main_stats.size(), 6u * 18);
+  ASSERT_GE(amiga_stats.size(), 4u * 18);
+  EXPECT_EQ(main_stats.substr(5 * 18, 18), amiga_stats.substr(3 * 18, 18));
+}
+
 }  // namespace
