@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "version.h"
+
 void FindField(std::string_view text, std::string_view delimiter, int n, int* start, int* length) {
   if (delimiter.empty()) {
     *length = -1;
@@ -93,10 +95,11 @@ void SelectConfigFiles(CommandLine* line) {
 std::optional<std::string> HelpText(std::string_view tail) {
   while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
   while (!tail.empty() && tail.back() == ' ') tail.remove_suffix(1);
-  if (tail == "--version") return std::string("VORLA v:3.60\n");
+  if (tail == "--version") return std::string("VORLA v:" VORLA_VERSION "\n");
   if (tail != "--help" && tail != "-h" && tail != "/?") return std::nullopt;
   return std::string(
-      "VORLA v:3.60: builds the file listings, directory headers, menus and bulletin of a\n"
+      "VORLA v:" VORLA_VERSION
+      ": builds the file listings, directory headers, menus and bulletin of a\n"
       "conference-based DOS BBS, and keeps its DIR files in their maintained form.\n"
       "\n"
       "Usage: vorla [/CONF:nn] [/ALLF] [/MONO]\n"

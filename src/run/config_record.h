@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "version.h"
+
 inline constexpr size_t kConfigRecordSize = 455;  // stored on disk; do not change
 
 // Byte offsets and widths of the record's fields (stored on disk; do not change).
@@ -55,7 +57,7 @@ class DosFs;
 // them). A failure throws UnforeseenError.
 ConfigRecord ReadConfigRecord(DosFs& fs, std::string_view file_name);
 
-inline constexpr char kProgramBanner[] = " VORLA v:3.60 ";
+inline constexpr char kProgramBanner[] = " VORLA v:" VORLA_VERSION " ";
 
 // The settings tables. A(k), B(k), C(k) as the run refers to them; every entry is empty
 // until set. B(k) and C(k) hold the hexadecimal texts of colour slot k's foreground and

@@ -12,6 +12,7 @@
 #include "demo/demo_tree.h"
 #include "dos/posix_host_fs.h"
 #include "dos/unforeseen_error.h"
+#include "version.h"
 
 namespace {
 

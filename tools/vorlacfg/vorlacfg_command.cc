@@ -3,6 +3,7 @@
 #include "common/host_files.h"
 #include "dos/unforeseen_error.h"
 #include "run/config_record.h"
+#include "version.h"
 #include "vorlacfg/config_text.h"
 #include "vorlacfg/install_check.h"
 
