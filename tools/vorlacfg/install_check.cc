@@ -13,6 +13,7 @@
 #include "dos/drive_map.h"
 #include "run/command_line.h"
 #include "run/config_record.h"
+#include "run/console_display.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ class Checker {
   }
 
  private:
-  void Say(const std::string& line) { report_.text += line + "\n"; }
+  // Every line names the board's own texts (names, paths, descriptions): shown with their
+  // control codes made visible, as the status screen shows them.
+  void Say(const std::string& line) { report_.text += WithVisibleControls(line) + "\n"; }
   void Problem(const std::string& what) {
     report_.problems.push_back(what);
     Say("    MISSING: " + what);
