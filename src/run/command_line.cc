@@ -107,12 +107,14 @@ std::optional<std::string> HelpText(std::string_view tail) {
       "  /CONF:nn  use configuration nn (1-99): VORLAnn.CNF and CONFnn.VRL instead of\n"
       "            VORLA.CNF and CONF.VRL\n"
       "  /ALLF     build ALLFILES.TXT and the conference listings on any day\n"
-      "  /MONO     draw the status screen without colours\n"
+      "  /MONO     draw the status screen without colours (so does a NO_COLOR variable)\n"
+      "  --help, -h, /?  print this text\n"
+      "  --version       print the version\n"
       "\n"
       "Run it in the folder that holds the configuration, the selection file and VORLA.DRV.\n"
       "VORLA.DRV (optional) maps each DOS drive to a host folder, one drive a line,\n"
       "for example:  C: /srv/bbs/c   (blank lines and lines starting with ';' are ignored).\n"
       "\n"
       "Exit status: 0 finished, 1 stopped on a missing or unusable input file,\n"
-      "2 stopped on an unforeseen error. More: the README of the VORLA sources.\n");
+      "2 stopped on an unforeseen error. More: man vorla.\n");
 }
