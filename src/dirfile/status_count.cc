@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "base/status_screen.h"
 #include "dirfile/dir_line.h"
 #include "dos/unforeseen_error.h"
-#include "run/status_screen.h"
 
 namespace {
 
