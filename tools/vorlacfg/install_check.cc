@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/conference_file.h"
 #include "base/settings.h"
 #include "common/host_files.h"
-#include "conference/conference_file.h"
 #include "conference/directory_pass.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
