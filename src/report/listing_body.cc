@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "base/picture.h"
+#include "base/status_screen.h"
 #include "dirfile/dir_line.h"
 #include "dirfile/status_count.h"
-#include "report/picture.h"
-#include "run/status_screen.h"
 
 namespace {
 
