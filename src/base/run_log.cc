@@ -41,6 +41,10 @@ void RunLog::LogMissingFile(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Unable to Find " + std::string(path));
 }
 
+void RunLog::LogHeldOpen(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Held Open, Not Rewritten " + std::string(path));
+}
+
 void RunLog::LogNormalEnd(Clock& clock) {
   Write(std::string(kLogPrefix) + "VORLA Program Terminated Normally at " + TimeText(clock.Now()));
   Write(kSeparator);

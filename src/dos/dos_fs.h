@@ -4,6 +4,7 @@
 // services the run needs with DOS result values.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,6 +65,11 @@ class DosFs {
 
   HostFs& host() { return host_; }
   Clock& clock() { return clock_; }
+
+  // How long a DIR file rewrite waits for other processes to let go of the file (see
+  // DirRewrite); 10 seconds unless set.
+  void SetHeldOpenWait(std::chrono::milliseconds wait) { held_open_wait_ = wait; }
+  std::chrono::milliseconds held_open_wait() const { return held_open_wait_; }
 
   // The host path a DOS path names. The text ends at its first NUL; blanks at the end of
   // it (and of each folder name) are not part of the name, nor are dots at the end of a
@@ -170,4 +176,5 @@ class DosFs {
   std::set<std::string> plain_rename_;                 // folders where no spare is kept
   std::set<std::pair<uint64_t, uint64_t>> published_;  // files published: device, inode
   std::vector<std::string> folders_to_sync_;           // in the order first noted
+  std::chrono::milliseconds held_open_wait_{10000};
 };

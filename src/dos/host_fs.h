@@ -67,6 +67,25 @@ class HostFile {
   // so nobody is reading it or can still read it through an earlier open; EAGAIN when
   // one does; any other value when the host cannot tell.
   virtual int CheckUnshared() { return ENOSYS; }
+  // A write lease on the file, however it was opened here: 0 when granted, which the host
+  // does only while no other open description of the file exists anywhere, and from then
+  // on makes anybody's open of it wait until the lease is given back; EAGAIN while another
+  // open description exists; any other value where the host cannot grant one (a network
+  // file system, a file of another owner).
+  virtual int TakeWriteLease() { return ENOSYS; }
+  // Whether anybody began to open the file since the lease was granted (their open waits).
+  virtual bool LeaseBroken() { return false; }
+  virtual void ReleaseLease() {}
+  // Notes opens and closes of the file by anybody. The first call starts noting and returns
+  // at once; each later one waits up to `timeout_ms` for one and adds those that came since
+  // the last call to *opened and *closed. 0 when some came, ETIMEDOUT when none did, another
+  // value when the host cannot tell.
+  virtual int WaitForOpenOrClose(int timeout_ms, int* opened, int* closed) {
+    (void)timeout_ms;
+    (void)opened;
+    (void)closed;
+    return ENOSYS;
+  }
   // Copies up to `n` bytes from `source`'s position to this file's position inside the
   // kernel, both positions moving on; *copied is 0 at the source's end. ENOSYS when the
   // host cannot do it for these two files: the caller then reads and writes.

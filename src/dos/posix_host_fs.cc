@@ -2,14 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>  // renameat2
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -20,6 +24,18 @@ void FillStat(const struct stat& st, HostStat* out) {
   out->mode = static_cast<uint32_t>(st.st_mode & 07777);
   out->device = static_cast<uint64_t>(st.st_dev);
   out->inode = static_cast<uint64_t>(st.st_ino);
+}
+
+// The notice that somebody opens a leased file comes as SIGIO, whose default action ends
+// the process: the run asks for the notice itself (F_GETLEASE) and takes no signal.
+void IgnoreLeaseSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction old {};
+    if (::sigaction(SIGIO, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+      ::signal(SIGIO, SIG_IGN);
+    }
+  });
 }
 
 class PosixFile : public HostFile {
@@ -148,6 +164,7 @@ class PosixFile : public HostFile {
   // A write lease is granted only while this is the file's one open description; it is
   // given back at once, before anybody could ask for the file.
   int CheckUnshared() override {
+    IgnoreLeaseSignal();
     if (::fcntl(fd_, F_SETLEASE, F_WRLCK) != 0) {
       return errno == EAGAIN || errno == EBUSY ? EAGAIN : errno;
     }
@@ -155,7 +172,54 @@ class PosixFile : public HostFile {
     return 0;
   }
 
+  int TakeWriteLease() override {
+    IgnoreLeaseSignal();
+    if (::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0) return 0;
+    return errno == EAGAIN || errno == EBUSY ? EAGAIN : errno;
+  }
+
+  bool LeaseBroken() override { return ::fcntl(fd_, F_GETLEASE) != F_WRLCK; }
+
+  void ReleaseLease() override { ::fcntl(fd_, F_SETLEASE, F_UNLCK); }
+
+  int WaitForOpenOrClose(int timeout_ms, int* opened, int* closed) override {
+    if (notify_fd_ < 0) {
+      // Watched through the descriptor, so that it is this very file even once renamed.
+      notify_fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+      if (notify_fd_ < 0) return errno;
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      if (::inotify_add_watch(notify_fd_, self.c_str(),
+                              IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        const int err = errno;
+        ::close(notify_fd_);
+        notify_fd_ = -1;
+        return err;
+      }
+      return 0;
+    }
+    pollfd p{notify_fd_, POLLIN, 0};
+    const int n = ::poll(&p, 1, timeout_ms);
+    if (n < 0) return errno == EINTR ? 0 : errno;
+    if (n == 0) return ETIMEDOUT;
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+      const ssize_t got = ::read(notify_fd_, events, sizeof events);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        if (e->mask & IN_OPEN) ++*opened;
+        if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) ++*closed;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return 0;
+  }
+
   int Close() override {
+    if (notify_fd_ >= 0) {
+      ::close(notify_fd_);
+      notify_fd_ = -1;
+    }
     if (fd_ < 0) return 0;
     int fd = fd_;
     fd_ = -1;
@@ -166,6 +230,7 @@ class PosixFile : public HostFile {
  private:
   int fd_;
   struct stat opened_;
+  int notify_fd_ = -1;  // inotify instance of WaitForOpenOrClose
 };
 
 class PosixLock : public HostLock {

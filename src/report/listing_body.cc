@@ -201,6 +201,10 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   const uint64_t text_end = input->consumed();
   input->Close();
   if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
-  if (rewrite) done.rewritten = rewrite->Commit() == DirRewrite::Outcome::kReplaced;
+  if (rewrite) {
+    const DirRewrite::Outcome result = rewrite->Commit();
+    done.rewritten = result == DirRewrite::Outcome::kReplaced;
+    done.held_open = result == DirRewrite::Outcome::kHeldOpen;
+  }
   return listing_state;
 }

@@ -27,6 +27,7 @@ struct ListingSectionOutcome {
   std::string backup_path;  // the backup's name when a backup was attempted, else empty
   bool backed_up = false;   // the backup copy was made
   bool rewritten = false;   // the DIR file was replaced by its maintained form
+  bool held_open = false;   // another process held the DIR file open: it was left as it is
 };
 
 // Writes the directory's section after its header and keeps the DIR file maintained.

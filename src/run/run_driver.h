@@ -3,6 +3,7 @@
 // ALLFILES.TXT, and the two early stops.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ struct Platform {
   // Takes the one line that an unforeseen stop or a console that could not be written
   // leaves for the operator (standard error); nothing is written without it.
   std::function<void(std::string_view)> error_output = {};
+  // How long a DIR file that another process holds open is waited for before it is left
+  // as it stands for this run.
+  std::chrono::milliseconds held_open_wait{10000};
 };
 
 // Exit statuses of a run.

@@ -67,6 +67,15 @@ class FaultyFile : public HostFile {
     if (int err = fs_.Check(HostOp::kCheckUnshared, path_); err != 0) return err;
     return base_->CheckUnshared();
   }
+  int TakeWriteLease() override {
+    if (int err = fs_.Check(HostOp::kLease, path_); err != 0) return err;
+    return base_->TakeWriteLease();
+  }
+  bool LeaseBroken() override { return base_->LeaseBroken(); }
+  void ReleaseLease() override { base_->ReleaseLease(); }
+  int WaitForOpenOrClose(int timeout_ms, int* opened, int* closed) override {
+    return base_->WaitForOpenOrClose(timeout_ms, opened, closed);
+  }
   int Close() override {
     if (closed_) return 0;
     closed_ = true;

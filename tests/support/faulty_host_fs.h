@@ -40,6 +40,7 @@ enum class HostOp {
   kFileMode,
   kIdentify,
   kCheckUnshared,
+  kLease,
   kWriteBack,
   kCount
 };

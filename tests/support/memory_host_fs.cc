@@ -96,6 +96,13 @@ class MemoryFile : public HostFile {
     if (!data_ || !Writable()) return EBADF;
     return data_.use_count() <= 2 ? 0 : EAGAIN;
   }
+  // Granted while this file and its entry are the only sharers of the data; nobody else
+  // can open or close it while the test's one thread is in the run.
+  int TakeWriteLease() override {
+    if (!data_) return EBADF;
+    return data_.use_count() <= 2 ? 0 : EAGAIN;
+  }
+  int WaitForOpenOrClose(int, int*, int*) override { return ETIMEDOUT; }
   int Close() override {
     data_.reset();
     return 0;
