@@ -8,7 +8,7 @@ constexpr char kAllFilesListing[] = "ALLFILES.TXT";
 constexpr char kJoinTemporary[] = "VORLA$$$.TMP";
 constexpr int kStatusRow = 15, kStatusCol = 25;
 
-bool ListingsBuilt(const RunState& run) { return run.settings.A[12] == "Y"; }
+bool ListingsBuilt(const RunState& run) { return run.settings.build_listings; }
 
 }  // namespace
 
@@ -24,7 +24,8 @@ std::string ListingStem(std::string_view conf_name) {
 ListingFile& AllFilesListing(RunState& run) {
   if (!run.all_files_listing) {
     run.all_files_listing = std::make_unique<ListingFile>(
-        run.fs, kAllFilesListing, run.settings.A[3] + "ALLFILES.VRL", run.PlannedAllFilesIndex);
+        run.fs, kAllFilesListing, run.settings.listing_folder + "ALLFILES.VRL",
+        run.PlannedAllFilesIndex);
   }
   return *run.all_files_listing;
 }
@@ -46,7 +47,7 @@ void OpenListingFiles(RunState& run) {
       planned = it->second;
     }
     run.own_listing = std::make_unique<ListingFile>(
-        run.fs, stem + ".TXT", run.settings.A[3] + stem + ".VRL", std::move(planned));
+        run.fs, stem + ".TXT", run.settings.listing_folder + stem + ".VRL", std::move(planned));
     run.listing = run.own_listing.get();
     WriteOwnIndexHead(run.listing->index());
     run.ListingPage = 0;
@@ -60,7 +61,7 @@ void HandOverPages(RunState& run) {
 
 void JoinConferenceListing(RunState& run) {
   const std::string stem = ListingStem(run.ConfName);
-  const std::string& folder = run.settings.A[3];
+  const std::string& folder = run.settings.listing_folder;
   std::string status = "Preparing " + stem + ".TXT";
   if (stem.size() < 23) status.append(23 - stem.size(), ' ');
   run.console.PrintAt(kStatusRow, kStatusCol, 14, 9, status);

@@ -54,8 +54,8 @@ class Planner {
       dir_list->Close();
       const Settings& settings = run_.settings;
       for (int n = kRecentUploads; n <= kPrivateUploads; ++n) {
-        if (n == kRecentUploads && settings.A[9] == "N") n = kPrivateUploads;
-        if (n == kPrivateUploads && settings.A[10] == "N") break;
+        if (n == kRecentUploads && !settings.recent_uploads) n = kPrivateUploads;
+        if (n == kPrivateUploads && !settings.private_uploads) break;
         const std::string path = UploadDirFilePath(record, n);
         std::string description = conf_name;
         if (n == kRecentUploads) {
@@ -111,7 +111,7 @@ class Planner {
 void PlanListings(RunState& run) {
   run.PlannedAllFilesIndex.clear();
   run.PlannedOwnIndexes.clear();
-  if (run.settings.A[12] != "Y") return;
+  if (!run.settings.build_listings) return;
   Planner planner(run);
   uint64_t count = run.selection_file->Length();
   if (count > INT_MAX) count = INT_MAX;

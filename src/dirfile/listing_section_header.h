@@ -3,9 +3,9 @@
 
 #include <string_view>
 
+#include "base/settings.h"
 #include "dirfile/dir_counters.h"
 #include "dos/byte_sink.h"
-#include "run/config_record.h"
 
 // The lines a section header counts on its page: the form feed and the nine box lines.
 inline constexpr int kSectionHeaderLines = 10;

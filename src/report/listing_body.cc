@@ -89,8 +89,7 @@ void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out
 
 }  // namespace
 
-int64_t SectionPages(bool has_entry_section, int64_t lines_after_first_entry) {
-  if (!has_entry_section) return 0;
+int64_t SectionPages(int64_t lines_after_first_entry) {
   // The first page holds what fits below the header; a page break comes before each line
   // that finds its page full.
   constexpr int64_t kFirstPageRoom = kPageLineLimit - kSectionHeaderLines;
@@ -111,7 +110,7 @@ int64_t CountSectionPages(DosFs& fs, std::string_view dir_file_path) {
   int64_t lines = 0;
   while (found && input->Next(&line)) ++lines;
   input->Close();
-  return SectionPages(found, lines);
+  return SectionPages(lines);
 }
 
 std::string_view ContinuationFix(std::string_view line, std::string* scratch) {
@@ -126,7 +125,7 @@ std::string_view ContinuationFix(std::string_view line, std::string* scratch) {
 std::string PageRule() { return std::string(kRuleWidth, kRuleChar); }
 
 std::string PageFooter(const Settings& settings, int64_t page) {
-  std::string_view banner = settings.A[18];
+  std::string_view banner = settings.banner;
   while (!banner.empty() && banner.front() == ' ') banner.remove_prefix(1);
   return std::string(banner) + " Allfiles listing." + std::string(35, ' ') +
          " Page :" + PlainNumber(page);
@@ -139,7 +138,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   ListingSectionOutcome& done = outcome != nullptr ? *outcome : local;
   done = ListingSectionOutcome{};
   const std::string dir_path(WithoutTrailingBlanks(args.dir_file_path));
-  const bool listed = args.body != nullptr && settings.A[12] == "Y" && args.dir_number <= 1000;
+  const bool listed = args.body != nullptr && settings.build_listings && args.dir_number <= 1000;
 
   // Marker check.
   std::unique_ptr<LineReader> input = fs.OpenLines(dir_path);
@@ -179,9 +178,11 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     }
   }
   if (!found) {
-    // No entry section: a listed directory's section is its header alone, and a DIR file
-    // being maintained is left unchanged rather than losing its lines.
+    // No entry section: a listed directory's page is closed all the same, since its header
+    // began one, and a DIR file being maintained is left unchanged rather than losing its
+    // lines.
     input->Close();
+    if (listed) PageWriter(*args.body, settings, page_lines, listing_page).CloseSection();
     return listing_state;
   }
 

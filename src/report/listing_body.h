@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/settings.h"
 #include "dos/byte_sink.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "report/listing_index.h"
-#include "run/config_record.h"
 
 inline constexpr int kPageLineLimit = 57;
 inline constexpr int kLineBlockSize = 250;
@@ -34,7 +34,8 @@ struct ListingSectionOutcome {
 // The directory is listed when `args.body` is set, SettingsA(12) is "Y" and the directory
 // number is at most 1000: the DIR lines from the first line that can start the entry section
 // go to the body in pages of 57 counted lines, each page closed by a rule and a footer with
-// its number; the last page is filled up. A section without such a line writes nothing.
+// its number; the last page is filled up. A section without such a line is its last page
+// alone, filled up and closed.
 //
 // A DIR file whose first line is not its marker line is backed up first, and then, when it
 // holds an entry line, replaced by the marker line and its lines from the first entry line
@@ -48,10 +49,9 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
                         ListingSectionOutcome* outcome = nullptr);
 
 // The pages a directory's section adds to the listing body, its section header included:
-// none when the DIR file holds no line that can start the entry section (the section is the
-// header alone), else its first page and one more for every page break the lines after
-// the first entry line cause.
-int64_t SectionPages(bool has_entry_section, int64_t lines_after_first_entry);
+// the first page (closed even when the DIR file holds no line that can start the entry
+// section), and one more for every page break the lines after the first entry line cause.
+int64_t SectionPages(int64_t lines_after_first_entry);
 // The same for a DIR file as WriteListingSection would list it, read from the file (its
 // first line, a marker line or not, cannot start the entry section). A failure to open or
 // read the file throws UnforeseenError.

@@ -7,13 +7,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/settings.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_files.h"
 #include "conference/listing_plan.h"
 #include "dos/drive_map.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
-#include "run/config_record.h"
 #include "run/status_screen.h"
 
 namespace {
@@ -108,7 +108,6 @@ int Run(RunState& run, std::string_view tail) {
   Settings& settings = run.settings;
 
   run.ConfIndex = 0;
-  settings.A[18] = kProgramBanner;
   run.ShareLoaded = fs.TestShare();
   run.Stamp = MakeRunStamp(clock);
   run.RunWeekday = clock.Now().weekday + 1;
@@ -129,21 +128,21 @@ int Run(RunState& run, std::string_view tail) {
     return ErrorStop(run);
   }
   BuildSettings(ReadConfigRecord(fs, run.ConfigFileName), run.RunWeekday, &settings);
-  if (run.AllFilesRequest) settings.A[12] = "Y";
-  const bool build_listings = settings.A[12] == "Y";
+  if (run.AllFilesRequest) settings.build_listings = true;
+  const bool build_listings = settings.build_listings;
 
   // Screen, log and bulletin.
   console.SetColours(7, 0);
   console.Clear();
   ShowStatusScreen(console);
-  run.log.StartRunLog(fs, clock, settings.A[14]);
-  if (settings.A[5] == "Y") {
-    run.bulletin = fs.Publish(settings.A[6]);
+  run.log.StartRunLog(fs, clock, settings.run_log);
+  if (settings.write_bulletin) {
+    run.bulletin = fs.Publish(settings.bulletin_file);
     WriteBulletinHeader(*run.bulletin, clock, settings);
   }
 
   // The conference file and the selection file, open for the whole loop.
-  const std::string conference_path = settings.A[15] + kConferenceFileName;
+  const std::string conference_path = settings.host_folder + kConferenceFileName;
   if (fs.FilePresent(conference_path) != FilePresence::kData) {
     run.StopCode = kStopConferenceFile;
     return ErrorStop(run, conference_path);
@@ -179,7 +178,7 @@ int Run(RunState& run, std::string_view tail) {
 
   console.SetColours(7, 0);
   console.Clear();
-  std::string banner = settings.A[18];
+  std::string banner = settings.banner;
   banner.erase(0, banner.find_first_not_of(' '));
   ShowMessage(console, " Thank you for using " + banner);
   EndRun(run);
@@ -288,5 +287,5 @@ void AssembleAllFiles(RunState& run) {
   // Published when complete: until then the previous listing stays for the callers.
   AllFilesListing(run);
   std::unique_ptr<ListingFile> listing = std::move(run.all_files_listing);
-  listing->Finish(run.settings.A[3] + "ALLFILES.END");
+  listing->Finish(run.settings.listing_folder + "ALLFILES.END");
 }
