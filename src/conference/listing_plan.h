@@ -3,7 +3,7 @@
 // written once, straight into the file that takes its place.
 #pragma once
 
-#include "run/run_state.h"
+#include "conference/run_state.h"
 
 // Walks the selected conferences as the conference loop will (with the conference file and
 // the selection file open, before the loop), reading the conference records, directory

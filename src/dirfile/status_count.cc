@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "base/status_screen.h"
 #include "dirfile/dir_line.h"
-#include "run/status_screen.h"
 
 namespace {
 

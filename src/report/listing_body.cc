@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
+#include "base/picture.h"
+#include "base/status_screen.h"
 #include "dirfile/dir_line.h"
 #include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
-#include "report/picture.h"
-#include "run/status_screen.h"
 
 namespace {
 
