@@ -516,21 +516,23 @@ std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
 void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view destination) {
   std::unique_ptr<PublishedFile> out = Publish(destination);
   try {
-    for (const std::string& piece : pieces) {
-      std::optional<Resolved> r = Resolve(piece);
-      std::unique_ptr<HostFile> in;
-      // A piece that is not there contributes nothing; one that is there but cannot be
-      // read fails the join, rather than leaving a listing without it.
-      if (!r) continue;
-      if (int err = OpenHost(r->host, OpenMode::kRead, &in); err != 0) {
-        if (err == ENOENT || err == ENOTDIR) continue;
-        ThrowHostError(err, "opening " + r->host);
-      }
-      out->AppendFile(*in, r->host);
-    }
+    for (const std::string& piece : pieces) AppendPiece(piece, *out);
     out->Close();
   } catch (const UnforeseenError&) {
     out->Discard();
     throw;
   }
+}
+
+void DosFs::AppendPiece(std::string_view piece, PublishedFile& out) {
+  std::optional<Resolved> r = Resolve(piece);
+  std::unique_ptr<HostFile> in;
+  // A piece that is not there contributes nothing; one that is there but cannot be read
+  // fails the join, rather than leaving a listing without it.
+  if (!r) return;
+  if (int err = OpenHost(r->host, OpenMode::kRead, &in); err != 0) {
+    if (err == ENOENT || err == ENOTDIR) return;
+    ThrowHostError(err, "opening " + r->host);
+  }
+  out.AppendFile(*in, r->host);
 }

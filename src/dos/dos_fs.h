@@ -133,6 +133,9 @@ class DosFs {
   // but cannot be opened or read, or a result that cannot be written, throws and leaves
   // the previous `destination` in place.
   void JoinFiles(const std::vector<std::string>& pieces, std::string_view destination);
+  // Appends the bytes of one piece as JoinFiles does (nothing when it is not there; a
+  // piece that is there but cannot be opened or read throws).
+  void AppendPiece(std::string_view piece, PublishedFile& out);
 
   // Folders whose entries must survive a power loss (a DIR file was replaced in them) are
   // noted, and synced together by SyncFolders: once per folder rather than once per file.
