@@ -127,6 +127,7 @@ void ConferencePass(RunState& run) {
   OpenListingFiles(run);
   OpenStatsFile(run);
   run.log.LogConferenceEvent(run.clock, run.ConfName, 1);
+  if (run.web) run.web->BeginConference(run.ConfIndex - 1, run.ConfName);
 
   run.DirCount = static_cast<int>(
       std::min<uint64_t>(run.dir_list_file->Length() / kDirListRecordSize, kMaxListedDirectories));

@@ -6,4 +6,5 @@ list(APPEND VORLA_CORE_SOURCES
   src/report/listing_index.cc
   src/report/picture.cc
   src/report/summary_line.cc
+  src/report/web_listing.cc
 )

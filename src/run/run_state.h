@@ -13,6 +13,7 @@
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "report/web_listing.h"
 #include "run/config_record.h"
 #include "run/run_log.h"
 #include "run/run_stamp.h"
@@ -31,6 +32,8 @@ struct RunState {
   int ConfigNumber = 0;
   bool AllFilesRequest = false;
   bool MonoRequest = false;
+  bool WebRequest = false;  // /HTML: the web copy of the listings
+  std::string WebFolder;    // its folder, a DOS path
   bool ShareLoaded = false;
   int RunWeekday = 1;  // 1 = Sunday .. 7 = Saturday
   RunStamp Stamp{};
@@ -73,4 +76,5 @@ struct RunState {
   std::unique_ptr<FileWriter> listing_index;    // #10
   std::unique_ptr<RandomFile> stats_file;       // #12
   RunLog log;                                   // #13
+  std::unique_ptr<WebListing> web;              // the web pages, with /HTML
 };
