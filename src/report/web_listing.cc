@@ -83,7 +83,7 @@ std::string WebStyleSheet() {
          "       font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; }\n"
          "a { color: #55ffff; }\n"
          "h1, h2 { color: #ffffff; font-weight: normal; }\n"
-         "pre.screen { display: inline-block; margin: 0.5em 0; line-height: 1.0;\n"
+         "pre.screen { display: inline-block; margin: 0.5em 0; line-height: normal;\n"
          "             font-family: inherit; font-size: 16px; white-space: pre; }\n"
          "table { border-collapse: collapse; margin-bottom: 1.5em; }\n"
          "th, td { padding: 0.1em 0.8em; border: 1px solid #555555; }\n"
