@@ -17,6 +17,11 @@ for extra in "$@"; do
     time) [ -x /usr/bin/time ] || need+=(time) ;;
     clang-format) command -v clang-format-14 >/dev/null 2>&1 || need+=(clang-format-14) ;;
     script) command -v script >/dev/null 2>&1 || need+=(bsdutils) ;;
+    tidy) command -v tidy >/dev/null 2>&1 || need+=(tidy) ;;
+    chromium) command -v chromium >/dev/null 2>&1 || need+=(chromium) ;;
+    python3) command -v python3 >/dev/null 2>&1 || need+=(python3) ;;
+    fonts-dejavu-core) [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] ||
+                       need+=(fonts-dejavu-core) ;;
     *) need+=("$extra") ;;
   esac
 done
