@@ -1,6 +1,6 @@
 #include "dirfile/html_text.h"
 
-#include "run/console_display.h"
+#include "base/cp437.h"
 
 namespace {
 

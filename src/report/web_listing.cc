@@ -168,7 +168,10 @@ std::vector<std::string> WebDirPages::Finish() {
 
 WebListing::WebListing(DosFs& fs, std::string folder, const Settings& settings,
                        const LocalTime& updated)
-    : fs_(fs), folder_(std::move(folder)), board_(TrimBlanks(settings.A[1])), updated_(updated) {}
+    : fs_(fs),
+      folder_(std::move(folder)),
+      board_(TrimBlanks(settings.bbs_name)),
+      updated_(updated) {}
 
 std::string WebListing::PagePath(std::string_view name) const { return JoinDos(folder_, name); }
 

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/settings.h"
 #include "dirfile/dir_counters.h"
 #include "dirfile/html_text.h"
 #include "dos/clock.h"
 #include "dos/dos_fs.h"
 #include "report/listing_body.h"
-#include "run/config_record.h"
 
 // Lines of a directory's entry section on one page; a larger section goes on over more pages.
 inline constexpr int kWebPageLines = 2000;

@@ -20,7 +20,7 @@ class WebListingTest : public testing::Test {
     host_.PutDir("/run");
     host_.PutDir("/run/HTML");
     host_.PutDir("/c");
-    settings_.A[1] = "Tom & Jerry's <BBS>";
+    settings_.bbs_name = "Tom & Jerry's <BBS>";
   }
   static DriveMap Drives() {
     DriveMap drives;

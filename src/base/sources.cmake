@@ -1,0 +1,5 @@
+list(APPEND VORLA_CORE_SOURCES
+  src/base/config_record.cc
+  src/base/cp437.cc
+  src/base/settings.cc
+)
