@@ -18,9 +18,13 @@ std::string TrimBlanks(std::string_view text) {
 
 // A whole number with a comma between groups of three digits.
 std::string Grouped(int64_t value) {
-  std::string digits = Digits(value < 0 ? -value : value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
-  return value < 0 ? "-" + digits : digits;
+  const std::string digits = Digits(value < 0 ? -value : value);
+  std::string out = value < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
 }
 
 std::string PageHead(std::string_view title) {
