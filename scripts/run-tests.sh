@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh tmux strace clang-format tidy chromium python3 fonts-dejavu-core
 bash scripts/lint.sh
+bash scripts/check-layers.sh
 jobs=$(nproc)
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"

@@ -1,6 +1,6 @@
 #include "dirfile/html_text.h"
 
-#include "base/cp437.h"
+#include "dos/cp437.h"
 
 namespace {
 

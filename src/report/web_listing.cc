@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "report/picture.h"
+#include "base/picture.h"
 
 namespace {
 

@@ -3,7 +3,6 @@ list(APPEND VORLA_TEST_SOURCES
   tests/report/dir_menu_header_test.cc
   tests/report/listing_body_test.cc
   tests/report/listing_index_test.cc
-  tests/report/picture_test.cc
   tests/report/summary_line_test.cc
   tests/report/web_listing_test.cc
 )

@@ -1,4 +1,4 @@
-#include "base/cp437.h"
+#include "dos/cp437.h"
 
 #include <array>
 
@@ -81,5 +81,19 @@ std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) out += Cp437Glyph(static_cast<uint8_t>(c));
+  return out;
+}
+
+std::string WithVisibleControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += Cp437Glyph(byte);
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
