@@ -110,8 +110,8 @@ void DirectoryPass(RunState& run) {
     return;
   }
 
-  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing_index) {
-    run.listing_index->Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
+  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing) {
+    run.listing->index().Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
   }
 
   // Stored counts that cannot be used (never written, damaged) are replaced by a count.
@@ -145,9 +145,9 @@ void DirectoryPass(RunState& run) {
       web_page = run.web->BeginDirectory(run.DirNumber, run.DirDescription, run.DirTitle,
                                          header_text.text(), counters, web_key);
     }
-    const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing_body;
+    const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing;
     if (listed) {
-      WriteListingSectionHeader(*run.listing_body, counters, run.DirTitle, &run.PageLines,
+      WriteListingSectionHeader(run.listing->body(), counters, run.DirTitle, &run.PageLines,
                                 settings);
     }
     ListingSectionOutcome outcome;
@@ -155,7 +155,7 @@ void DirectoryPass(RunState& run) {
     args.dir_file_path = run.DirFilePath;
     args.header_path = run.HeaderPath;
     args.dir_number = run.DirNumber;
-    args.body = listed ? run.listing_body.get() : nullptr;
+    args.body = listed ? &run.listing->body() : nullptr;
     args.copy = web_page;
     run.ListingState = WriteListingSection(run.fs, run.console, settings, args, &run.PageLines,
                                            &run.ListingPage, &outcome);
