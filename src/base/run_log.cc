@@ -41,6 +41,10 @@ void RunLog::LogMissingFile(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Unable to Find " + std::string(path));
 }
 
+void RunLog::LogBackupIsDirFile(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Backup Is A DIR File, Not Rewritten " + std::string(path));
+}
+
 void RunLog::LogHeldOpen(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Held Open, Not Rewritten " + std::string(path));
 }

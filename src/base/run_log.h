@@ -22,6 +22,8 @@ class RunLog {
   void LogMissingFile(std::string_view path);
   // "**** Held Open, Not Rewritten " + path: another process held the DIR file open.
   void LogHeldOpen(std::string_view path);
+  // "**** Backup Is A DIR File, Not Rewritten " + path.
+  void LogBackupIsDirFile(std::string_view path);
   // The end entry and the closing separator, then the log is closed.
   void LogNormalEnd(Clock& clock);
   // After the normal end only: "VORLA Program Stopped with Error nn at hh:mm:ss" in the

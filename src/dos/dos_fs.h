@@ -75,21 +75,30 @@ class DosFs {
   // it (and of each folder name) are not part of the name, nor are dots at the end of a
   // name; "\" and "/" both separate; "X:" picks a drive of the map, a path starting with a
   // separator uses drive C, any other path starts from the current folder; "." is skipped and ".."
-  // goes up (never above a drive's root). Each folder and the file are found case-blindly (the
-  // exact case first, else the first match in byte order); a last name that does not exist is kept
-  // as written. Empty when the drive is unmapped or a folder on the way does not exist. Folder
-  // listings are kept for the run; the run's own creations and removals keep them right.
+  // goes up, never above a drive's root; a relative path's ".." stops at the root of the
+  // drive that holds the current folder, or at the current folder itself when no drive does. Each
+  // folder and the file are found case-blindly (the exact case first, else the first match in byte
+  // order); a last name that does not exist is kept as written. Empty when the drive is unmapped or
+  // a folder on the way does not exist. Folder listings are kept for the run; the run's own
+  // creations and removals keep them right.
   std::optional<std::string> HostPath(std::string_view dos_path);
+
+  // The DIR files of this run. None is ever deleted or made the destination of a copy:
+  // such a request throws UnforeseenError.
+  void ProtectDirFile(std::string_view dos_path);
+  bool IsProtectedDirFile(std::string_view dos_path);
 
   // File services with DOS result values.
   FilePresence FilePresent(std::string_view name);
   bool FileExists(std::string_view name);  // can be opened for reading
-  void DeleteFile(std::string_view name);  // outcome not reported
+  // Outcome not reported; a DIR file of this run is never deleted (throws).
+  void DeleteFile(std::string_view name);
   // 0 copied; -1 destination not created or not fully written, or source unreadable (the
   // destination is then left as it was: the copy is renamed into place only when
   // complete), or source and destination the same file; 2 source not
   // found, 3 path not found, 4 no handle left, 5 access denied (a folder included). The
-  // copy gets the source's modification time.
+  // copy gets the source's modification time. A copy onto its own source, or onto a DIR
+  // file of this run, is refused: it throws UnforeseenError.
   int CopyFile(std::string_view source, std::string_view destination);
   int MakeDir(std::string_view path);  // 0 created, 1 not
   bool DirExists(std::string_view path);
@@ -182,4 +191,7 @@ class DosFs {
   std::set<std::pair<uint64_t, uint64_t>> published_;  // files published: device, inode
   std::vector<std::string> folders_to_sync_;           // in the order first noted
   std::chrono::milliseconds held_open_wait_{10000};
+  std::set<std::string> protected_paths_;                  // host paths of the DIR files
+  std::set<std::pair<uint64_t, uint64_t>> protected_ids_;  // and their device, inode
+  std::string floor_;  // ".." of a relative path stops here (see HostPath)
 };

@@ -172,6 +172,7 @@ int Run(RunState& run, std::string_view tail) {
   }
   PlanListings(run);
 
+  ProtectRunDirFiles(run);
   RunConferenceLoop(run, ConferencePass);
   run.conference_file->Close();
   run.conference_file.reset();
