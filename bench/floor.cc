@@ -9,8 +9,8 @@
 //                     and, durably, as its maintained form: a temporary file written,
 //                     synced and renamed over PATH; each folder is synced once at the end;
 //   listing PATH N    writes N bytes once into a new file renamed over PATH;
-//   small PATH N      writes N bytes into PATH (created or truncated; its folder made
-//                     when missing).
+//   small PATH N      writes N bytes over PATH in place and sets its length (created,
+//                     and its folder made, when missing).
 // Exit status 0, or 1 with a message when a call fails.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,13 +125,15 @@ int main(int argc, char** argv) {
       ::close(out);
       if (::rename(temp.c_str(), path.c_str()) != 0) Fail("renaming " + temp);
     } else if (kind == "small") {
-      // The header files' folders are made by the run, as VORLA makes them.
-      int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      // Written over in place, the length set after: no blocks freed and taken again. The
+      // header files' folders are made by the run, as VORLA makes them.
+      int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
       if (out < 0 && errno == ENOENT && ::mkdir(FolderOf(path).c_str(), 0755) != 0) {
         Fail("making the folder of " + path);
       }
-      if (out < 0) out = OpenOrFail(path, O_WRONLY | O_CREAT | O_TRUNC);
+      if (out < 0) out = OpenOrFail(path, O_WRONLY | O_CREAT);
       WriteBytes(out, size, text, path);
+      if (::ftruncate(out, static_cast<off_t>(size)) != 0) Fail("writing " + path);
       ::close(out);
     } else if (!kind.empty()) {
       errno = EINVAL;
