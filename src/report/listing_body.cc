@@ -161,7 +161,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
       input = fs.OpenLines(dir_path);
     }
   }
-  if (!listed && !rewriting) {
+  if (!listed && !rewriting && args.copy == nullptr) {
     input->Close();
     return listing_state;
   }
@@ -195,6 +195,8 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     pages.emplace(*args.body, settings, page_lines, listing_page);
     pages->WriteFirst(line);
   }
+  if (args.copy != nullptr) args.copy->EntryLine(line);
+  std::string fixed;
 
   // Blocks: each read whole, then written whole. The block's lines stay where the reader
   // read them, so memory stays bounded by one block whatever the DIR file's size.
@@ -212,6 +214,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     for (size_t j = 0; j < n; ++j) {
       if (rewrite) rewrite->Line(block[j]);
       if (pages) pages->Write(block[j]);
+      if (args.copy != nullptr) args.copy->EntryLine(ContinuationFix(block[j], &fixed));
     }
     lines_handled += static_cast<int64_t>(n);
     ShowLineCount(console, Stage::kWriting, lines_handled);
