@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr char kAllFilesBody[] = "ALLFILES";
-constexpr char kAllFilesIndex[] = "TEMP.NDX";
 constexpr char kJoinTemporary[] = "VORLA$$$.TMP";
 constexpr int kStatusRow = 15, kStatusCol = 25;
 
@@ -22,21 +20,33 @@ std::string ListingStem(std::string_view conf_name) {
   return stem;
 }
 
+ListingNames AllFilesListingNames(const Settings& settings) {
+  const std::string& folder = settings.A[3];
+  return {"ALLFILES", "TEMP.NDX", folder + "ALLFILES.VRL", folder + "ALLFILES.END", "ALLFILES.TXT"};
+}
+
+ListingNames OwnListingNames(const Settings& settings, std::string_view conf_name) {
+  const std::string stem = ListingStem(conf_name);
+  const std::string& folder = settings.A[3];
+  return {stem, stem + ".NDX", folder + stem + ".VRL", folder + stem + ".END", stem + ".TXT"};
+}
+
 void OpenListingFiles(RunState& run) {
   if (!ListingsBuilt(run)) return;
   if (run.ConfSelector == 'X') {
-    run.listing_body = run.fs.Append(kAllFilesBody);
+    const ListingNames names = AllFilesListingNames(run.settings);
+    run.listing_body = run.fs.Append(names.body);
     run.ListingPage = run.AllFilesPage;
-    run.listing_index = run.fs.Append(kAllFilesIndex);
+    run.listing_index = run.fs.Append(names.index);
     if (run.ConfIndex == 1) {
       WriteAllFilesIndexHead(*run.listing_index);
     } else {
       WriteConferenceSeparator(*run.listing_index, run.ConfName);
     }
   } else if (run.ConfSelector == 'Y') {
-    const std::string stem = ListingStem(run.ConfName);
-    run.listing_body = run.fs.Create(stem);
-    run.listing_index = run.fs.Create(stem + ".NDX");
+    const ListingNames names = OwnListingNames(run.settings, run.ConfName);
+    run.listing_body = run.fs.Create(names.body);
+    run.listing_index = run.fs.Create(names.index);
     WriteOwnIndexHead(*run.listing_index);
     run.ListingPage = 0;
   }
@@ -48,16 +58,15 @@ void HandOverPages(RunState& run) {
 }
 
 void JoinConferenceListing(RunState& run) {
-  const std::string stem = ListingStem(run.ConfName);
-  const std::string& folder = run.settings.A[3];
-  std::string status = "Preparing " + stem + ".TXT";
-  if (stem.size() < 23) status.append(23 - stem.size(), ' ');
+  const ListingNames names = OwnListingNames(run.settings, run.ConfName);
+  std::string status = "Preparing " + names.result;
+  if (names.body.size() < 23) status.append(23 - names.body.size(), ' ');
   run.console.PrintAt(kStatusRow, kStatusCol, 14, 9, status);
   run.console.SetCursor(Console::Cursor::kHidden);
 
-  run.fs.JoinFiles({folder + stem + ".VRL", stem + ".NDX", stem, folder + stem + ".END"},
-                   stem + ".TXT");
+  run.fs.JoinFiles({names.header_piece, names.index, names.body, names.trailer_piece},
+                   names.result);
   run.fs.DeleteFile(kJoinTemporary);
-  run.fs.DeleteFile(stem);
-  run.fs.DeleteFile(stem + ".NDX");
+  run.fs.DeleteFile(names.body);
+  run.fs.DeleteFile(names.index);
 }

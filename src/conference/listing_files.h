@@ -13,6 +13,21 @@
 // ":") or that no file name may hold (a control character) replaced by "_".
 std::string ListingStem(std::string_view conf_name);
 
+// The files of one listing: the body and index the conference passes write, the pieces
+// the operator keeps in the listing folder, and the joined result. All but the pieces are
+// in the current directory.
+struct ListingNames {
+  std::string body;
+  std::string index;
+  std::string header_piece;
+  std::string trailer_piece;
+  std::string result;
+};
+// ALLFILES, TEMP.NDX, <F>ALLFILES.VRL, <F>ALLFILES.END, ALLFILES.TXT.
+ListingNames AllFilesListingNames(const Settings& settings);
+// <N>, <N>.NDX, <F><N>.VRL, <F><N>.END, <N>.TXT with N the conference's ListingStem.
+ListingNames OwnListingNames(const Settings& settings, std::string_view conf_name);
+
 // When listings are built in this run: for "X" appends to ALLFILES and TEMP.NDX (the index
 // head for the main board, the conference separator otherwise) and carries AllFilesPage on
 // into ListingPage; for "Y" truncates the conference's own body and index and writes the own

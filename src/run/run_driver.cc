@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conference/conference_pass.h"
+#include "conference/listing_files.h"
 #include "dos/drive_map.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
@@ -16,15 +17,15 @@
 
 namespace {
 
-constexpr char kConferenceFileName[] = "CNAMES.@@@";
 // A drive map is a few lines; anything this large is not one.
 constexpr uint64_t kMaxDriveMapSize = 64 * 1024;
 
-// Reads VORLA.DRV from the current directory, when there is one, into *drives. Returns
-// what is wrong with it ("VORLA.DRV line n: ..."), or nothing when it is fine or absent.
-std::string LoadDriveMap(Platform& platform, DriveMap* drives) {
+}  // namespace
+
+std::string LoadDriveMap(HostFs& host, Clock& clock, const std::string& current_dir,
+                         DriveMap* drives) {
   // The drive map file itself is found in the current directory, which needs no drive.
-  DosFs plain(platform.host, platform.clock, DriveMap{}, platform.current_dir);
+  DosFs plain(host, clock, DriveMap{}, current_dir);
   // Absent: no drives. Present but unreadable: a failure, not a run without drives.
   const std::optional<HostStat> found = plain.Snapshot(kDriveMapFileName);
   if (!found || found->is_dir) return {};
@@ -47,6 +48,8 @@ std::string LoadDriveMap(Platform& platform, DriveMap* drives) {
   *drives = std::move(*parsed);
   return {};
 }
+
+namespace {
 
 template <typename File>
 void CloseOne(std::unique_ptr<File>& slot, std::optional<UnforeseenError>* first) {
@@ -139,7 +142,7 @@ int Run(RunState& run, std::string_view tail) {
   }
 
   // The conference file and the selection file, open for the whole loop.
-  const std::string conference_path = settings.A[15] + kConferenceFileName;
+  const std::string conference_path = ConferenceFilePath(settings);
   if (fs.FilePresent(conference_path) != FilePresence::kData) {
     run.StopCode = kStopConferenceFile;
     return ErrorStop(run, conference_path);
@@ -155,9 +158,10 @@ int Run(RunState& run, std::string_view tail) {
 
   // Leftovers of a run that stopped early would be appended to, repeating sections and
   // shifting every page number of the new index.
+  const ListingNames all_files = AllFilesListingNames(settings);
   if (build_listings) {
-    fs.DeleteFile("ALLFILES");
-    fs.DeleteFile("TEMP.NDX");
+    fs.DeleteFile(all_files.body);
+    fs.DeleteFile(all_files.index);
   }
 
   RunConferenceLoop(run, ConferencePass);
@@ -167,7 +171,7 @@ int Run(RunState& run, std::string_view tail) {
   run.selection_file.reset();
 
   // End of run. The body file must exist for the join even when no "X" conference ran.
-  if (build_listings) fs.Append("ALLFILES")->Close();
+  if (build_listings) fs.Append(all_files.body)->Close();
   if (run.bulletin) {
     run.bulletin->Close();
     run.bulletin.reset();
@@ -196,7 +200,7 @@ int RunDriver(std::string_view tail, Platform& platform) {
   std::string drive_problem;
   std::optional<UnforeseenError> drive_failure;
   try {
-    drive_problem = LoadDriveMap(platform, &drives);
+    drive_problem = LoadDriveMap(platform.host, platform.clock, platform.current_dir, &drives);
   } catch (const UnforeseenError& e) {
     drive_failure = e;
   }
@@ -221,28 +225,34 @@ int RunDriver(std::string_view tail, Platform& platform) {
   }
 }
 
+std::string ConferenceFilePath(const Settings& settings) { return settings.A[15] + "CNAMES.@@@"; }
+
+std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail) {
+  switch (stop_code) {
+    case kStopConferenceFile:
+    case kStopConfigMissing:
+      return {"Unable to Find " + std::string(detail)};
+    case kStopConfigShort:
+      return {"You are using an inadequate Configuration file.  Have you converted",
+              "your old configuration file to the new format?  If not, please read",
+              "the documentation, or run TRANZO for an explication of how to do this.", ""};
+    case kStopDriveMap:
+      return {std::string(detail)};
+    default:
+      return {};
+  }
+}
+
+std::string UnforeseenErrorLine(int number) {
+  return "Error  " + std::to_string(number) + "  occured";
+}
+
 int ErrorStop(RunState& run, std::string_view detail) {
   Console& console = run.console;
   console.Clear();  // in the colours of the moment
-  switch (run.StopCode) {
-    case kStopConferenceFile:
-      ShowMessage(console, "Unable to Find " + std::string(detail));
-      break;
-    case kStopConfigMissing:
-      ShowMessage(console, "Unable to Find " + run.ConfigFileName);
-      break;
-    case kStopConfigShort:
-      ShowMessage(console, "You are using an inadequate Configuration file.  Have you converted");
-      ShowMessage(console, "your old configuration file to the new format?  If not, please read");
-      ShowMessage(console,
-                  "the documentation, or run TRANZO for an explication of how to do this.");
-      ShowMessage(console, "");
-      break;
-    case kStopDriveMap:
-      ShowMessage(console, detail);
-      break;
-    default:
-      break;
+  for (const std::string& line : ErrorStopLines(
+           run.StopCode, run.StopCode == kStopConfigMissing ? run.ConfigFileName : detail)) {
+    ShowMessage(console, line);
   }
   ShowMessage(console, "Program terminated abnormally!!");
   EndRun(run);
@@ -255,7 +265,7 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error) {
   // one by one, and their own failures are dropped.
   const std::vector<std::string> lines = {
       "Program has aborted abnormally, with an Unforseen error!", "",
-      "Error  " + std::to_string(error.number) + "  occured"};
+      UnforeseenErrorLine(error.number)};
   try {
     console.SetColours(7, 0);
     console.Clear();
@@ -289,11 +299,11 @@ void AssembleAllFiles(RunState& run) {
   console.SetCursor(Console::Cursor::kHidden);
   // One join straight into ALLFILES.TXT, published when complete: until then the previous
   // listing stays in place for the callers.
-  const std::string& folder = run.settings.A[3];
-  run.fs.JoinFiles({folder + "ALLFILES.VRL", "TEMP.NDX", "ALLFILES", folder + "ALLFILES.END"},
-                   "ALLFILES.TXT");
+  const ListingNames names = AllFilesListingNames(run.settings);
+  run.fs.JoinFiles({names.header_piece, names.index, names.body, names.trailer_piece},
+                   names.result);
   // ALLFILES.TMP is no longer made; deleting it clears what older runs left.
   run.fs.DeleteFile("ALLFILES.TMP");
-  run.fs.DeleteFile("TEMP.NDX");
-  run.fs.DeleteFile("ALLFILES");
+  run.fs.DeleteFile(names.index);
+  run.fs.DeleteFile(names.body);
 }
