@@ -5,6 +5,7 @@ list(APPEND VORLA_TEST_SOURCES
   tests/support/memory_host_fs.cc
   tests/support/report_text.cc
   tests/support/fixed_clock_test.cc
+  tests/support/memory_host_fs_test.cc
 )
 list(APPEND VORLA_TEST_SOURCES
   tests/support/e2e.cc
