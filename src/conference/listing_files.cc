@@ -7,7 +7,7 @@ namespace {
 constexpr char kJoinTemporary[] = "VORLA$$$.TMP";
 constexpr int kStatusRow = 15, kStatusCol = 25;
 
-bool ListingsBuilt(const RunState& run) { return run.settings.A[12] == "Y"; }
+bool ListingsBuilt(const RunState& run) { return run.settings.build_listings; }
 
 }  // namespace
 
@@ -21,13 +21,13 @@ std::string ListingStem(std::string_view conf_name) {
 }
 
 ListingNames AllFilesListingNames(const Settings& settings) {
-  const std::string& folder = settings.A[3];
+  const std::string& folder = settings.listing_folder;
   return {"ALLFILES", "TEMP.NDX", folder + "ALLFILES.VRL", folder + "ALLFILES.END", "ALLFILES.TXT"};
 }
 
 ListingNames OwnListingNames(const Settings& settings, std::string_view conf_name) {
   const std::string stem = ListingStem(conf_name);
-  const std::string& folder = settings.A[3];
+  const std::string& folder = settings.listing_folder;
   return {stem, stem + ".NDX", folder + stem + ".VRL", folder + stem + ".END", stem + ".TXT"};
 }
 

@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/settings.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_files.h"
 #include "dos/drive_map.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
-#include "run/config_record.h"
 #include "run/status_screen.h"
 
 namespace {
@@ -107,7 +107,6 @@ int Run(RunState& run, std::string_view tail) {
   Settings& settings = run.settings;
 
   run.ConfIndex = 0;
-  settings.A[18] = kProgramBanner;
   run.ShareLoaded = fs.TestShare();
   run.Stamp = MakeRunStamp(clock);
   run.RunWeekday = clock.Now().weekday + 1;
@@ -128,16 +127,16 @@ int Run(RunState& run, std::string_view tail) {
     return ErrorStop(run);
   }
   BuildSettings(ReadConfigRecord(fs, run.ConfigFileName), run.RunWeekday, &settings);
-  if (run.AllFilesRequest) settings.A[12] = "Y";
-  const bool build_listings = settings.A[12] == "Y";
+  if (run.AllFilesRequest) settings.build_listings = true;
+  const bool build_listings = settings.build_listings;
 
   // Screen, log and bulletin.
   console.SetColours(7, 0);
   console.Clear();
   ShowStatusScreen(console);
-  run.log.StartRunLog(fs, clock, settings.A[14]);
-  if (settings.A[5] == "Y") {
-    run.bulletin = fs.Publish(settings.A[6]);
+  run.log.StartRunLog(fs, clock, settings.run_log);
+  if (settings.write_bulletin) {
+    run.bulletin = fs.Publish(settings.bulletin_file);
     WriteBulletinHeader(*run.bulletin, clock, settings);
   }
 
@@ -185,7 +184,7 @@ int Run(RunState& run, std::string_view tail) {
 
   console.SetColours(7, 0);
   console.Clear();
-  std::string banner = settings.A[18];
+  std::string banner = settings.banner;
   banner.erase(0, banner.find_first_not_of(' '));
   ShowMessage(console, " Thank you for using " + banner);
   EndRun(run);
@@ -225,7 +224,9 @@ int RunDriver(std::string_view tail, Platform& platform) {
   }
 }
 
-std::string ConferenceFilePath(const Settings& settings) { return settings.A[15] + "CNAMES.@@@"; }
+std::string ConferenceFilePath(const Settings& settings) {
+  return settings.host_folder + "CNAMES.@@@";
+}
 
 std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail) {
   switch (stop_code) {

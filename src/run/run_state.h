@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
+#include "base/settings.h"
 #include "conference/conference_file.h"
 #include "dirfile/dir_counters.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
-#include "run/config_record.h"
 #include "run/run_log.h"
 #include "run/run_stamp.h"
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "base/settings.h"
 #include "conference/conference_file.h"
 #include "conference/directory_pass.h"
 #include "conference/listing_files.h"
@@ -21,7 +22,7 @@
 #include "report/listing_body.h"
 #include "report/listing_index.h"
 #include "run/command_line.h"
-#include "run/config_record.h"
+#include "run/console_display.h"
 #include "run/run_driver.h"
 
 namespace {
@@ -87,7 +88,9 @@ class Checker {
   }
 
  private:
-  void Say(const std::string& line) { report_.text += line + "\n"; }
+  // Every line names the board's own texts (names, paths, descriptions): shown with their
+  // control codes made visible, as the status screen shows them.
+  void Say(const std::string& line) { report_.text += WithVisibleControls(line) + "\n"; }
 
   // "C:\BBS\X (/srv/bbs/c/BBS/X): cause; what the run does", once per line.
   std::string Finding(const std::string& dos_path, const std::string& host,
@@ -238,29 +241,28 @@ class Checker {
     record_ = ConfigRecordFromBytes(bytes);
     const int weekday = clock_.Now().weekday + 1;
     BuildSettings(record_, weekday, &settings_);
-    settings_.A[18] = kProgramBanner;
-    if (command_.AllFilesRequest) settings_.A[12] = "Y";
-    const auto& A = settings_.A;
-    Say("  BBS name       " + A[1]);
-    Say("  host folder    \"" + A[15] + "\"   statistics folder \"" + A[16] +
-        "\"   listing folder \"" + A[3] + "\"");
-    const char day = static_cast<char>(record_.bytes[config_field::kAllFilesDay]);
+    if (command_.AllFilesRequest) settings_.build_listings = true;
+    const Settings& s = settings_;
+    Say("  BBS name       " + s.bbs_name);
+    Say("  host folder    \"" + s.host_folder + "\"   statistics folder \"" + s.stats_folder +
+        "\"   listing folder \"" + s.listing_folder + "\"");
     std::string when = "never on their own";
-    if (record_.bytes[config_field::kAllFilesEnabled] != 'Y') {
+    if (!s.all_files_enabled) {
       when = "off (allfiles switch not Y)";
-    } else if (day >= '1' && day <= '7') {
-      when = std::string("on ") + kWeekdays[day - '1'] + "s";
-    } else if (day == '8') {
+    } else if (s.all_files_day >= 1 && s.all_files_day <= 7) {
+      when = std::string("on ") + kWeekdays[s.all_files_day - 1] + "s";
+    } else if (s.all_files_day == 8) {
       when = "every day";
     }
-    Say("  listings       " + when + "; in a run today: " + (A[12] == "Y" ? "built" : "not built") +
-        (command_.AllFilesRequest ? " (/ALLF)" : ""));
-    Say("  bulletin       " + (A[5] == "Y" ? A[6] : std::string("off")) + "   directory menus " +
-        (A[7] == "Y" ? "on" : "off") + "   title line " + (A[8] == "Y" ? "on" : "off"));
+    Say("  listings       " + when + "; in a run today: " +
+        (s.build_listings ? "built" : "not built") + (command_.AllFilesRequest ? " (/ALLF)" : ""));
+    Say("  bulletin       " + (s.write_bulletin ? s.bulletin_file : std::string("off")) +
+        "   directory menus " + (s.write_dir_menus ? "on" : "off") + "   title line " +
+        (s.title_line ? "on" : "off"));
     return true;
   }
 
-  bool BuildListings() const { return settings_.A[12] == "Y"; }
+  bool BuildListings() const { return settings_.build_listings; }
 
   // A file the operator keeps for the run to read; a missing one only leaves a gap.
   void CheckPiece(const std::string& label, const std::string& dos_path, const std::string& why) {
@@ -276,17 +278,19 @@ class Checker {
   }
 
   void CheckRunFiles() {
-    const auto& A = settings_.A;
-    Say("Run log        " + Where(A[14]));
-    if (Writes(A[14], WriteWay::kReadWrite, "the run log")) Needs(A[14], 8 * kLogRecordSize);
-    if (A[5] == "Y") {
-      Say("Bulletin       " + Where(A[6]));
-      if (Writes(A[6], WriteWay::kBeside, "the bulletin")) {
-        Needs(A[6], kHeadBytesPerConference);
+    const Settings& s = settings_;
+    Say("Run log        " + Where(s.run_log));
+    if (Writes(s.run_log, WriteWay::kReadWrite, "the run log")) {
+      Needs(s.run_log, 8 * kLogRecordSize);
+    }
+    if (s.write_bulletin) {
+      Say("Bulletin       " + Where(s.bulletin_file));
+      if (Writes(s.bulletin_file, WriteWay::kBeside, "the bulletin")) {
+        Needs(s.bulletin_file, kHeadBytesPerConference);
       }
     }
-    if (A[8] == "Y") {
-      CheckPiece("Title file     ", A[3] + "TITLE",
+    if (s.title_line) {
+      CheckPiece("Title file     ", s.listing_folder + "TITLE",
                  "every header file links it: callers see nothing there");
     }
   }
@@ -384,15 +388,15 @@ class Checker {
            "the run logs \"**** Unable to Find " + dir_list + "\" and skips the conference");
       return;
     }
-    const auto& A = settings_.A;
-    if (A[7] == "Y") {
+    const Settings& s = settings_;
+    if (s.write_dir_menus) {
       const std::string menu = field(conf_field::kDirMenu, conf_field::kDirMenuWidth);
       menu_path_ = menu;
       Say("  directory menu  " + Where(menu));
       if (Writes(menu, WriteWay::kBeside, "the directory menu of " + name)) {
         Needs(menu, kHeadBytesPerConference);
       }
-      const std::string menu_header = A[3] + std::to_string(conf_index - 1) + ".DIR";
+      const std::string menu_header = s.listing_folder + std::to_string(conf_index - 1) + ".DIR";
       if (fs_->FileExists(menu_header)) Say("  menu header     " + Where(menu_header));
     }
     ListingNames own;
@@ -436,10 +440,10 @@ class Checker {
     list->Close();
     if (dir_count == 0) Say("  (no directory records)");
     Needs(stats, Growth(stats, (static_cast<uint64_t>(dir_count) + 2) * kStatsRecordSize));
-    Needs(A[14], 2 * kLogRecordSize);
+    Needs(s.run_log, 2 * kLogRecordSize);
     for (int number : {kRecentUploads, kPrivateUploads}) {
-      if (number == kRecentUploads && A[9] == "N") continue;
-      if (number == kPrivateUploads && A[10] == "N") continue;
+      if (number == kRecentUploads && !s.recent_uploads) continue;
+      if (number == kPrivateUploads && !s.private_uploads) continue;
       const std::string path = number == kRecentUploads
                                    ? field(conf_field::kUploadDir, conf_field::kUploadDirWidth)
                                    : field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
@@ -534,9 +538,9 @@ class Checker {
                                    (facts.section_lines / kEntryLinesPerPage + 1) * footer +
                                    IndexEntryLine(description, 9999).size() + 2;
     }
-    if (settings_.A[7] == "Y" && number < kPrivateUploads) {
+    if (settings_.write_dir_menus && number < kPrivateUploads) {
       Needs(menu_path_, kSummaryBytesPerDirectory);
-      if (settings_.A[5] == "Y") Needs(settings_.A[6], kSummaryBytesPerDirectory);
+      if (settings_.write_bulletin) Needs(settings_.bulletin_file, kSummaryBytesPerDirectory);
     }
 
     if (facts.maintained) {
