@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh tmux strace clang-format
 bash scripts/lint.sh
+bash scripts/check-layers.sh
 jobs=$(nproc)
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"

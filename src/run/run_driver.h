@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "conference/run_state.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/drive_map.h"
 #include "dos/host_fs.h"
 #include "dos/unforeseen_error.h"
-#include "run/run_state.h"
 
 // The services one run works with; main builds the real ones, tests their own.
 struct Platform {

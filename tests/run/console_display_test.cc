@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/status_screen.h"
+#include "base/status_screen.h"
 #include "support/counting_display.h"
 
 namespace {

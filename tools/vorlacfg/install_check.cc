@@ -7,8 +7,8 @@
 #include <optional>
 #include <set>
 
+#include "base/conference_file.h"
 #include "base/settings.h"
-#include "conference/conference_file.h"
 #include "conference/directory_pass.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "base/conference_file.h"
 #include "common/host_files.h"
-#include "conference/conference_file.h"
 #include "demo/demo_tree.h"
 #include "dos/posix_host_fs.h"
 #include "run/run_driver.h"

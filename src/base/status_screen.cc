@@ -1,6 +1,6 @@
 // The status window and its fields, drawn into the console's cells the way the PC program
 // drew into text-mode video memory.
-#include "run/status_screen.h"
+#include "base/status_screen.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "run/run_log.h"
+#include "base/run_log.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/run_stamp.h"
 #include "dos/unforeseen_error.h"
-#include "run/run_stamp.h"
 
 namespace {
 
