@@ -16,13 +16,13 @@
 #include "dirfile/dir_line.h"
 #include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
+#include "dos/cp437.h"
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
 #include "dos/unforeseen_error.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
 #include "run/command_line.h"
-#include "run/console_display.h"
 #include "run/run_driver.h"
 
 namespace {
