@@ -10,6 +10,12 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_WERROR=ON >/d
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+# ---- The Debian package ----------------------------------------------------------------
+# Built as a sysop builds it (scripts/package.sh), checked with lintian, unpacked and used
+# from a temporary root, installed and purged in a dpkg database of its own.
+bash scripts/install-deps.sh dpkg-dev file lintian groff man-db systemd bash-completion
+bash tests/package/package_test.sh
+
 # ---- Sanitizers and fuzz corpus replay -------------------------------------------------
 # The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in
 # its own build folder (the reliability tests, labelled "reliability", ran above), then every
@@ -30,7 +36,7 @@ bash scripts/fuzz.sh replay
 # Keeps the benchmark working: the microbenchmarks built into the test build and run once
 # briefly, then the benchmark driver on a small tree with the test build's binaries. The
 # figures of so small a run mean nothing and are not checked; bench/run_bench.sh without
-# --quick measures (see the README).
+# --quick measures (see bench/README.md).
 bash scripts/install-deps.sh benchmark time script
 cmake -S . -B build/test -DVORLA_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs" --target vorla_micro

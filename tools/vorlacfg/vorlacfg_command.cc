@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "common/host_files.h"
 #include "dos/unforeseen_error.h"
+#include "version.h"
 #include "vorlacfg/config_text.h"
 #include "vorlacfg/install_check.h"
 
@@ -20,11 +21,13 @@ constexpr char kUsage[] =
     "  check [/CONF:nn] [/ALLF]      report every stop a VORLA run started in this folder\n"
     "                                would meet and whether its work fits on the disks,\n"
     "                                without writing or changing anything\n"
-    "  --help, --version\n"
+    "  -o, --output FILE             the file to write (also --output=FILE)\n"
+    "  --help, -h                    print this text\n"
+    "  --version                     print the version\n"
     "\n"
-    "-o FILE may also be written --output FILE or --output=FILE.\n"
     "Exit status: 0 done (check: the run would go through), 1 bad input, nothing written\n"
-    "(check: the run would stop), 2 a wrong command line (check: the check itself failed).\n";
+    "(check: the run would stop), 2 a wrong command line (check: the check itself failed).\n"
+    "More: man vorlacfg.\n";
 
 std::string HostPathOf(const std::string& current_dir, const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
