@@ -110,8 +110,8 @@ void DirectoryPass(RunState& run) {
     return;
   }
 
-  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing_index) {
-    run.listing_index->Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
+  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing) {
+    run.listing->index().Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
   }
 
   // Stored counts that cannot be used (never written, damaged) are replaced by a count.
@@ -125,15 +125,29 @@ void DirectoryPass(RunState& run) {
       TransferDirStats(*run.stats_file, 0, run.DirNumber, &counters);
   }
 
+  // The web pages know a directory by its header file, as the check above does.
+  std::string web_key;
+  if (run.web) web_key = run.fs.HostPath(run.HeaderPath).value_or(run.HeaderPath);
+  if (run.web && run.ListingState == 2 && run.DirNumber <= kRecentUploads) {
+    run.web->LinkDirectory(run.DirDescription, counters, web_key);
+  }
+
   if (run.ListingState < 2) {
+    const bool on_web = run.web && run.DirNumber <= kRecentUploads;
+    StringSink header_text;
     WriteDirHeader(run.fs, run.console, run.clock, settings, run.DirDescription, run.HeaderPath,
-                   counters, run.DirNumber, run.ConfIndex);
+                   counters, run.DirNumber, run.ConfIndex, on_web ? &header_text : nullptr);
     RememberHeaderWritten(run);
     run.DirTitle = TrimBlanks(run.DirDescription);
     if (run.ConfIndex > 1) run.DirTitle += " (" + run.ConfName + " conference)";
-    const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing_body;
+    EntryLineSink* web_page = nullptr;
+    if (on_web) {
+      web_page = run.web->BeginDirectory(run.DirNumber, run.DirDescription, run.DirTitle,
+                                         header_text.text(), counters, web_key);
+    }
+    const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing;
     if (listed) {
-      WriteListingSectionHeader(*run.listing_body, counters, run.DirTitle, &run.PageLines,
+      WriteListingSectionHeader(run.listing->body(), counters, run.DirTitle, &run.PageLines,
                                 settings);
     }
     ListingSectionOutcome outcome;
@@ -141,9 +155,11 @@ void DirectoryPass(RunState& run) {
     args.dir_file_path = run.DirFilePath;
     args.header_path = run.HeaderPath;
     args.dir_number = run.DirNumber;
-    args.body = listed ? run.listing_body.get() : nullptr;
+    args.body = listed ? &run.listing->body() : nullptr;
+    args.copy = web_page;
     run.ListingState = WriteListingSection(run.fs, run.console, settings, args, &run.PageLines,
                                            &run.ListingPage, &outcome);
+    if (on_web) run.web->EndDirectory();
     // With the clean-up switch "N" the backup of a DIR file rewritten in this pass goes; a
     // failed backup, a file without entries and one the host changed meanwhile keep theirs.
     if (run.ListingState == 1 && outcome.rewritten && settings.remove_backups) {

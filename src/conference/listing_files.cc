@@ -22,32 +22,44 @@ std::string ListingStem(std::string_view conf_name) {
 
 ListingNames AllFilesListingNames(const Settings& settings) {
   const std::string& folder = settings.listing_folder;
-  return {"ALLFILES", "TEMP.NDX", folder + "ALLFILES.VRL", folder + "ALLFILES.END", "ALLFILES.TXT"};
+  return {folder + "ALLFILES.VRL", folder + "ALLFILES.END", "ALLFILES.TXT"};
 }
 
 ListingNames OwnListingNames(const Settings& settings, std::string_view conf_name) {
   const std::string stem = ListingStem(conf_name);
   const std::string& folder = settings.listing_folder;
-  return {stem, stem + ".NDX", folder + stem + ".VRL", folder + stem + ".END", stem + ".TXT"};
+  return {folder + stem + ".VRL", folder + stem + ".END", stem + ".TXT"};
+}
+
+ListingFile& AllFilesListing(RunState& run) {
+  if (!run.all_files_listing) {
+    const ListingNames names = AllFilesListingNames(run.settings);
+    run.all_files_listing = std::make_unique<ListingFile>(run.fs, names.result, names.header_piece,
+                                                          run.PlannedAllFilesIndex);
+  }
+  return *run.all_files_listing;
 }
 
 void OpenListingFiles(RunState& run) {
   if (!ListingsBuilt(run)) return;
   if (run.ConfSelector == 'X') {
-    const ListingNames names = AllFilesListingNames(run.settings);
-    run.listing_body = run.fs.Append(names.body);
+    run.listing = &AllFilesListing(run);
     run.ListingPage = run.AllFilesPage;
-    run.listing_index = run.fs.Append(names.index);
     if (run.ConfIndex == 1) {
-      WriteAllFilesIndexHead(*run.listing_index);
+      WriteAllFilesIndexHead(run.listing->index());
     } else {
-      WriteConferenceSeparator(*run.listing_index, run.ConfName);
+      WriteConferenceSeparator(run.listing->index(), run.ConfName);
     }
   } else if (run.ConfSelector == 'Y') {
     const ListingNames names = OwnListingNames(run.settings, run.ConfName);
-    run.listing_body = run.fs.Create(names.body);
-    run.listing_index = run.fs.Create(names.index);
-    WriteOwnIndexHead(*run.listing_index);
+    std::string planned;
+    if (auto it = run.PlannedOwnIndexes.find(run.ConfIndex); it != run.PlannedOwnIndexes.end()) {
+      planned = it->second;
+    }
+    run.own_listing =
+        std::make_unique<ListingFile>(run.fs, names.result, names.header_piece, std::move(planned));
+    run.listing = run.own_listing.get();
+    WriteOwnIndexHead(run.listing->index());
     run.ListingPage = 0;
   }
 }
@@ -58,15 +70,18 @@ void HandOverPages(RunState& run) {
 }
 
 void JoinConferenceListing(RunState& run) {
+  const std::string stem = ListingStem(run.ConfName);
   const ListingNames names = OwnListingNames(run.settings, run.ConfName);
   std::string status = "Preparing " + names.result;
-  if (names.body.size() < 23) status.append(23 - names.body.size(), ' ');
+  if (stem.size() < 23) status.append(23 - stem.size(), ' ');
   run.console.PrintAt(kStatusRow, kStatusCol, 14, 9, status);
   run.console.SetCursor(Console::Cursor::kHidden);
 
-  run.fs.JoinFiles({names.header_piece, names.index, names.body, names.trailer_piece},
-                   names.result);
+  if (run.own_listing) {
+    std::unique_ptr<ListingFile> listing = std::move(run.own_listing);
+    listing->Finish(names.trailer_piece);
+  }
   run.fs.DeleteFile(kJoinTemporary);
-  run.fs.DeleteFile(names.body);
-  run.fs.DeleteFile(names.index);
+  run.fs.DeleteFile(stem);
+  run.fs.DeleteFile(stem + ".NDX");
 }

@@ -258,6 +258,14 @@ FilePresence DosFs::FilePresent(std::string_view name) {
 
 bool DosFs::FileExists(std::string_view name) { return Probe(name).has_value(); }
 
+std::vector<std::string> DosFs::FolderNames(std::string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return {};
+  const Folder* folder = Listing(r->host);
+  if (folder == nullptr) return {};
+  return folder->names;
+}
+
 void DosFs::DeleteFile(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
   if (r && host_.Remove(r->host) == 0) NoteRemoved(r->host);
@@ -577,16 +585,18 @@ std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
 void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view destination) {
   std::unique_ptr<PublishedFile> out = Publish(destination);
   try {
-    for (const std::string& piece : pieces) {
-      std::optional<Resolved> r = Resolve(piece);
-      std::unique_ptr<HostFile> in;
-      // A piece that cannot be opened contributes nothing.
-      if (!r || OpenHost(r->host, OpenMode::kRead, &in) != 0) continue;
-      out->AppendFile(*in, r->host);
-    }
+    for (const std::string& piece : pieces) AppendPiece(piece, *out);
     out->Close();
   } catch (const UnforeseenError&) {
     out->Discard();
     throw;
   }
+}
+
+void DosFs::AppendPiece(std::string_view piece, PublishedFile& out) {
+  std::optional<Resolved> r = Resolve(piece);
+  std::unique_ptr<HostFile> in;
+  // A piece that cannot be opened contributes nothing.
+  if (!r || OpenHost(r->host, OpenMode::kRead, &in) != 0) return;
+  out.AppendFile(*in, r->host);
 }

@@ -103,6 +103,8 @@ class DosFs {
   int CopyFile(std::string_view source, std::string_view destination);
   int MakeDir(std::string_view path);  // 0 created, 1 not
   bool DirExists(std::string_view path);
+  // The names in a folder, in byte order; none when it cannot be listed.
+  std::vector<std::string> FolderNames(std::string_view path);
   FileDate GetFileDate(std::string_view name);
   FileTimeOfDay GetFileTime(std::string_view name);
   bool TestShare() { return false; }  // no SHARE on this host
@@ -147,6 +149,8 @@ class DosFs {
   // be opened contributes nothing, and no byte 26 is added or honoured. A failure throws
   // and leaves the previous `destination` in place.
   void JoinFiles(const std::vector<std::string>& pieces, std::string_view destination);
+  // Appends the bytes of one piece as JoinFiles does (nothing when it cannot be opened).
+  void AppendPiece(std::string_view piece, PublishedFile& out);
 
   // Folders whose entries must survive a power loss (a DIR file was replaced in them) are
   // noted, and synced together by SyncFolders: once per folder rather than once per file.

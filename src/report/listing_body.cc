@@ -7,6 +7,7 @@
 #include "base/picture.h"
 #include "base/status_screen.h"
 #include "dirfile/dir_line.h"
+#include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
 
 namespace {
@@ -88,6 +89,30 @@ void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out
 
 }  // namespace
 
+int64_t SectionPages(int64_t lines_after_first_entry) {
+  // The first page holds what fits below the header; a page break comes before each line
+  // that finds its page full.
+  constexpr int64_t kFirstPageRoom = kPageLineLimit - kSectionHeaderLines;
+  if (lines_after_first_entry <= kFirstPageRoom) return 1;
+  return 1 + (lines_after_first_entry - kFirstPageRoom + kPageLineLimit - 1) / kPageLineLimit;
+}
+
+int64_t CountSectionPages(DosFs& fs, std::string_view dir_file_path) {
+  std::unique_ptr<LineReader> input = fs.OpenLines(WithoutTrailingBlanks(dir_file_path));
+  std::string_view line;
+  bool found = false;
+  while (input->Next(&line)) {
+    if (StartsEntrySection(line)) {
+      found = true;
+      break;
+    }
+  }
+  int64_t lines = 0;
+  while (found && input->Next(&line)) ++lines;
+  input->Close();
+  return SectionPages(lines);
+}
+
 std::string_view ContinuationFix(std::string_view line, std::string* scratch) {
   if (line.empty() || line[0] != ' ') return line;
   scratch->assign(kContinuationIndent, ' ');
@@ -138,7 +163,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
       input = fs.OpenLines(dir_path);
     }
   }
-  if (!listed && !rewriting) {
+  if (!listed && !rewriting && args.copy == nullptr) {
     input->Close();
     return listing_state;
   }
@@ -172,6 +197,8 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     pages.emplace(*args.body, settings, page_lines, listing_page);
     pages->WriteFirst(line);
   }
+  if (args.copy != nullptr) args.copy->EntryLine(line);
+  std::string fixed;
 
   // Blocks: each read whole, then written whole. The block's lines stay where the reader
   // read them, so memory stays bounded by one block whatever the DIR file's size.
@@ -189,6 +216,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     for (size_t j = 0; j < n; ++j) {
       if (rewrite) rewrite->Line(block[j]);
       if (pages) pages->Write(block[j]);
+      if (args.copy != nullptr) args.copy->EntryLine(ContinuationFix(block[j], &fixed));
     }
     lines_handled += static_cast<int64_t>(n);
     ShowLineCount(console, Stage::kWriting, lines_handled);

@@ -15,11 +15,22 @@
 inline constexpr int kPageLineLimit = 57;
 inline constexpr int kLineBlockSize = 250;
 
+// Takes the lines of a directory's entry section as the listing shows them: from the first
+// entry line on, the continuation fix applied, without the pages' rules and footers.
+class EntryLineSink {
+ public:
+  virtual ~EntryLineSink() = default;
+  virtual void EntryLine(std::string_view line) = 0;
+};
+
 struct ListingSectionArgs {
   std::string_view dir_file_path;  // trailing blanks ignored
   std::string_view header_path;    // forms the marker line
   int dir_number = 0;
   ByteSink* body = nullptr;  // the open listing body; null when listings are not built
+  // Also given the entry section (the web page), in the same pass over the DIR file, whether
+  // the directory is listed or not.
+  EntryLineSink* copy = nullptr;
 };
 
 // What the pass did to the DIR file, for the clean-up of its backup.
@@ -47,6 +58,15 @@ struct ListingSectionOutcome {
 int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
                         const ListingSectionArgs& args, int* page_lines, int64_t* listing_page,
                         ListingSectionOutcome* outcome = nullptr);
+
+// The pages a directory's section adds to the listing body, its section header included:
+// the first page (closed even when the DIR file holds no line that can start the entry
+// section), and one more for every page break the lines after the first entry line cause.
+int64_t SectionPages(int64_t lines_after_first_entry);
+// The same for a DIR file as WriteListingSection would list it, read from the file (its
+// first line, a marker line or not, cannot start the entry section). A failure to open or
+// read the file throws UnforeseenError.
+int64_t CountSectionPages(DosFs& fs, std::string_view dir_file_path);
 
 // The continuation fix: a line beginning with a blank is listed as 33 blanks and its
 // columns 34-78. `scratch` holds the result when the line changes.

@@ -11,6 +11,7 @@
 #include "base/status_screen.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_files.h"
+#include "conference/listing_plan.h"
 #include "dos/drive_map.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
@@ -68,8 +69,10 @@ std::optional<UnforeseenError> CloseOpenFiles(RunState& run) {
   std::optional<UnforeseenError> first;
   CloseOne(run.dir_list_file, &first);
   CloseOne(run.dir_menu, &first);
-  CloseOne(run.listing_body, &first);
-  CloseOne(run.listing_index, &first);
+  // A listing not finished is dropped: the previous one stays for the callers.
+  run.listing = nullptr;
+  run.own_listing.reset();
+  run.all_files_listing.reset();
   CloseOne(run.stats_file, &first);
   CloseOne(run.conference_file, &first);
   CloseOne(run.selection_file, &first);
@@ -114,6 +117,8 @@ int Run(RunState& run, std::string_view tail) {
   run.ConfigNumber = line.ConfigNumber;
   run.AllFilesRequest = line.AllFilesRequest;
   run.MonoRequest = line.MonoRequest;
+  run.WebRequest = line.WebRequest;
+  run.WebFolder = line.WebFolder;
   run.ConfigFileName = line.ConfigFileName;
   run.SelectionFileName = line.SelectionFileName;
 
@@ -129,6 +134,13 @@ int Run(RunState& run, std::string_view tail) {
   BuildSettings(ReadConfigRecord(fs, run.ConfigFileName), run.RunWeekday, &settings);
   if (run.AllFilesRequest) settings.build_listings = true;
   const bool build_listings = settings.build_listings;
+  if (run.WebRequest) {
+    if (!fs.DirExists(run.WebFolder) && fs.MakeDir(run.WebFolder) != 0) {
+      run.StopCode = kStopWebFolder;
+      return ErrorStop(run, run.WebFolder);
+    }
+    run.web = std::make_unique<WebListing>(fs, run.WebFolder, settings, clock.Now());
+  }
 
   // Screen, log and bulletin.
   console.SetColours(7, 0);
@@ -155,13 +167,11 @@ int Run(RunState& run, std::string_view tail) {
                                                                 ? DosFs::Access::kRead
                                                                 : DosFs::Access::kReadWrite);
 
-  // Leftovers of a run that stopped early would be appended to, repeating sections and
-  // shifting every page number of the new index.
-  const ListingNames all_files = AllFilesListingNames(settings);
+  // The pieces that joins of other versions left in the current folder go.
   if (build_listings) {
-    fs.DeleteFile(all_files.body);
-    fs.DeleteFile(all_files.index);
+    for (const char* leftover : {"ALLFILES", "TEMP.NDX", "ALLFILES.TMP"}) fs.DeleteFile(leftover);
   }
+  PlanListings(run);
 
   RunConferenceLoop(run, ConferencePass);
   run.conference_file->Close();
@@ -169,15 +179,15 @@ int Run(RunState& run, std::string_view tail) {
   run.selection_file->Close();
   run.selection_file.reset();
 
-  // End of run. The body file must exist for the join even when no "X" conference ran.
-  if (build_listings) fs.Append(all_files.body)->Close();
+  // End of run.
   if (run.bulletin) {
     run.bulletin->Close();
     run.bulletin.reset();
   }
-  if (run.listing_body) {
-    run.listing_body->Close();
-    run.listing_body.reset();
+  if (run.web) {
+    console.PrintAt(15, 25, 14, 9, "Preparing the web pages" + std::string(12, ' '));
+    run.web->Finish();
+    run.web.reset();
   }
   run.log.LogNormalEnd(clock);
   if (build_listings) AssembleAllFiles(run);
@@ -239,6 +249,8 @@ std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail) 
               "the documentation, or run TRANZO for an explication of how to do this.", ""};
     case kStopDriveMap:
       return {std::string(detail)};
+    case kStopWebFolder:
+      return {"Unable to create the web folder " + std::string(detail)};
     default:
       return {};
   }
@@ -298,13 +310,8 @@ void AssembleAllFiles(RunState& run) {
   console.PrintAt(15, 25, 14, 9, "Preparing ALLFILES.TXT" + std::string(13, ' '));
   console.Locate(15, 25);
   console.SetCursor(Console::Cursor::kHidden);
-  // One join straight into ALLFILES.TXT, published when complete: until then the previous
-  // listing stays in place for the callers.
-  const ListingNames names = AllFilesListingNames(run.settings);
-  run.fs.JoinFiles({names.header_piece, names.index, names.body, names.trailer_piece},
-                   names.result);
-  // ALLFILES.TMP is no longer made; deleting it clears what older runs left.
-  run.fs.DeleteFile("ALLFILES.TMP");
-  run.fs.DeleteFile(names.index);
-  run.fs.DeleteFile(names.body);
+  // Published when complete: until then the previous listing stays for the callers.
+  AllFilesListing(run);
+  std::unique_ptr<ListingFile> listing = std::move(run.all_files_listing);
+  listing->Finish(AllFilesListingNames(run.settings).trailer_piece);
 }

@@ -33,6 +33,7 @@ inline constexpr int kStopConferenceFile = 1;  // CNAMES.@@@ missing or empty
 inline constexpr int kStopConfigMissing = 2;   // configuration file missing or empty
 inline constexpr int kStopConfigShort = 3;     // configuration file shorter than its record
 inline constexpr int kStopDriveMap = 4;        // a malformed line in VORLA.DRV
+inline constexpr int kStopWebFolder = 5;       // the /HTML folder missing and not creatable
 
 // Reads VORLA.DRV from the current directory, when there is one, into *drives. Returns
 // what is wrong with it ("VORLA.DRV line n: ..."), the run's stop message, or nothing when
@@ -44,7 +45,8 @@ std::string LoadDriveMap(HostFs& host, Clock& clock, const std::string& current_
 std::string ConferenceFilePath(const Settings& settings);
 
 // The lines ErrorStop shows for a stop code before "Program terminated abnormally!!";
-// `detail` is the file that is missing (codes 1 and 2) or what is wrong with the drive map.
+// `detail` is the file that is missing (codes 1 and 2), what is wrong with the drive map
+// (code 4) or the web folder (code 5).
 std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail);
 
 // "Error  61  occured": the line the unforeseen stop shows for an error number.
@@ -54,8 +56,8 @@ std::string UnforeseenErrorLine(int number);
 int RunDriver(std::string_view tail, Platform& platform);
 
 // The orderly stop for run.StopCode: its message on the cleared screen, then every open
-// file closed. `detail` is the conference file path (code 1) or what is wrong with the
-// drive map (code 4). Returns kExitErrorStop.
+// file closed. `detail` is the conference file path (code 1), what is wrong with the
+// drive map (code 4) or the web folder (code 5). Returns kExitErrorStop.
 int ErrorStop(RunState& run, std::string_view detail = {});
 
 // The stop for any other failure: "Program has aborted abnormally, with an Unforseen
@@ -69,7 +71,7 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error);
 // the first conference.
 void RunConferenceLoop(RunState& run, const std::function<void(RunState&)>& pass);
 
-// ALLFILES.TXT in the current directory from the header piece ALLFILES.VRL of the listing
-// folder, the index TEMP.NDX, the body ALLFILES and the trailer piece ALLFILES.END; then
-// ALLFILES.TMP, TEMP.NDX and ALLFILES are deleted.
+// Finishes ALLFILES.TXT in the current directory: the header piece ALLFILES.VRL of the
+// listing folder, the index and the bodies of the "X" conferences, the trailer piece
+// ALLFILES.END.
 void AssembleAllFiles(RunState& run);

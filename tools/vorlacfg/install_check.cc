@@ -331,10 +331,6 @@ class Checker {
     Say("  " + Bytes(selection.size()) + ", " + std::to_string(selected) + " conferences selected");
 
     const ListingNames all_files = AllFilesListingNames(settings_);
-    if (BuildListings()) {
-      // Deleted at the start and made again: only their folder's permission matters.
-      Writes(all_files.body, WriteWay::kBeside, "the ALLFILES listing body");
-    }
     for (size_t i = 0; i < selection.size(); ++i) {
       char selector = selection[i];
       if (selector != 'X' && selector != 'Y') continue;
@@ -350,10 +346,9 @@ class Checker {
                  "the listing starts without its header piece");
       CheckPiece("  trailer      ", all_files.trailer_piece,
                  "the listing ends without its trailer piece");
-      if (Writes(all_files.result, WriteWay::kBeside, "the joined listing")) {
+      if (Writes(all_files.result, WriteWay::kBeside, "the listing")) {
         Needs(all_files.result,
               SizeOf(all_files.header_piece) + all_files_bytes_ + SizeOf(all_files.trailer_piece));
-        Needs(all_files.body, all_files_bytes_);
       }
     }
   }
@@ -401,17 +396,10 @@ class Checker {
     }
     ListingNames own;
     if (BuildListings()) {
-      if (selector == 'X') {
-        Writes(AllFilesListingNames(settings_).index, WriteWay::kBeside, "the ALLFILES index");
-      } else {
+      if (selector == 'Y') {
         own = OwnListingNames(settings_, name);
         Say("  own listing     " + Where(own.result));
-        const std::string what =
-            "the listing of " + (name.empty() ? "a conference without a name" : name);
-        if (Writes(own.body, WriteWay::kInPlace, what + " (its body)") &&
-            Writes(own.index, WriteWay::kInPlace, what + " (its index)")) {
-          Writes(own.result, WriteWay::kBeside, what);
-        }
+        Writes(own.result, WriteWay::kBeside, "the listing of " + name);
         CheckPiece("  listing header  ", own.header_piece,
                    "the listing starts without its header piece");
         CheckPiece("  listing trailer ", own.trailer_piece,
@@ -453,9 +441,7 @@ class Checker {
     if (BuildListings() && selector == 'Y') {
       const uint64_t joined =
           SizeOf(own.header_piece) + conference_listing_bytes_ + SizeOf(own.trailer_piece);
-      Needs(own.result, Growth(own.result, joined));
-      // The body and the index are deleted once joined: only the largest pair counts.
-      own_listing_peak_ = std::max(own_listing_peak_, conference_listing_bytes_);
+      Needs(own.result, joined);
     } else if (BuildListings()) {
       all_files_bytes_ += conference_listing_bytes_;
     }
@@ -601,7 +587,6 @@ class Checker {
 
   // The bytes counted against each file system, against what is free there.
   void CheckRoom() {
-    if (BuildListings()) Needs(AllFilesListingNames(settings_).body, own_listing_peak_);
     // The largest rewrite of each file system briefly holds both versions.
     std::map<uint64_t, uint64_t> peaks;
     for (const auto& [folder, peak] : rewrite_peak_) {
@@ -654,8 +639,7 @@ class Checker {
   std::map<uint64_t, Room> rooms_;                // by device
   std::map<std::string, uint64_t> rewrite_peak_;  // host folder -> largest rewritten DIR file
   uint64_t conference_listing_bytes_ = 0;         // the current conference's body and index
-  uint64_t all_files_bytes_ = 0;                  // the ALLFILES body and index
-  uint64_t own_listing_peak_ = 0;                 // the largest own body and index
+  uint64_t all_files_bytes_ = 0;                  // the ALLFILES index and body
   CheckReport report_;
 };
 

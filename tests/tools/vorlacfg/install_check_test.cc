@@ -267,22 +267,17 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
   const std::string e75 = "\"Error  75  occured\"";
   const std::string e76 = "\"Error  76  occured\"";
   const Trap kTraps[] = {
-      {"a folder named like a conference's own listing",
-       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/Workshop"); }, rename("/Workshop", "/Old"),
-       "Workshop (/bbs/Workshop): the listing of Workshop (its body): a folder stands where the "
+      {"a folder where a conference's own listing goes",
+       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/Workshop.TXT"); },
+       rename("/Workshop.TXT", "/Old"),
+       "Workshop.TXT (/bbs/Workshop.TXT): the listing of Workshop: a folder stands where the "
        "file goes; the run stops: " +
-           e75,
-       kExitUnforeseenStop, "Error  75  occured"},
-      {"a folder where the ALLFILES index goes",
-       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/TEMP.NDX"); }, rename("/TEMP.NDX", "/Old"),
-       "TEMP.NDX (/bbs/TEMP.NDX): the ALLFILES index: a folder stands where the file goes; the "
-       "run stops: " +
            e75,
        kExitUnforeseenStop, "Error  75  occured"},
       {"a folder where ALLFILES.TXT goes",
        [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/ALLFILES.TXT"); },
        rename("/ALLFILES.TXT", "/Old"),
-       "ALLFILES.TXT (/bbs/ALLFILES.TXT): the joined listing: a folder stands where the file "
+       "ALLFILES.TXT (/bbs/ALLFILES.TXT): the listing: a folder stands where the file "
        "goes; the run stops: " +
            e75,
        kExitUnforeseenStop, "Error  75  occured"},
@@ -325,15 +320,6 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
          SetConferenceField(fs, 2, conf_field::kDirMenu, conf_field::kDirMenuWidth, "C:\\A.MNU");
        },
        "D:\\A.MNU: the directory menu of Arcade: drive D: is not mapped; the run stops: " + e76,
-       kExitUnforeseenStop, "Error  76  occured"},
-      {"a conference name that names no file",
-       [](Fs& fs) { SetConferenceField(fs, 3, conf_field::kName, conf_field::kNameWidth, ""); },
-       [](Fs& fs) {
-         SetConferenceField(fs, 3, conf_field::kName, conf_field::kNameWidth, "Workshop");
-       },
-       "(blank name): the listing of a conference without a name (its body): the name is blank; "
-       "the run stops: " +
-           e76,
        kExitUnforeseenStop, "Error  76  occured"},
       {"a file where the header folder goes",
        [](Fs& fs) { fs.PutFile(std::string(kRoot) + "/c/BBS/ARCADE/VORLA", "x"); },
