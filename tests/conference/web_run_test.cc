@@ -8,6 +8,7 @@
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
 #include "run/run_driver.h"
+#include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"
@@ -28,7 +29,7 @@ struct Board {
     host.PutDir("/c/BBS/MENUS");
   }
   int Run(const std::string& tail) {
-    Platform platform{host, clock, display, "/run"};
+    Platform platform{watched, clock, display, "/run"};
     return RunDriver(tail, platform);
   }
   std::map<std::string, std::string> Files() {
@@ -40,6 +41,7 @@ struct Board {
   }
   FixedClock clock;
   MemoryHostFs host;
+  FaultyHostFs watched{host};
   MessageDisplay display;
 };
 
@@ -67,6 +69,31 @@ TEST(WebRunTest, ThePagesMatchTheGoldenFilesAndTheRunWritesNothingElseNew) {
   EXPECT_EQ(2 + 5 + 2 + 3, pages);
   EXPECT_EQ(without, others);
   EXPECT_FALSE(plain.host.Exists("/run/HTML"));
+}
+
+TEST(WebRunTest, ThePagesAddNoOpeningOfADirFile) {
+  // Opens of the DIR files of the listed directories, in a first and a steady run.
+  const std::vector<std::string> kDirFiles = {
+      "/c/BBS/FILES/DIR1",   "/c/BBS/FILES/DIR2",    "/c/BBS/FILES/SHARED", "/c/BBS/FILES/DIR5",
+      "/c/BBS/AMIGA/AMDIR1", "/c/BBS/RETRO/RETDIR1", "/c/BBS/RETRO/RETDIR2"};
+  auto opens = [&](const std::string& tail) {
+    Board board;
+    std::vector<int> counts;
+    std::map<std::string, int> seen;
+    board.watched.SetHook([&](HostOp op, const std::string& path) {
+      if (op == HostOp::kOpen) ++seen[path];
+    });
+    for (int run = 1; run <= 2; ++run) {
+      seen.clear();
+      board.clock.Set(2026, 3, 13 + run, 2, 30, 0);
+      EXPECT_EQ(kExitNormal, board.Run(tail));
+      for (const std::string& dir_file : kDirFiles) counts.push_back(seen[dir_file]);
+    }
+    return counts;
+  };
+  const std::vector<int> plain = opens("");
+  EXPECT_EQ(plain, opens("/HTML"));
+  EXPECT_GT(plain[0], 0);
 }
 
 TEST(WebRunTest, ALaterRunRemovesThePagesOfDirectoriesThatAreGone) {
