@@ -79,7 +79,7 @@ std::string ErrorNumberText(int number) {
   }
 }
 
-std::string UnforeseenErrorLine(const UnforeseenError& error, const std::string& run_dir) {
+std::string ErrorReportLine(const UnforeseenError& error, const std::string& run_dir) {
   std::string where = error.where.empty() ? std::string("running") : error.where;
   // Paths inside the run folder are shown from it, as the operator sees them there.
   if (!run_dir.empty() && run_dir != "/") {

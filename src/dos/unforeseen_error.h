@@ -36,7 +36,7 @@ std::string ErrorNumberText(int number);
 // The one line an unforeseen stop leaves on standard error: "vorla: " + what was being
 // done, on which host path (relative to `run_dir` when inside it) + ": " + the system's
 // reason ("vorla: writing c/BBS/MAIN/DIR1.BAK: No space left on device").
-std::string UnforeseenErrorLine(const UnforeseenError& error, const std::string& run_dir);
+std::string ErrorReportLine(const UnforeseenError& error, const std::string& run_dir);
 
 // Throws UnforeseenError for errno value `err` (never returns).
 [[noreturn]] void ThrowHostError(int err, const std::string& where);

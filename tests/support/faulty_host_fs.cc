@@ -192,3 +192,13 @@ int FaultyHostFs::LockHolder(const std::string& path, int64_t* holder) {
   if (int err = Check(HostOp::kLock, path); err != 0) return err;
   return base_.LockHolder(path, holder);
 }
+
+int FaultyHostFs::CheckAccess(const std::string& path, Permission what) {
+  if (int err = Check(HostOp::kCheckAccess, path); err != 0) return err;
+  return base_.CheckAccess(path, what);
+}
+
+int FaultyHostFs::FreeSpace(const std::string& path, uint64_t* bytes) {
+  if (int err = Check(HostOp::kFreeSpace, path); err != 0) return err;
+  return base_.FreeSpace(path, bytes);
+}

@@ -28,6 +28,8 @@ enum class HostOp {
   kSyncDir,
   kFollowLink,
   kLock,
+  kCheckAccess,
+  kFreeSpace,
   // HostFile calls
   kRead,
   kWrite,
@@ -107,6 +109,8 @@ class FaultyHostFs : public HostFs {
   int FollowLink(const std::string& path, std::string* out) override;
   int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;
   int LockHolder(const std::string& path, int64_t* holder) override;
+  int CheckAccess(const std::string& path, Permission what) override;
+  int FreeSpace(const std::string& path, uint64_t* bytes) override;
 
   // For the wrapped files: the error to give this call, or 0. For a write, *allowed
   // receives how many of the n bytes may still be stored.
