@@ -107,6 +107,13 @@ class DosFs {
   std::vector<std::string> FolderNames(std::string_view path);
   FileDate GetFileDate(std::string_view name);
   FileTimeOfDay GetFileTime(std::string_view name);
+  // FilePresent, GetFileDate and GetFileTime of one file from one look at it.
+  struct FileStamp {
+    FilePresence presence = FilePresence::kMissing;
+    FileDate date;
+    FileTimeOfDay time;
+  };
+  FileStamp Stamp(std::string_view name);
   bool TestShare() { return false; }  // no SHARE on this host
 
   // What writing `name` the given way would meet (a blank name, an unmapped drive, a
@@ -116,6 +123,8 @@ class DosFs {
 
   // Opens for the Parts; a failure throws UnforeseenError with the run's error number.
   std::unique_ptr<LineReader> OpenLines(std::string_view name);
+  // The same when the file can be opened, with its length then in *size; else nothing.
+  std::unique_ptr<LineReader> OpenLinesIfPresent(std::string_view name, uint64_t* size);
   std::unique_ptr<FileWriter> Create(std::string_view name);  // created or truncated
   std::unique_ptr<FileWriter> Append(std::string_view name);  // created when missing
   // Written beside `name` (name + kTempSuffix) and put in its place when closed; a
