@@ -71,7 +71,43 @@ bool LineReader::Fill() {
   return true;
 }
 
+void LineReader::Returned(size_t view_length) {
+  if (skipped_ > 0) {
+    last_cut_ = CutLine{consumed_ - view_length, view_length + skipped_};
+    consumed_ += skipped_;
+    skipped_ = 0;
+  }
+}
+
+void LineReader::SkipLineRest() {
+  const size_t head_end = begin_ + kMaxLineView;
+  skipped_ += end_ - head_end;  // scanned already: no line end among them
+  end_ = head_end;
+  if (buf_.size() < head_end + kBlockSize) buf_.Grow(head_end + kBlockSize, end_);
+  for (;;) {
+    size_t got = 0;
+    if (int err = file_->Read(buf_.data() + end_, buf_.size() - end_, &got); err != 0) {
+      ThrowHostError(err, "reading " + where_);
+    }
+    if (got == 0) {
+      eof_ = true;
+      return;
+    }
+    const char* from = buf_.data() + end_;
+    const char* hit = FindLineEnd(from, from + got);
+    const size_t rest = static_cast<size_t>(hit - from);
+    skipped_ += rest;
+    if (rest < got) {
+      // The line's end and what follows it go right behind the kept first bytes.
+      std::memmove(buf_.data() + end_, hit, got - rest);
+      end_ += got - rest;
+      return;
+    }
+  }
+}
+
 bool LineReader::Next(std::string_view* line) {
+  last_cut_.reset();
   if (text_ended_) return false;
   size_t scan = begin_;  // bytes before it hold no line end
   for (;;) {
@@ -84,9 +120,10 @@ bool LineReader::Next(std::string_view* line) {
         text_ended_ = true;
         const size_t length = at - begin_;
         consumed_ += length;
+        Returned(length);
         *line = std::string_view(base + begin_, length);
         begin_ = end_ = 0;
-        return length > 0;
+        return length > 0 || last_cut_.has_value();
       }
       size_t skip = 1;
       if (*hit == '\r') {
@@ -100,15 +137,23 @@ bool LineReader::Next(std::string_view* line) {
         if (at + 1 < end_ && buf_[at + 1] == '\n') skip = 2;
       }
       *line = std::string_view(base + begin_, at - begin_);
-      consumed_ += at - begin_ + skip;
+      consumed_ += at - begin_;
+      Returned(at - begin_);
+      consumed_ += skip;
       begin_ = at + skip;
       return true;
     }
     const size_t offset = end_ - begin_;
+    if (offset >= kMaxLineView && !eof_) {
+      SkipLineRest();
+      scan = begin_ + kMaxLineView;
+      continue;
+    }
     if (!Fill()) {
-      if (begin_ == end_) return false;
+      if (begin_ == end_ && skipped_ == 0) return false;
       *line = std::string_view(buf_.data() + begin_, end_ - begin_);
       consumed_ += end_ - begin_;
+      Returned(end_ - begin_);
       begin_ = end_;
       return true;
     }
@@ -121,11 +166,15 @@ size_t LineReader::NextLines(std::string_view* lines, size_t max) {
   // moves or the buffer grows, and turned into views once the block is complete.
   if (starts_.size() < max) starts_.resize(max);
   keep_ = begin_;
+  block_cuts_.clear();
   size_t n = 0;
+  size_t bytes = 0;
   std::string_view line;
-  while (n < max && Next(&line)) {
+  while (n < max && bytes < kMaxBlockBytes && Next(&line)) {
     starts_[n] = moved_ + static_cast<uint64_t>(line.data() - buf_.data());
     lines[n] = line;
+    if (last_cut_) block_cuts_.emplace_back(n, *last_cut_);
+    bytes += line.size();
     ++n;
   }
   keep_ = kNone;

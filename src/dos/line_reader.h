@@ -3,16 +3,33 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/host_fs.h"
 
+// Where a line too long to hold lies in the file: its first byte and its length, line end
+// not included.
+struct CutLine {
+  uint64_t offset = 0;
+  uint64_t length = 0;
+};
+
 class LineReader {
  public:
   static constexpr size_t kBlockSize = 64 * 1024;
+  // A longer line is handed over as its first kMaxLineView bytes (all that any rule looks
+  // at), the rest of it skipped unread into memory; its place in the file tells those who
+  // need every byte where to copy it from. Memory thus stays bounded whatever a line's
+  // length.
+  static constexpr size_t kMaxLineView = 256 * 1024;
+  // NextLines ends a block early once its lines hold this many bytes.
+  static constexpr size_t kMaxBlockBytes = 2 * 1024 * 1024;
 
   explicit LineReader(std::unique_ptr<HostFile> file, std::string where = {});
   // Next line without its line end. The view stays valid until the next call. Returns
@@ -22,6 +39,11 @@ class LineReader {
   // views stay valid together until the next call of Next or NextLines: the buffer keeps
   // them in place, growing when a block of lines is larger than it.
   size_t NextLines(std::string_view* lines, size_t max);
+  // The line Next last returned, when it was cut to kMaxLineView bytes.
+  const std::optional<CutLine>& last_cut() const { return last_cut_; }
+  // The lines of the block NextLines last returned that were cut, by their index.
+  const std::vector<std::pair<size_t, CutLine>>& block_cuts() const { return block_cuts_; }
+  size_t buffer_size() const { return buf_.size(); }
   // Bytes of the file consumed so far, line ends included (a byte 26 ends it).
   uint64_t consumed() const { return consumed_; }
   // A byte 26 ended the text: consumed() is its offset, and the file may go on after it.
@@ -30,6 +52,10 @@ class LineReader {
 
  private:
   bool Fill();  // more bytes into the buffer; false at the end of the file
+  // The line at begin_ holds kMaxLineView bytes and no line end: reads on past the rest of
+  // it, keeping only its first kMaxLineView bytes and what follows its end.
+  void SkipLineRest();
+  void Returned(size_t view_length);  // accounts for the line being handed over
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
   std::unique_ptr<HostFile> file_;
@@ -59,4 +85,7 @@ class LineReader {
   bool eof_ = false;
   bool text_ended_ = false;  // a byte 26 was met
   uint64_t consumed_ = 0;
+  uint64_t skipped_ = 0;  // bytes of the current line skipped by SkipLineRest
+  std::optional<CutLine> last_cut_;
+  std::vector<std::pair<size_t, CutLine>> block_cuts_;
 };

@@ -1,6 +1,8 @@
 #include "report/listing_body.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -9,6 +11,7 @@
 #include "dirfile/dir_line.h"
 #include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
+#include "dos/unforeseen_error.h"
 
 namespace {
 
@@ -30,10 +33,17 @@ class PageWriter {
   PageWriter(ByteSink& body, const Settings& settings, int* page_lines, int64_t* listing_page)
       : body_(body), settings_(settings), page_lines_(*page_lines), listing_page_(*listing_page) {}
 
-  // The first entry line goes below the section header as it stands, uncounted.
-  void WriteFirst(std::string_view line) { body_.Line(line); }
+  // The first entry line goes below the section header as it stands, uncounted. `whole`,
+  // when set, writes a cut line's every byte and its line end.
+  void WriteFirst(std::string_view line, const std::function<void(ByteSink&)>* whole = nullptr) {
+    if (whole != nullptr) {
+      (*whole)(body_);
+    } else {
+      body_.Line(line);
+    }
+  }
 
-  void Write(std::string_view line) {
+  void Write(std::string_view line, const std::function<void(ByteSink&)>* whole = nullptr) {
     if (page_lines_ >= kPageLineLimit) {
       page_lines_ = 0;
       ClosePage();
@@ -46,6 +56,8 @@ class PageWriter {
         body_.Append(line.substr(kContinuationIndent, kContinuationText));
       }
       body_.Append("\r\n");
+    } else if (whole != nullptr) {
+      (*whole)(body_);
     } else {
       body_.Line(line);
     }
@@ -86,6 +98,37 @@ void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out
   }
   file->Close();
 }
+
+// Writes lines that the reader cut (see LineReader::kMaxLineView) with every byte, copied
+// from their place in the file the reader reads.
+class WholeLines {
+ public:
+  WholeLines(DosFs& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  ~WholeLines() {
+    if (file_ == nullptr) return;
+    try {
+      file_->Close();
+    } catch (const UnforeseenError&) {
+    }
+  }
+  void Write(const CutLine& cut, ByteSink& out) {
+    if (file_ == nullptr) file_ = fs_.OpenRandom(path_, DosFs::Access::kRead);
+    std::string chunk(static_cast<size_t>(std::min<uint64_t>(cut.length, 64 * 1024)), '\0');
+    for (uint64_t done = 0; done < cut.length;) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cut.length - done));
+      const size_t got = file_->ReadAt(cut.offset + done, chunk.data(), want);
+      if (got == 0) throw UnforeseenError{kErrPastEnd, "reading " + path_};
+      out.Append(std::string_view(chunk.data(), got));
+      done += got;
+    }
+    out.Append("\r\n");
+  }
+
+ private:
+  DosFs& fs_;
+  std::string path_;
+  std::unique_ptr<RandomFile> file_;
+};
 
 }  // namespace
 
@@ -140,6 +183,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
 
   // Marker check.
   std::unique_ptr<LineReader> input = fs.OpenLines(dir_path);
+  std::string source_path = dir_path;  // the file `input` reads
   std::string_view line;
   int listing_state = 0;
   bool rewriting = false;
@@ -164,6 +208,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
       done.backed_up = true;
       rewriting = before_backup.has_value();
       input = fs.OpenLines(done.backup_path);
+      source_path = done.backup_path;
     } else {
       // A failed backup may exist cut short: it is no source for a rewrite, so the
       // directory is listed from the DIR file itself, which is left as it is.
@@ -193,16 +238,26 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     return listing_state;
   }
 
+  WholeLines whole_lines(fs, source_path);
+  std::optional<CutLine> cut = input->last_cut();
+  const std::function<void(ByteSink&)> write_whole = [&](ByteSink& out) {
+    whole_lines.Write(*cut, out);
+  };
+  const std::function<void(ByteSink&)>* whole = cut ? &write_whole : nullptr;
   std::unique_ptr<DirRewrite> rewrite;
   if (rewriting) {
     rewrite = fs.BeginDirRewrite(dir_path, *before_backup);
     rewrite->Line(MarkerLine(args.header_path));
-    rewrite->Line(line);
+    if (whole != nullptr) {
+      (*whole)(*rewrite);
+    } else {
+      rewrite->Line(line);
+    }
   }
   std::optional<PageWriter> pages;
   if (listed) {
     pages.emplace(*args.body, settings, page_lines, listing_page);
-    pages->WriteFirst(line);
+    pages->WriteFirst(line, whole);
   }
   if (args.copy != nullptr) args.copy->EntryLine(line);
   std::string fixed;
@@ -220,9 +275,22 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     ShowLineCount(console, Stage::kScanning, lines_read);
 
     ShowStage(console, Stage::kWriting);
+    const std::vector<std::pair<size_t, CutLine>>& cuts = input->block_cuts();
+    size_t next_cut = 0;
     for (size_t j = 0; j < n; ++j) {
-      if (rewrite) rewrite->Line(block[j]);
-      if (pages) pages->Write(block[j]);
+      whole = nullptr;
+      if (next_cut < cuts.size() && cuts[next_cut].first == j) {
+        cut = cuts[next_cut++].second;
+        whole = &write_whole;
+      }
+      if (rewrite) {
+        if (whole != nullptr) {
+          (*whole)(*rewrite);
+        } else {
+          rewrite->Line(block[j]);
+        }
+      }
+      if (pages) pages->Write(block[j], whole);
       if (args.copy != nullptr) args.copy->EntryLine(ContinuationFix(block[j], &fixed));
     }
     lines_handled += static_cast<int64_t>(n);

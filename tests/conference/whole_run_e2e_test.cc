@@ -1,6 +1,7 @@
 // The real binary on a temporary copy of the fixture BBS (fixture_bbs.h) writes the bytes
 // of the in-process first run, dates and times aside: the same files, nothing more.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -88,3 +89,28 @@ TEST(WholeRunE2eTest, ASecondRunIsRefusedWhileTheFirstHoldsTheFolder) {
 }
 
 }  // namespace
+
+TEST(WholeRunE2eTest, MemoryStaysBoundedWhateverALinesLength) {
+  E2eTree tree;
+  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
+    tree.Write(path.rfind("run/", 0) == 0 ? path.substr(4) : path, bytes);
+  });
+  tree.Write("VORLA.DRV", "C: c\r\n");
+  std::filesystem::create_directories(tree.dir() + "/c/BBS/STATS");
+  std::filesystem::create_directories(tree.dir() + "/c/BBS/MENUS");
+  const auto huge = [] { return "HUGE.ZIP        12345  12-31-91  " + std::string(64 << 20, 'd'); };
+  const auto old_dir = [&] {
+    return "Header\r\n" + huge() + "\r\nLAST.ZIP   100  01-01-92  Last\r\n";
+  };
+  tree.Write("c/BBS/FILES/DIR2", old_dir());
+
+  // The test holds none of it while the run goes (a forked child starts with its memory).
+  const E2eResult result = tree.Run({"/ALLF"});
+  ASSERT_EQ(0, result.exit_status) << result.out << result.err;
+  rusage usage{};
+  ASSERT_EQ(0, ::getrusage(RUSAGE_CHILDREN, &usage));
+  EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident size in KB";
+  const std::string maintained = tree.Read("c/BBS/FILES/DIR2");
+  EXPECT_TRUE(maintained.substr(maintained.find("\r\n") + 2) == old_dir().substr(8));
+  EXPECT_NE(tree.Read("ALLFILES.TXT").find(huge() + "\r\n"), std::string::npos);
+}

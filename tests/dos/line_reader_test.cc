@@ -178,3 +178,31 @@ TEST(LineReaderTest, ReadFailureThrowsWithTheRunsNumber) {
 }
 
 }  // namespace
+
+TEST(LineReaderTest, ALineLongerThanItsViewIsCutAndSkippedInBoundedMemory) {
+  const std::string huge(20 * 1024 * 1024 + 7, 'x');
+  const std::string text = "first\r\n" + huge + "\r\nafter\r\n" + huge + "\x1A" + "tail";
+  for (size_t chunk : {size_t{1} << 30, size_t{4093}}) {
+    SCOPED_TRACE(chunk);
+    LineReader reader(std::make_unique<TrickleFile>(text, chunk), "T");
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(&line));
+    EXPECT_EQ("first", line);
+    EXPECT_FALSE(reader.last_cut());
+    ASSERT_TRUE(reader.Next(&line));
+    EXPECT_EQ(LineReader::kMaxLineView, line.size());
+    ASSERT_TRUE(reader.last_cut());
+    EXPECT_EQ(7u, reader.last_cut()->offset);
+    EXPECT_EQ(huge.size(), reader.last_cut()->length);
+    std::string_view block[4];
+    ASSERT_EQ(2u, reader.NextLines(block, 4));
+    EXPECT_EQ("after", block[0]);
+    ASSERT_EQ(1u, reader.block_cuts().size());
+    EXPECT_EQ(1u, reader.block_cuts()[0].first);
+    EXPECT_EQ(7 + huge.size() + 2 + 7, reader.block_cuts()[0].second.offset);
+    EXPECT_EQ(0u, reader.NextLines(block, 4));
+    EXPECT_TRUE(reader.text_ended());
+    EXPECT_EQ(text.size() - 5, reader.consumed());  // the byte 26's offset
+    EXPECT_LE(reader.buffer_size(), 2 * LineReader::kMaxLineView);
+  }
+}

@@ -522,3 +522,19 @@ TEST_F(ListingBodyTest, SectionsInARowMatchGolden) {
 TEST_F(ListingBodyTest, MissingDirFileStopsTheRun) { EXPECT_THROW(List(), UnforeseenError); }
 
 }  // namespace
+
+TEST_F(ListingBodyTest, ALineOfManyMegabytesReachesTheDirFileAndTheListingWhole) {
+  // An entry line far longer than the reader keeps in memory, and a continuation line as
+  // long: the first is kept and listed byte for byte, the second listed as its columns.
+  const std::string entry = "HUGE.ZIP        12345  12-31-91  " + std::string(3 << 20, 'd');
+  const std::string continuation(3 << 20, ' ');
+  const std::string tail = "LAST.ZIP          100  01-01-92  Last\r\n";
+  memory_.PutFile(kDirHost,
+                  "Header\r\n" + entry + "\r\n" + continuation + "\r\n" + tail + entry + "\r\n");
+  const Result r = List();
+  EXPECT_TRUE(r.outcome.rewritten);
+  EXPECT_TRUE(DirFile() == "%" + std::string(kHeaderPath) + "\r\n" + entry + "\r\n" + continuation +
+                               "\r\n" + tail + entry + "\r\n");
+  EXPECT_NE(r.body.find(entry + "\r\n" + std::string(78, ' ') + "\r\n" + tail + entry),
+            std::string::npos);
+}
