@@ -109,7 +109,10 @@ TEST(WholeRunE2eTest, MemoryStaysBoundedWhateverALinesLength) {
   ASSERT_EQ(0, result.exit_status) << result.out << result.err;
   rusage usage{};
   ASSERT_EQ(0, ::getrusage(RUSAGE_CHILDREN, &usage));
+#if !defined(__SANITIZE_ADDRESS__)
+  // (A sanitizer's shadow and quarantine would be counted too.)
   EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident size in KB";
+#endif
   const std::string maintained = tree.Read("c/BBS/FILES/DIR2");
   EXPECT_TRUE(maintained.substr(maintained.find("\r\n") + 2) == old_dir().substr(8));
   EXPECT_NE(tree.Read("ALLFILES.TXT").find(huge() + "\r\n"), std::string::npos);
