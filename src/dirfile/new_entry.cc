@@ -39,7 +39,8 @@ std::optional<int32_t> EntryDayNumber(std::string_view line) {
   const std::string_view date = line.substr(kDateColumn - 1, kDateWidth);
   int month = 0, day = 0, year = 0;
   if (!TwoDigits(date.substr(0, 2), &month) || date[2] != '-' ||
-      !TwoDigits(date.substr(3, 2), &day) || date[5] != '-' || !TwoDigits(date.substr(6, 2), &year)) {
+      !TwoDigits(date.substr(3, 2), &day) || date[5] != '-' ||
+      !TwoDigits(date.substr(6, 2), &year)) {
     return std::nullopt;
   }
   year += year >= 80 ? 1900 : 2000;

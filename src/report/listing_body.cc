@@ -138,7 +138,8 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
       input = fs.OpenLines(dir_path);
     }
   }
-  if (!listed && !rewriting) {
+  DirLineWatcher* const watcher = args.watcher;
+  if (!listed && !rewriting && watcher == nullptr) {
     input->Close();
     return listing_state;
   }
@@ -147,6 +148,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   ShowStage(console, Stage::kReading);
   bool found = false;
   while (input->Next(&line)) {
+    if (watcher != nullptr) watcher->DirLine(line);
     if (StartsEntrySection(line)) {
       found = true;
       break;
@@ -185,6 +187,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
 
     ShowStage(console, Stage::kWriting);
     for (size_t j = 0; j < n; ++j) {
+      if (watcher != nullptr) watcher->DirLine(block[j]);
       if (rewrite) rewrite->Line(block[j]);
       if (pages) pages->Write(block[j]);
     }

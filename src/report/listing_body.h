@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dirfile/dir_line_watcher.h"
 #include "dos/byte_sink.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
@@ -20,6 +21,8 @@ struct ListingSectionArgs {
   std::string_view header_path;    // forms the marker line
   int dir_number = 0;
   ByteSink* body = nullptr;  // the open listing body; null when listings are not built
+  // Sees the DIR file's lines up to its end, even when nothing else needs them.
+  DirLineWatcher* watcher = nullptr;
 };
 
 // What the pass did to the DIR file, for the clean-up of its backup.

@@ -32,7 +32,8 @@ std::string DayNumberText(int32_t day_number) {
   const int32_t day_of_era = z - era * 146097;
   const int32_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int32_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int32_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const int32_t mp = (5 * day_of_year + 2) / 153;
   const int day = day_of_year - (153 * mp + 2) / 5 + 1;
   const int month = mp < 10 ? mp + 3 : mp - 9;
@@ -81,8 +82,9 @@ void NewFilesListing::DirLine(std::string_view line) {
 }
 
 void NewFilesListing::Finish() {
-  const std::string period = "since " + DayNumberText(window_.first_day()) + ", the last " +
-                             (window_.days == 1 ? std::string("day") : Digits(window_.days) + " days");
+  const std::string period =
+      "since " + DayNumberText(window_.first_day()) + ", the last " +
+      (window_.days == 1 ? std::string("day") : Digits(window_.days) + " days");
   if (files_ == 0) {
     body_.Line(" No new files uploaded " + period + ".");
     return;

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr char kConferenceFileName[] = "CNAMES.@@@";
+constexpr char kNewFilesBody[] = "NEWFILES";
 // A drive map is a few lines; anything this large is not one.
 constexpr uint64_t kMaxDriveMapSize = 64 * 1024;
 
@@ -71,6 +72,8 @@ std::optional<UnforeseenError> CloseOpenFiles(RunState& run) {
   CloseOne(run.conference_file, &first);
   CloseOne(run.selection_file, &first);
   CloseOne(run.bulletin, &first);
+  run.new_files.reset();
+  CloseOne(run.new_files_body, &first);
   try {
     run.log.Close();
   } catch (const UnforeseenError& e) {
@@ -114,6 +117,13 @@ int Run(RunState& run, std::string_view tail) {
   run.MonoRequest = line.MonoRequest;
   run.ConfigFileName = line.ConfigFileName;
   run.SelectionFileName = line.SelectionFileName;
+  run.NewFilesDays = line.NewFilesDays;
+  run.ZipRequest = line.ZipRequest;
+  if (run.NewFilesDays == kBadNewFilesDays) {
+    run.StopCode = kStopBadSwitch;
+    return ErrorStop(run, "/NEW needs a number of days from 1 to " +
+                              std::to_string(kMaxNewFilesDays) + ", as in /NEW:7");
+  }
 
   // Configuration: checked before anything is drawn or written.
   if (fs.FilePresent(run.ConfigFileName) != FilePresence::kData) {
@@ -159,6 +169,11 @@ int Run(RunState& run, std::string_view tail) {
     fs.DeleteFile("ALLFILES");
     fs.DeleteFile("TEMP.NDX");
   }
+  if (run.NewFilesDays > 0) {
+    run.new_files_body = fs.Create(kNewFilesBody);
+    run.new_files = std::make_unique<NewFilesListing>(
+        *run.new_files_body, settings, NewFilesWindow{run.Stamp[5], run.NewFilesDays});
+  }
 
   RunConferenceLoop(run, ConferencePass);
   run.conference_file->Close();
@@ -178,6 +193,7 @@ int Run(RunState& run, std::string_view tail) {
   }
   run.log.LogNormalEnd(clock);
   if (build_listings) AssembleAllFiles(run);
+  if (run.new_files) AssembleNewFiles(run);
 
   console.SetColours(7, 0);
   console.Clear();
@@ -239,6 +255,7 @@ int ErrorStop(RunState& run, std::string_view detail) {
       ShowMessage(console, "");
       break;
     case kStopDriveMap:
+    case kStopBadSwitch:
       ShowMessage(console, detail);
       break;
     default:
@@ -296,4 +313,18 @@ void AssembleAllFiles(RunState& run) {
   run.fs.DeleteFile("ALLFILES.TMP");
   run.fs.DeleteFile("TEMP.NDX");
   run.fs.DeleteFile("ALLFILES");
+}
+
+void AssembleNewFiles(RunState& run) {
+  run.console.PrintAt(15, 25, 14, 9, "Preparing NEWFILES.TXT" + std::string(13, ' '));
+  run.console.Locate(15, 25);
+  run.console.SetCursor(Console::Cursor::kHidden);
+  run.new_files->Finish();
+  run.new_files.reset();
+  run.new_files_body->Close();
+  run.new_files_body.reset();
+  const std::string& folder = run.settings.A[3];
+  run.fs.JoinFiles({folder + "NEWFILES.VRL", kNewFilesBody, folder + "NEWFILES.END"},
+                   "NEWFILES.TXT");
+  run.fs.DeleteFile(kNewFilesBody);
 }

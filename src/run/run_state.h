@@ -13,6 +13,7 @@
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "report/new_files.h"
 #include "run/config_record.h"
 #include "run/run_log.h"
 #include "run/run_stamp.h"
@@ -36,6 +37,8 @@ struct RunState {
   RunStamp Stamp{};
   Settings settings;
   int StopCode = 0;
+  int NewFilesDays = 0;     // /NEW:nn; 0 when NEWFILES.TXT is not asked for
+  bool ZipRequest = false;  // /ZIP
 
   // The conference being processed.
   int ConfIndex = 0;  // 1 = the main board
@@ -73,4 +76,6 @@ struct RunState {
   std::unique_ptr<FileWriter> listing_index;    // #10
   std::unique_ptr<RandomFile> stats_file;       // #12
   RunLog log;                                   // #13
+  std::unique_ptr<FileWriter> new_files_body;   // NEWFILES, the new-files listing's body
+  std::unique_ptr<NewFilesListing> new_files;   // writes into new_files_body
 };

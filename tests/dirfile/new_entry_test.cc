@@ -60,7 +60,7 @@ TEST(NewEntryTest, DayNumbersAgreeWithTheRunStamp) {
     const char* date;
     int month, day, year;
   };
-  const Case kCases[] = {{"01-01-80", 1, 1, 1980},  {"02-29-84", 2, 29, 1984},
+  const Case kCases[] = {{"01-01-80", 1, 1, 1980},   {"02-29-84", 2, 29, 1984},
                          {"12-31-99", 12, 31, 1999}, {"01-01-00", 1, 1, 2000},
                          {"03-01-00", 3, 1, 2000},   {"12-31-79", 12, 31, 2079}};
   for (const Case& c : kCases) {

@@ -48,8 +48,9 @@ TEST(NewFilesTest, BodyMatchesGolden) {
         Entry("AWAY.ZIP", 100, "OFF-LINE", "Off-line")});
   Feed(listing, "Nothing New", {Entry("ANCIENT.ZIP", 10, "03-10-93", "From long ago")});
   Feed(listing, "Amiga Recent Uploads (Amiga conference)",
-       {Entry("DEMO.LHA", 1234567, "01-02-00", "A demo"), "                                 "
-                                                          "with music"});
+       {Entry("DEMO.LHA", 1234567, "01-02-00", "A demo"),
+        "                                 "
+        "with music"});
   listing.Finish();
   EXPECT_EQ(5, listing.files());
   EXPECT_EQ(2000 + 777 + 1999 + 79 + 1234567, listing.bytes());
@@ -64,12 +65,18 @@ TEST(NewFilesTest, ClosingLineWithoutAndWithNewFiles) {
     std::string last_line;
   };
   const Case kCases[] = {
-      {"nothing new", 7, {Entry("OLD.ZIP", 10, "01-01-90", "Old")},
+      {"nothing new",
+       7,
+       {Entry("OLD.ZIP", 10, "01-01-90", "Old")},
        " No new files uploaded since 12-27-1999, the last 7 days.\r\n"},
-      {"one file of one byte, one day", 1, {Entry("ONE.ZIP", 1, "01-02-00", "One")},
+      {"one file of one byte, one day",
+       1,
+       {Entry("ONE.ZIP", 1, "01-02-00", "One")},
        " 1 new file (1 byte) uploaded since 01-02-2000, the last day.\r\n"},
-      {"thousands", 999, {Entry("BIG.ZIP", 1234567, "01-01-99", "Big"),
-                          Entry("BIG2.ZIP", 1000000, "01-01-99", "Big")},
+      {"thousands",
+       999,
+       {Entry("BIG.ZIP", 1234567, "01-01-99", "Big"),
+        Entry("BIG2.ZIP", 1000000, "01-01-99", "Big")},
        " 2 new files (2,234,567 bytes) uploaded since 04-09-1997, the last 999 days.\r\n"},
   };
   for (const Case& c : kCases) {
