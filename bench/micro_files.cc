@@ -110,8 +110,8 @@ BENCHMARK(BM_CountDirStatus)->ArgName("real")->Arg(0)->Arg(1);
 
 Settings ListingSettings() {
   Settings settings;
-  settings.A[12] = "Y";
-  settings.A[18] = kProgramBanner;
+  settings.build_listings = true;
+  settings.banner = kProgramBanner;
   return settings;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/settings.h"
 #include "fuzz_check.h"
-#include "run/config_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -20,24 +20,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string_view(reinterpret_cast<const char*>(record.bytes.data()), kConfigRecordSize) ==
       std::string_view(bytes).substr(0, kConfigRecordSize));
   Settings settings;
-  settings.A[18] = kProgramBanner;
+  settings.banner = kProgramBanner;
   BuildSettings(record, weekday, &settings);
 
-  FUZZ_CHECK(settings.A[12] == "Y" || settings.A[12] == "N");
-  FUZZ_CHECK(!settings.A[14].empty());
-  if (settings.A[6].empty()) FUZZ_CHECK(settings.A[5] == "N");
-  FUZZ_CHECK(settings.A[18] == kProgramBanner);
-  for (const int k : {5, 7, 8, 9, 10, 11, 13, 17}) FUZZ_CHECK(settings.A[k].size() <= 1);
-  for (const int k : {1, 3, 6, 14, 15, 16}) {
-    FUZZ_CHECK(settings.A[k].size() <= 40);
-    FUZZ_CHECK(settings.A[k].empty() || settings.A[k].back() != ' ');
+  FUZZ_CHECK(!settings.build_listings || settings.all_files_enabled);
+  FUZZ_CHECK(settings.all_files_day >= 0 && settings.all_files_day <= 9);
+  FUZZ_CHECK(!settings.run_log.empty());
+  if (settings.bulletin_file.empty()) FUZZ_CHECK(!settings.write_bulletin);
+  FUZZ_CHECK(settings.banner == kProgramBanner);
+  for (const std::string* text :
+       {&settings.bbs_name, &settings.listing_folder, &settings.bulletin_file, &settings.run_log,
+        &settings.host_folder, &settings.stats_folder}) {
+    FUZZ_CHECK(text->size() <= 40);
+    FUZZ_CHECK(text->empty() || text->back() != ' ');
   }
   for (const int k : kColourSlots) {
     const std::string code = settings.ColourCode(k);
     FUZZ_CHECK(code.size() >= 4 && code.size() <= 10 && code.substr(0, 2) == "@X");
     const size_t offset = ConfigRecord::ColourOffset(k);
-    FUZZ_CHECK(settings.B[k] == HexText(record.Word(offset)));
-    FUZZ_CHECK(settings.C[k] == HexText(record.Word(offset + 2)));
+    FUZZ_CHECK(code == "@X" + HexText(record.Word(offset + 2)) + HexText(record.Word(offset)));
   }
   return 0;
 }

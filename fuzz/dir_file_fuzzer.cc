@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilentDisplay display;
   Console console(display);
   Settings settings;
-  settings.A[12] = (flags & 2) ? "Y" : "N";
-  settings.A[18] = kProgramBanner;
+  settings.build_listings = (flags & 2) != 0;
+  settings.banner = kProgramBanner;
 
   const std::vector<std::string> lines = ModelLines(dir);
   DirCounters counters;
@@ -116,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(body.text().find(PageRule() + "\r\n" + PageFooter(settings, page + 1)) ==
              std::string::npos);
-  if (!(flags & 1) || settings.A[12] != "Y" || dir_number > 1000) FUZZ_CHECK(body.text().empty());
+  if (!(flags & 1) || !settings.build_listings || dir_number > 1000)
+    FUZZ_CHECK(body.text().empty());
   return 0;
 }

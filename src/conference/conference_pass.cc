@@ -54,14 +54,15 @@ void UploadDirectories(RunState& run) {
   for (run.DirNumber = kRecentUploads; run.DirNumber <= kPrivateUploads; ++run.DirNumber) {
     run.CountSource = 0;
     ++run.DirSequence;
-    if (run.DirNumber == kRecentUploads && settings.A[9] == "N") run.DirNumber = kPrivateUploads;
+    if (run.DirNumber == kRecentUploads && !settings.recent_uploads)
+      run.DirNumber = kPrivateUploads;
     if (run.DirNumber == kPrivateUploads) {
-      WriteConferenceTotals(settings.A[7] == "Y" ? run.dir_menu.get() : nullptr,
-                            settings.A[5] == "Y" ? run.bulletin.get() : nullptr, settings,
+      WriteConferenceTotals(settings.write_dir_menus ? run.dir_menu.get() : nullptr,
+                            settings.write_bulletin ? run.bulletin.get() : nullptr, settings,
                             run.counters, run.ConfIndex);
       run.counters.DirBytes[kSlotTotal] = 0;
       run.counters.DirFiles[kSlotTotal] = 0;
-      if (settings.A[10] == "N") break;
+      if (!settings.private_uploads) break;
     }
     run.ListingState = 1;
     const bool recent = run.DirNumber == kRecentUploads;
@@ -117,13 +118,13 @@ void ConferencePass(RunState& run) {
     return;
   }
 
-  if (settings.A[7] == "Y") {
+  if (settings.write_dir_menus) {
     run.dir_menu = run.fs.Publish(run.DirMenuPath);
     WriteDirMenuHeader(*run.dir_menu, run.fs, run.clock, run.record, settings, run.ConfIndex);
   }
-  if (settings.A[5] == "Y" && run.bulletin) WriteConferenceHeading(*run.bulletin, run.ConfName);
+  if (settings.write_bulletin && run.bulletin) WriteConferenceHeading(*run.bulletin, run.ConfName);
   run.dir_list_file = run.fs.OpenRandom(run.DirListPath, DosFs::Access::kRead);
-  if (settings.A[12] == "Y" && run.ConfIndex == 1) run.ConfSelector = 'X';
+  if (settings.build_listings && run.ConfIndex == 1) run.ConfSelector = 'X';
   OpenListingFiles(run);
   OpenStatsFile(run);
   run.log.LogConferenceEvent(run.clock, run.ConfName, 1);
@@ -146,7 +147,7 @@ void ConferencePass(RunState& run) {
   run.log.LogConferenceEvent(run.clock, run.ConfName, 2);
   HandOverPages(run);
   CloseConferenceFiles(run);
-  if (run.ConfSelector == 'Y' && settings.A[12] == "Y") JoinConferenceListing(run);
+  if (run.ConfSelector == 'Y' && settings.build_listings) JoinConferenceListing(run);
 }
 
 void WriteConferenceHeading(ByteSink& bulletin, std::string_view conf_name) {

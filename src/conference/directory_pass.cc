@@ -103,7 +103,7 @@ void ShowDirectoryProgress(Console& console, std::string_view config_file_name,
 
 void DirectoryPass(RunState& run) {
   const Settings& settings = run.settings;
-  const bool listings = settings.A[12] == "Y";
+  const bool listings = settings.build_listings;
   DirCounters& counters = run.counters;
   std::string backup_to_remove;
 
@@ -163,15 +163,15 @@ void DirectoryPass(RunState& run) {
                                            &run.ListingPage, &outcome);
     // With the clean-up switch "N" the backup of a DIR file rewritten in this pass goes; a
     // failed backup, a file without entries and one the host changed meanwhile keep theirs.
-    if (run.ListingState == 1 && outcome.rewritten && settings.A[13] == "N") {
+    if (run.ListingState == 1 && outcome.rewritten && settings.remove_backups) {
       backup_to_remove = outcome.backup_path;
     }
   }
 
   if (new_files) new_files->EndDirectory();
 
-  if (run.DirNumber < kPrivateUploads && settings.A[7] == "Y") {
-    WriteSummaryLine(run.dir_menu.get(), settings.A[5] == "Y" ? run.bulletin.get() : nullptr,
+  if (run.DirNumber < kPrivateUploads && settings.write_dir_menus) {
+    WriteSummaryLine(run.dir_menu.get(), settings.write_bulletin ? run.bulletin.get() : nullptr,
                      settings, run.DirDescription, counters, run.DirSequence);
   }
 

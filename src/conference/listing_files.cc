@@ -9,7 +9,7 @@ constexpr char kAllFilesIndex[] = "TEMP.NDX";
 constexpr char kJoinTemporary[] = "VORLA$$$.TMP";
 constexpr int kStatusRow = 15, kStatusCol = 25;
 
-bool ListingsBuilt(const RunState& run) { return run.settings.A[12] == "Y"; }
+bool ListingsBuilt(const RunState& run) { return run.settings.build_listings; }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ void HandOverPages(RunState& run) {
 
 void JoinConferenceListing(RunState& run) {
   const std::string stem = ListingStem(run.ConfName);
-  const std::string& folder = run.settings.A[3];
+  const std::string& folder = run.settings.listing_folder;
   std::string status = "Preparing " + stem + ".TXT";
   if (stem.size() < 23) status.append(23 - stem.size(), ' ');
   run.console.PrintAt(kStatusRow, kStatusCol, 14, 9, status);

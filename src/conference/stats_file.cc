@@ -90,7 +90,7 @@ bool DecodeDirStats(std::string_view bytes, DirCounters* c) {
 }
 
 std::string StatsFileName(const Settings& settings, int conf_index) {
-  return TrimBlanks(settings.A[16]) + std::to_string(conf_index) + ".DAT";
+  return TrimBlanks(settings.stats_folder) + std::to_string(conf_index) + ".DAT";
 }
 
 void OpenStatsFile(RunState& run) {

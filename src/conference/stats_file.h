@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/settings.h"
 #include "dirfile/dir_counters.h"
 #include "dos/dos_fs.h"
-#include "run/config_record.h"
 #include "run/run_state.h"
 
 // Record layout, all fields little-endian and signed (stored on disk; do not change).

@@ -33,7 +33,7 @@ std::string UpdateStamp(const LocalTime& t) {
 }  // namespace
 
 std::string IncludeFileName(const Settings& settings, int dir_number, int conf_index) {
-  std::string name(TrimBlanks(settings.A[3]));
+  std::string name(TrimBlanks(settings.listing_folder));
   name += Digits(conf_index - 1);
   if (dir_number == kRecentUploads) {
     name += ".UPL";
@@ -53,12 +53,13 @@ void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
   const std::string& frame = code[1];
   const std::string bar(1, cp437::kVertical);
 
-  if (settings.A[8] == "Y") out.Line("%" + std::string(TrimBlanks(settings.A[3])) + "TITLE");
+  if (settings.title_line)
+    out.Line("%" + std::string(TrimBlanks(settings.listing_folder)) + "TITLE");
   if (include == IncludeFile::kPresent)
     out.Line("%" + IncludeFileName(settings, dir_number, conf_index));
 
   out.Line(BoxTop(frame));
-  out.Line(CentredBoxRow(frame, code[2], settings.A[1], ' '));
+  out.Line(CentredBoxRow(frame, code[2], settings.bbs_name, ' '));
   out.Line(BoxRule(frame));
   out.Line(CentredBoxRow(frame, code[3], TrimBlanks(dir_description), cp437::kSingle));
   out.Line(BoxRule(frame));
@@ -75,7 +76,7 @@ void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
   out.Line(ColumnSplitRow(frame));
   out.Line(frame + bar + code[8] + "    FILE   " + frame + bar + code[8] + " LENGTH" + frame + " " +
            bar + code[8] + "  DATE  " + frame + " " + bar + " " + code[8] +
-           "  DESCRIPTION                 " + settings.A[18] + frame + " " + bar);
+           "  DESCRIPTION                 " + settings.banner + frame + " " + bar);
   // Colour 07 right after the corner, for the entry lines that follow.
   out.Line(ColumnBottomRow(frame) + "@X07");
 }

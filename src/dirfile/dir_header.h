@@ -3,12 +3,12 @@
 
 #include <string_view>
 
+#include "base/settings.h"
 #include "dirfile/dir_counters.h"
 #include "dos/byte_sink.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
-#include "run/config_record.h"
 
 // The include file's name for a directory: listing folder + conference + "." + directory
 // (or ".UPL" for 1000, ".PRI" for 1001).

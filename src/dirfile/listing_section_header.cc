@@ -22,7 +22,7 @@ void WriteListingSectionHeader(ByteSink& body, const DirCounters& counters,
   body.Line(bar + " Total Bytes:" + StatusTotals(counters.DirBytes) + " " + bar);
   body.Line(ColumnSplitRow(""));
   body.Line(bar + "    FILE   " + bar + " LENGTH " + bar + "  DATE   " + bar +
-            "   DESCRIPTION                 " + settings.A[18] + " " + bar);
+            "   DESCRIPTION                 " + settings.banner + " " + bar);
   body.Line(ColumnBottomRow(""));
   *page_lines = 10;
 }

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
+#include "base/settings.h"
 #include "dirfile/dir_counters.h"
 #include "dos/byte_sink.h"
-#include "run/config_record.h"
 
 // Writes the form feed and the nine box lines; sets *page_lines to 10.
 void WriteListingSectionHeader(ByteSink& body, const DirCounters& counters,

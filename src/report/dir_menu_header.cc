@@ -25,7 +25,8 @@ std::string CleanNameField(ConferenceRecord& record) {
 }  // namespace
 
 std::string DirMenuHeaderFileName(const Settings& settings, int conf_index) {
-  return std::string(WithoutTrailingBlanks(settings.A[3])) + Digits(conf_index - 1) + ".DIR";
+  return std::string(WithoutTrailingBlanks(settings.listing_folder)) + Digits(conf_index - 1) +
+         ".DIR";
 }
 
 void FormatDirMenuHeader(ByteSink& menu, Clock& clock, ConferenceRecord& record,
@@ -39,7 +40,7 @@ void FormatDirMenuHeader(ByteSink& menu, Clock& clock, ConferenceRecord& record,
   const std::string c16 = settings.ColourCode(16);
   const std::string c17 = settings.ColourCode(17);
   menu.Line(BoxTop(c13));
-  menu.Line(CentredBoxRow(c13, c14, settings.A[1], ' '));
+  menu.Line(CentredBoxRow(c13, c14, settings.bbs_name, ' '));
   menu.Line(BoxRule(c13));
   menu.Line(CentredBoxRow(c13, c15, title, cp437::kSingle));
   menu.Line(BoxRule(c13));

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/settings.h"
 #include "conference/conference_file.h"
 #include "dos/byte_sink.h"
 #include "dos/clock.h"
 #include "dos/dos_fs.h"
-#include "run/config_record.h"
 
 // The operator's header file of a conference: listing folder + (conf_index - 1) + ".DIR".
 std::string DirMenuHeaderFileName(const Settings& settings, int conf_index);

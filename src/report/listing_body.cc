@@ -100,7 +100,7 @@ std::string_view ContinuationFix(std::string_view line, std::string* scratch) {
 std::string PageRule() { return std::string(kRuleWidth, kRuleChar); }
 
 std::string PageFooter(const Settings& settings, int64_t page) {
-  std::string_view banner = settings.A[18];
+  std::string_view banner = settings.banner;
   while (!banner.empty() && banner.front() == ' ') banner.remove_prefix(1);
   return std::string(banner) + " Allfiles listing." + std::string(35, ' ') +
          " Page :" + PlainNumber(page);
@@ -113,7 +113,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   ListingSectionOutcome& done = outcome != nullptr ? *outcome : local;
   done = ListingSectionOutcome{};
   const std::string dir_path(WithoutTrailingBlanks(args.dir_file_path));
-  const bool listed = args.body != nullptr && settings.A[12] == "Y" && args.dir_number <= 1000;
+  const bool listed = args.body != nullptr && settings.build_listings && args.dir_number <= 1000;
 
   // Marker check.
   std::unique_ptr<LineReader> input = fs.OpenLines(dir_path);

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/settings.h"
 #include "dirfile/dir_line_watcher.h"
 #include "dos/byte_sink.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "report/listing_index.h"
-#include "run/config_record.h"
 
 inline constexpr int kPageLineLimit = 57;
 inline constexpr int kLineBlockSize = 250;

@@ -1,13 +1,13 @@
 #include "report/new_files.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "dirfile/column_box.h"
 #include "dirfile/dir_line.h"
 #include "report/box_rows.h"
 #include "report/listing_body.h"
 #include "report/picture.h"
-#include "run/run_stamp.h"
 
 namespace {
 
@@ -38,11 +38,9 @@ std::string DayNumberText(int32_t day_number) {
   const int day = day_of_year - (153 * mp + 2) / 5 + 1;
   const int month = mp < 10 ? mp + 3 : mp - 9;
   const int year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  LocalTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  return DateText(t);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
+  return text;
 }
 
 NewFilesListing::NewFilesListing(ByteSink& body, const Settings& settings,
@@ -71,7 +69,7 @@ void NewFilesListing::DirLine(std::string_view line) {
       body_.Line(CentredBoxRow("", "", title_, cp437::kSingle));
       body_.Line(ColumnSplitRow(""));
       body_.Line(bar + "    FILE   " + bar + " LENGTH " + bar + "  DATE   " + bar +
-                 "   DESCRIPTION                 " + settings_.A[18] + " " + bar);
+                 "   DESCRIPTION                 " + settings_.banner + " " + bar);
       body_.Line(ColumnBottomRow(""));
       heading_written_ = true;
     }

@@ -10,7 +10,7 @@
 #include "dirfile/dir_line_watcher.h"
 #include "dirfile/new_entry.h"
 #include "dos/byte_sink.h"
-#include "run/config_record.h"
+#include "base/settings.h"
 
 class NewFilesListing : public DirLineWatcher {
  public:

@@ -6,8 +6,6 @@
 
 namespace {
 
-bool SwitchOn(const Settings& settings, int entry) { return settings.A[entry] == "Y"; }
-
 // The figures of a totals line: 10 blanks, the online files, 9 blanks, the kilobytes, "K".
 std::string TotalsFigures(const Settings& settings, const DirCounters& counters) {
   return settings.ColourCode(19) + std::string(10, ' ') +
@@ -25,14 +23,14 @@ void WriteSummaryLine(ByteSink* menu, ByteSink* bulletin, const Settings& settin
                            std::string(dir_description) + settings.ColourCode(19) +
                            std::string(6, ' ') + PictureFiles(counters.DirFiles[kSlotOnline]) +
                            std::string(9, ' ') + PictureBytes(counters.DirBytes[kSlotOnline]);
-  if (menu != nullptr && SwitchOn(settings, 7)) menu->Line(line);
-  if (bulletin != nullptr && SwitchOn(settings, 5)) bulletin->Line(line);
+  if (menu != nullptr && settings.write_dir_menus) menu->Line(line);
+  if (bulletin != nullptr && settings.write_bulletin) bulletin->Line(line);
 }
 
 void WriteConferenceTotals(ByteSink* menu, ByteSink* bulletin, const Settings& settings,
                            const DirCounters& counters, int conf_index) {
-  const bool to_menu = menu != nullptr && SwitchOn(settings, 7);
-  const bool to_bulletin = bulletin != nullptr && SwitchOn(settings, 5);
+  const bool to_menu = menu != nullptr && settings.write_dir_menus;
+  const bool to_bulletin = bulletin != nullptr && settings.write_bulletin;
   const std::string c18 = settings.ColourCode(18);
   const std::string label = c18 + "  " + "Total Files and Bytes             ";
   const std::string one_line = label + TotalsFigures(settings, counters);

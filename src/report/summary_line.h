@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "base/settings.h"
 #include "dirfile/dir_counters.h"
 #include "dos/byte_sink.h"
-#include "run/config_record.h"
 
 void WriteSummaryLine(ByteSink* menu, ByteSink* bulletin, const Settings& settings,
                       std::string_view dir_description, const DirCounters& counters,

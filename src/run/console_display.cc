@@ -349,6 +349,20 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string WithVisibleControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += Cp437Glyph(byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 TerminalRenderer::TerminalRenderer(ColourMode colours, int rows, int cols)
     : colours_(colours), rows_(rows), cols_(cols) {}
 

@@ -41,6 +41,10 @@ inline constexpr std::chrono::milliseconds kFrameInterval{33};
 // The Unicode character code page 437 shows for a byte (NUL shows as a blank), as UTF-8.
 std::string_view Cp437Glyph(uint8_t ch);
 std::string Cp437ToUtf8(std::string_view text);
+// The text with its control codes (bytes below 32 and 127) shown as the PC shows them, as
+// UTF-8, and every other byte as it stands: board texts printed on the operator's terminal
+// then cannot move the cursor, clear the screen or forge a line.
+std::string WithVisibleControls(std::string_view text);
 
 // Turns console frames into terminal output. The terminal shows the cells of its top-left
 // rows x cols; what lies outside is not drawn, and nothing wraps or scrolls.

@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/settings.h"
 #include "conference/conference_pass.h"
 #include "dos/drive_map.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
-#include "run/config_record.h"
 #include "run/status_screen.h"
 
 namespace {
@@ -107,7 +107,6 @@ int Run(RunState& run, std::string_view tail) {
   Settings& settings = run.settings;
 
   run.ConfIndex = 0;
-  settings.A[18] = kProgramBanner;
   run.ShareLoaded = fs.TestShare();
   run.Stamp = MakeRunStamp(clock);
   run.RunWeekday = clock.Now().weekday + 1;
@@ -135,21 +134,21 @@ int Run(RunState& run, std::string_view tail) {
     return ErrorStop(run);
   }
   BuildSettings(ReadConfigRecord(fs, run.ConfigFileName), run.RunWeekday, &settings);
-  if (run.AllFilesRequest) settings.A[12] = "Y";
-  const bool build_listings = settings.A[12] == "Y";
+  if (run.AllFilesRequest) settings.build_listings = true;
+  const bool build_listings = settings.build_listings;
 
   // Screen, log and bulletin.
   console.SetColours(7, 0);
   console.Clear();
   ShowStatusScreen(console);
-  run.log.StartRunLog(fs, clock, settings.A[14]);
-  if (settings.A[5] == "Y") {
-    run.bulletin = fs.Publish(settings.A[6]);
+  run.log.StartRunLog(fs, clock, settings.run_log);
+  if (settings.write_bulletin) {
+    run.bulletin = fs.Publish(settings.bulletin_file);
     WriteBulletinHeader(*run.bulletin, clock, settings);
   }
 
   // The conference file and the selection file, open for the whole loop.
-  const std::string conference_path = settings.A[15] + kConferenceFileName;
+  const std::string conference_path = settings.host_folder + kConferenceFileName;
   if (fs.FilePresent(conference_path) != FilePresence::kData) {
     run.StopCode = kStopConferenceFile;
     return ErrorStop(run, conference_path);
@@ -197,7 +196,7 @@ int Run(RunState& run, std::string_view tail) {
 
   console.SetColours(7, 0);
   console.Clear();
-  std::string banner = settings.A[18];
+  std::string banner = settings.banner;
   banner.erase(0, banner.find_first_not_of(' '));
   ShowMessage(console, " Thank you for using " + banner);
   EndRun(run);
@@ -306,7 +305,7 @@ void AssembleAllFiles(RunState& run) {
   console.SetCursor(Console::Cursor::kHidden);
   // One join straight into ALLFILES.TXT, published when complete: until then the previous
   // listing stays in place for the callers.
-  const std::string& folder = run.settings.A[3];
+  const std::string& folder = run.settings.listing_folder;
   run.fs.JoinFiles({folder + "ALLFILES.VRL", "TEMP.NDX", "ALLFILES", folder + "ALLFILES.END"},
                    "ALLFILES.TXT");
   // ALLFILES.TMP is no longer made; deleting it clears what older runs left.
@@ -323,7 +322,7 @@ void AssembleNewFiles(RunState& run) {
   run.new_files.reset();
   run.new_files_body->Close();
   run.new_files_body.reset();
-  const std::string& folder = run.settings.A[3];
+  const std::string& folder = run.settings.listing_folder;
   run.fs.JoinFiles({folder + "NEWFILES.VRL", kNewFilesBody, folder + "NEWFILES.END"},
                    "NEWFILES.TXT");
   run.fs.DeleteFile(kNewFilesBody);

@@ -8,13 +8,13 @@
 #include <string>
 #include <utility>
 
+#include "base/settings.h"
 #include "conference/conference_file.h"
 #include "dirfile/dir_counters.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "report/new_files.h"
-#include "run/config_record.h"
 #include "run/run_log.h"
 #include "run/run_stamp.h"
 

@@ -1,6 +1,5 @@
 list(APPEND VORLA_CORE_SOURCES
   src/run/command_line.cc
-  src/run/config_record.cc
   src/run/console_display.cc
   src/run/run_driver.cc
   src/run/run_log.cc

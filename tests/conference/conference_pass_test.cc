@@ -34,16 +34,16 @@ TEST(WriteConferenceHeadingTest, HeadingPaddedToNineteenUnderlinedByNineteenHyph
 struct PassTree : TestTree {
   PassTree() {
     Settings& s = run.settings;
-    s.A[1] = "Test BBS";
-    s.A[3] = "C:\\LIST\\";
-    s.A[5] = "N";
-    s.A[7] = "Y";
-    s.A[8] = "N";
-    s.A[9] = "Y";
-    s.A[10] = "Y";
-    s.A[12] = "N";
-    s.A[13] = "Y";
-    s.A[16] = "C:\\S\\";
+    s.bbs_name = "Test BBS";
+    s.listing_folder = "C:\\LIST\\";
+    s.write_bulletin = false;
+    s.write_dir_menus = true;
+    s.title_line = false;
+    s.recent_uploads = true;
+    s.private_uploads = true;
+    s.build_listings = false;
+    s.remove_backups = false;
+    s.stats_folder = "C:\\S\\";
     for (int k : kColourSlots) SetColourCode(s, k, "07");
     host.PutDir("/c/S");
     host.PutDir("/c/LIST");
@@ -105,23 +105,23 @@ TEST(ConferencePassTest, ConferenceWithoutDirectoryListIsSkippedWithOneEntry) {
 
 TEST(ConferencePassTest, UploadDirectoriesFollowTheListAndTotalsPrecedePrivateUploads) {
   struct Case {
-    const char* recent;
-    const char* private_uploads;
+    bool recent;
+    bool private_uploads;
     std::vector<std::string> missing;  // log entries between start and end
     std::vector<std::string> summary_sequences;
     int64_t total_files, total_kilobytes;
     bool private_header;
   };
   const Case kCases[] = {
-      {"Y", "Y", {}, {"   1) ", "   2) "}, 2, 2, true},
-      {"N", "Y", {}, {"   1) "}, 1, 1, true},
-      {"Y", "N", {}, {"   1) ", "   2) "}, 2, 2, false},
+      {true, true, {}, {"   1) ", "   2) "}, 2, 2, true},
+      {false, true, {}, {"   1) "}, 1, 1, true},
+      {true, false, {}, {"   1) ", "   2) "}, 2, 2, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "recent " << c.recent << " private " << c.private_uploads);
     PassTree tree;
-    tree.run.settings.A[9] = c.recent;
-    tree.run.settings.A[10] = c.private_uploads;
+    tree.run.settings.recent_uploads = c.recent;
+    tree.run.settings.private_uploads = c.private_uploads;
     tree.host.PutFile("/c/FILES/DIR1", EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n");
     tree.host.PutFile("/c/UP/RECENT", EntryLine("TWO.ZIP", 1500, "01-01-93", "two") + "\r\n");
     tree.host.PutFile("/c/UP/PRIVATE", EntryLine("SEC.ZIP", 900000, "01-01-93", "p") + "\r\n");
@@ -138,7 +138,7 @@ TEST(ConferencePassTest, UploadDirectoriesFollowTheListAndTotalsPrecedePrivateUp
     EXPECT_NE(std::string::npos, menu.find(totals)) << menu;
     EXPECT_EQ(menu.size() - totals.size(), menu.rfind(totals));  // the last line
     EXPECT_EQ(c.private_header, tree.host.Exists("/c/UP/PRIVATE.VRL"));
-    EXPECT_EQ(std::string(c.recent) == "Y", tree.host.Exists("/c/UP/RECENT.VRL"));
+    EXPECT_EQ(c.recent, tree.host.Exists("/c/UP/RECENT.VRL"));
     EXPECT_EQ(2u, tree.LogEntries().size());  // start and end, no missing-file entry
   }
 }
@@ -147,7 +147,7 @@ TEST(ConferencePassTest, UploadDirectoriesFollowTheListAndTotalsPrecedePrivateUp
 // over from a longer path) must not make the header path name the DIR file itself.
 TEST(ConferencePassTest, UploadPathEndsAtItsFirstNul) {
   PassTree tree;
-  tree.run.settings.A[10] = "N";
+  tree.run.settings.private_uploads = false;
   const std::string entry = EntryLine("TWO.ZIP", 1500, "01-01-93", "two") + "\r\n";
   tree.host.PutFile("/c/UP/RECENT", entry);
   tree.host.PutFile("/c/TEST.LST", std::string(95, ' '));
@@ -173,7 +173,7 @@ TEST(ConferencePassTest, FilesThatCannotBeCreatedEndTheRunWithTheirErrorNumber) 
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     PassTree tree;
-    tree.run.settings.A[16] = c.stats_folder;
+    tree.run.settings.stats_folder = c.stats_folder;
     tree.host.PutFile("/c/TEST.LST", DirListBytes({{"C:\\FILES\\DIR1", "Files"}}));
     ConferenceSpec conference = kTestConference;
     conference.menu = c.menu;
@@ -208,8 +208,8 @@ TEST(ConferencePassTest, AtMost999DirectoriesComeFromTheList) {
     list += DirListBytes({{"C:\\NONE\\D" + std::to_string(n), "Nothing"}});
   }
   tree.host.PutFile("/c/TEST.LST", list);
-  tree.run.settings.A[9] = "N";
-  tree.run.settings.A[10] = "N";
+  tree.run.settings.recent_uploads = false;
+  tree.run.settings.private_uploads = false;
   tree.Start(ConferenceFileBytes({kTestConference}));
   tree.Pass(1, 'X');
   const std::vector<std::string> log = tree.LogEntries();
@@ -218,12 +218,12 @@ TEST(ConferencePassTest, AtMost999DirectoriesComeFromTheList) {
 }
 
 TEST(ConferencePassTest, CleanUpSwitchNRemovesTheBackupOfARewrittenDirFileOnly) {
-  for (const char* clean_up : {"N", "Y"}) {
-    SCOPED_TRACE(clean_up);
+  for (const bool remove_backups : {true, false}) {
+    SCOPED_TRACE(remove_backups ? "clean-up switch N" : "clean-up switch Y");
     PassTree tree;
-    tree.run.settings.A[13] = clean_up;
-    tree.run.settings.A[9] = "N";
-    tree.run.settings.A[10] = "N";
+    tree.run.settings.remove_backups = remove_backups;
+    tree.run.settings.recent_uploads = false;
+    tree.run.settings.private_uploads = false;
     tree.host.PutFile("/c/FILES/DIR1",
                       "Header\r\n" + EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n");
     tree.host.PutFile("/c/FILES/DIR2", "Only a header\r\n");
@@ -234,7 +234,7 @@ TEST(ConferencePassTest, CleanUpSwitchNRemovesTheBackupOfARewrittenDirFileOnly) 
     EXPECT_EQ(
         "%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n",
         tree.File("/c/FILES/DIR1"));
-    EXPECT_EQ(std::string(clean_up) != "N", tree.host.Exists("/c/FILES/DIR1.BAK"));
+    EXPECT_EQ(!remove_backups, tree.host.Exists("/c/FILES/DIR1.BAK"));
     EXPECT_TRUE(tree.host.Exists("/c/FILES/DIR2.BAK"));  // not rewritten: kept
     EXPECT_EQ("Only a header\r\n", tree.File("/c/FILES/DIR2"));
   }
@@ -242,8 +242,8 @@ TEST(ConferencePassTest, CleanUpSwitchNRemovesTheBackupOfARewrittenDirFileOnly) 
 
 TEST(ConferencePassTest, CountsOfAnUnchangedDirFileComeFromTheStatisticsFile) {
   PassTree tree;
-  tree.run.settings.A[9] = "N";
-  tree.run.settings.A[10] = "N";
+  tree.run.settings.recent_uploads = false;
+  tree.run.settings.private_uploads = false;
   const std::string dir =
       "%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n";
   tree.host.PutFile("/c/FILES/DIR1", dir, tree.base + 100);
@@ -266,8 +266,8 @@ TEST(ConferencePassTest, CountsOfAnUnchangedDirFileComeFromTheStatisticsFile) {
 
 TEST(ConferencePassTest, UnusableStoredCountsAreReplacedByACount) {
   PassTree tree;
-  tree.run.settings.A[9] = "N";
-  tree.run.settings.A[10] = "N";
+  tree.run.settings.recent_uploads = false;
+  tree.run.settings.private_uploads = false;
   const std::string dir = "%C:\\FILES\\VORLA\\DIR1.VRL\r\n" +
                           EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n" +
                           EntryLine("TWO.ZIP", 700, "DELETED", "two") + "\r\n";

@@ -87,7 +87,7 @@ struct TestTree {
         run(fs, console, clock) {
     host.PutDir("/run");
     host.PutDir("/c");
-    run.settings.A[18] = kProgramBanner;
+    run.settings.banner = kProgramBanner;
     run.Stamp = MakeRunStamp(clock);
   }
   // The tree's midnight, for file times.

@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "base/settings.h"
 #include "conference/conference_test_tree.h"
-#include "run/config_record.h"
 
 namespace {
 

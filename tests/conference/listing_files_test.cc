@@ -28,7 +28,7 @@ TEST(ListingStemTest, NamesStayFileNamesInTheCurrentFolder) {
 TEST(ListingFilesTest, AllFilesIndexHeadThenSeparatorsAndPagesRunOn) {
   TestTree tree;
   RunState& run = tree.run;
-  run.settings.A[12] = "Y";
+  run.settings.build_listings = true;
   const struct {
     int conf_index;
     const char* name;
@@ -59,8 +59,8 @@ TEST(ListingFilesTest, AllFilesIndexHeadThenSeparatorsAndPagesRunOn) {
 TEST(ListingFilesTest, OwnListingStartsAtPageOneAndIsJoinedInOrder) {
   TestTree tree;
   RunState& run = tree.run;
-  run.settings.A[12] = "Y";
-  run.settings.A[3] = "C:\\LIST\\";
+  run.settings.build_listings = true;
+  run.settings.listing_folder = "C:\\LIST\\";
   run.ConfIndex = 4;
   run.ConfName = "Retro";
   run.ConfSelector = 'Y';
@@ -93,7 +93,7 @@ TEST(ListingFilesTest, OwnListingStartsAtPageOneAndIsJoinedInOrder) {
 
 TEST(ListingFilesTest, NothingIsOpenedWhenListingsAreNotBuilt) {
   TestTree tree;
-  tree.run.settings.A[12] = "N";
+  tree.run.settings.build_listings = false;
   tree.run.ConfSelector = 'X';
   tree.run.ConfIndex = 1;
   OpenListingFiles(tree.run);

@@ -60,10 +60,10 @@ TEST(DirStatsRecordTest, FiguresThatDoNotFitAreStoredAsMinusOneAndNeverTakenOver
 
 TEST(StatsFileTest, NameIsFolderIndexAndDat) {
   Settings settings;
-  settings.A[16] = "C:\\BBS\\STATS\\";
+  settings.stats_folder = "C:\\BBS\\STATS\\";
   EXPECT_EQ("C:\\BBS\\STATS\\1.DAT", StatsFileName(settings, 1));
   EXPECT_EQ("C:\\BBS\\STATS\\12.DAT", StatsFileName(settings, 12));
-  settings.A[16] = "";
+  settings.stats_folder = "";
   EXPECT_EQ("6.DAT", StatsFileName(settings, 6));
 }
 

@@ -30,7 +30,7 @@ TEST(DirHeaderTest, IncludeFileNameFollowsConferenceAndDirectory) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Settings settings;
-    settings.A[3] = c.folder;
+    settings.listing_folder = c.folder;
     EXPECT_EQ(c.name, IncludeFileName(settings, c.dir_number, c.conf_index));
   }
 }
@@ -66,7 +66,7 @@ TEST(DirHeaderTest, MatchesGoldenFiles) {
 TEST(DirHeaderTest, TitleLineWithoutListingFolderIsJustTitle) {
   FixedClock clock(1992, 5, 1, 9, 4, 6);
   Settings settings = HeaderSettings("X", true);
-  settings.A[3] = "";
+  settings.listing_folder = "";
   StringSink out;
   FormatDirHeader(out, clock, settings, "D", DirCounters{}, 1, 1, IncludeFile::kAbsent);
   EXPECT_EQ("%TITLE", SplitLines(out.text())[0]);

@@ -3,18 +3,18 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "dirfile/dir_counters.h"
-#include "run/config_record.h"
 #include "support/report_text.h"
 
 // Settings with the banner, a listing folder and a different colour code in each of the
 // header's eight slots, so that a code in the wrong place shows in the golden file.
 inline Settings HeaderSettings(std::string bbs_name, bool title_switch) {
   Settings s;
-  s.A[1] = std::move(bbs_name);
-  s.A[3] = "C:\\BBS\\LIST\\";
-  s.A[8] = title_switch ? "Y" : "N";
-  s.A[18] = kProgramBanner;
+  s.bbs_name = std::move(bbs_name);
+  s.listing_folder = "C:\\BBS\\LIST\\";
+  s.title_line = title_switch;
+  s.banner = kProgramBanner;
   SetColourCodes(s, 1, {"1F", "1E", "0B", "4A", "2C", "19", "3D", "70"});
   return s;
 }

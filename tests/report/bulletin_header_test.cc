@@ -35,7 +35,7 @@ TEST(BulletinHeaderTest, BoxRowsAre79ColumnsAndTheNameIsCentred) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "name \"" << c.name << "\"");
     Settings settings = ReportSettings();
-    settings.A[1] = c.name;
+    settings.bbs_name = c.name;
     const std::vector<std::string> lines = HeaderLines(settings);
     ASSERT_EQ(7u, lines.size());
     for (int row : {0, 1, 2, 3, 4}) {

@@ -65,7 +65,7 @@ TEST(DirMenuHeaderTest, NameFieldCleanedAndEveryBoxRow79Columns) {
     SCOPED_TRACE(testing::Message()
                  << "conference \"" << c.conf_name << "\", BBS \"" << c.bbs_name << "\"");
     Settings settings = ReportSettings();
-    settings.A[1] = c.bbs_name;
+    settings.bbs_name = c.bbs_name;
     ConferenceRecord record = RecordNamed(c.conf_name, c.fill);
     const std::vector<std::string> lines = HeadLines(settings, record, "");
     ASSERT_EQ(10u, lines.size());

@@ -66,7 +66,7 @@ class ListingBodyTest : public testing::Test {
         fs_(faulty_, clock_, Drives(), "/c"),
         console_(display_) {
     memory_.PutDir("/c/BBS/VORLA");
-    settings_.A[12] = "Y";
+    settings_.build_listings = true;
   }
 
   static DriveMap Drives() {
@@ -277,7 +277,7 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
     const char* label;
     std::string dir;  // the DIR file before the pass
     int dir_number;
-    const char* allfiles;  // SettingsA(12)
+    bool listings;  // listings built in this run
     int state;
     std::string dir_after;  // "" = unchanged
     bool listed;
@@ -285,30 +285,31 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
   const std::string marked = kMarker + std::string("\r\n");
   const std::string tail = Entry("HIDDEN.ZIP", 5, "03-02-92", "after the end mark") + "\r\n\x1a";
   const Case kCases[] = {
-      {"header lines dropped", Lines({"Sysop's header", "@X1F", "", "%C:\\OLD"}) + entries, 1, "Y",
+      {"header lines dropped", Lines({"Sysop's header", "@X1F", "", "%C:\\OLD"}) + entries, 1, true,
        1, marked + entries, true},
-      {"stale marker replaced", Lines({"%C:\\OLD\\VORLA\\DIR1.VRL"}) + entries, 1, "Y", 1,
+      {"stale marker replaced", Lines({"%C:\\OLD\\VORLA\\DIR1.VRL"}) + entries, 1, true, 1,
        marked + entries, true},
-      {"marker kept", marked + Lines({"Sysop's header"}) + entries, 1, "Y", 0, "", true},
+      {"marker kept", marked + Lines({"Sysop's header"}) + entries, 1, true, 0, "", true},
       {"marker with blank after it is no marker", Lines({kMarker + std::string(" ")}) + entries, 1,
-       "Y", 1, marked + entries, true},
-      {"private uploads maintained, never listed", entries, 1001, "Y", 1, marked + entries, false},
-      {"maintained, listings off", marked + entries, 1, "N", 0, "", false},
-      {"rewritten, listings off", entries, 1, "N", 1, marked + entries, false},
-      {"no entry line", Lines({"Sysop's header", " continuation", "%C:\\X"}), 1, "Y", 1, "", false},
-      {"empty DIR file", "", 1, "Y", 1, "", false},
+       true, 1, marked + entries, true},
+      {"private uploads maintained, never listed", entries, 1001, true, 1, marked + entries, false},
+      {"maintained, listings off", marked + entries, 1, false, 0, "", false},
+      {"rewritten, listings off", entries, 1, false, 1, marked + entries, false},
+      {"no entry line", Lines({"Sysop's header", " continuation", "%C:\\X"}), 1, true, 1, "",
+       false},
+      {"empty DIR file", "", 1, true, 1, "", false},
       // The text ends at a byte 26; what stands after it is not DIR text, but the host's
       // bytes all the same: the maintained file keeps them as they were.
-      {"bytes after the end mark kept", Lines({"Sysop's header"}) + entries + "\x1a" + tail, 1, "Y",
-       1, marked + entries + "\x1a" + tail, true},
-      {"end mark right after an entry", Lines({"Sysop's header", entry1}) + entry2 + "\x1a", 1, "Y",
-       1, marked + Lines({entry1, entry2}) + "\x1a", true},
+      {"bytes after the end mark kept", Lines({"Sysop's header"}) + entries + "\x1a" + tail, 1,
+       true, 1, marked + entries + "\x1a" + tail, true},
+      {"end mark right after an entry", Lines({"Sysop's header", entry1}) + entry2 + "\x1a", 1,
+       true, 1, marked + Lines({entry1, entry2}) + "\x1a", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     memory_.PutFile(kDirHost, c.dir, FixedClock::EpochOf(1992, 3, 1, 10, 0, 0));
     memory_.PutFile(kBackupHost, "an older backup");
-    settings_.A[12] = c.allfiles;
+    settings_.build_listings = c.listings;
     page_lines_ = 10;
     listing_page_ = 3;
     const Result r = List(c.dir_number);

@@ -2,19 +2,19 @@
 // colour codes for slots 13-19.
 #pragma once
 
-#include "run/config_record.h"
+#include "base/settings.h"
 #include "support/report_text.h"
 
 inline Settings ReportSettings() {
   Settings s;
-  s.A[1] = "The Night Owl BBS";
-  s.A[3] = "C:\\BBS\\HDR";
-  s.A[5] = "Y";
-  s.A[6] = "C:\\BBS\\BLT1";
-  s.A[7] = "Y";
-  s.A[12] = "Y";
-  s.A[13] = "Y";
-  s.A[18] = kProgramBanner;
+  s.bbs_name = "The Night Owl BBS";
+  s.listing_folder = "C:\\BBS\\HDR";
+  s.write_bulletin = true;
+  s.bulletin_file = "C:\\BBS\\BLT1";
+  s.write_dir_menus = true;
+  s.build_listings = true;
+  s.remove_backups = false;
+  s.banner = kProgramBanner;
   SetColourCodes(s, 13, {"1F", "1E", "1B", "1A", "1C", "0B", "0E"});
   return s;
 }

@@ -59,21 +59,20 @@ TEST(SummaryLineTest, FiguresStandInTheirColumns) {
 
 TEST(SummaryLineTest, EachReportOnlyWithItsSwitch) {
   struct Case {
-    const char* menu_switch;
-    const char* bulletin_switch;
+    bool menu_switch;
+    bool bulletin_switch;
     bool to_menu, to_bulletin;
   };
-  const Case kCases[] = {{"Y", "Y", true, true},
-                         {"N", "Y", false, true},
-                         {"Y", "N", true, false},
-                         {"N", "N", false, false},
-                         {"y", "Y", false, true}};
+  const Case kCases[] = {{true, true, true, true},
+                         {false, true, false, true},
+                         {true, false, true, false},
+                         {false, false, false, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message()
                  << "menu " << c.menu_switch << ", bulletin " << c.bulletin_switch);
     Settings settings = ReportSettings();
-    settings.A[7] = c.menu_switch;
-    settings.A[5] = c.bulletin_switch;
+    settings.write_dir_menus = c.menu_switch;
+    settings.write_bulletin = c.bulletin_switch;
     StringSink menu, bulletin;
     WriteSummaryLine(&menu, &bulletin, settings, kDescription, Online(1, 2), 1);
     EXPECT_EQ(c.to_menu, !menu.text().empty());

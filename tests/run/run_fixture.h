@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/settings.h"
 #include "dos/console.h"
-#include "run/config_record.h"
 
 // A 455-byte configuration record: blank text fields, the switches given, colours 0.
 struct ConfigBytes {

@@ -1,8 +1,7 @@
 #include "support/report_text.h"
 
 void SetColourCode(Settings& settings, int slot, std::string_view code) {
-  settings.C[slot] = std::string(code.substr(0, 1));
-  settings.B[slot] = std::string(code.substr(1));
+  settings.colour_digits[slot] = std::string(code);
 }
 
 void SetColourCodes(Settings& settings, int first_slot, std::initializer_list<const char*> codes) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/config_record.h"
+#include "base/settings.h"
 
 // Colour slot `slot` gets `code`, the digits the host reads after "@X": the background
 // (SettingsC) first, then the foreground (SettingsB), so "1F" gives "@X1F".

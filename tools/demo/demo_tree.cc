@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "base/settings.h"
 #include "conference/conference_file.h"
 #include "dos/file_writer.h"
 #include "dos/unforeseen_error.h"
-#include "run/config_record.h"
 #include "vorlacfg/config_text.h"
 
 namespace {

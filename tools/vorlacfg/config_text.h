@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/config_record.h"
+#include "base/settings.h"
 
 struct ConfigTextError {
   int line = 0;         // 1-based line of the text; 0 when no line is at fault

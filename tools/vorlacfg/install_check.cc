@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/settings.h"
 #include "common/host_files.h"
 #include "conference/conference_file.h"
 #include "conference/directory_pass.h"
@@ -12,7 +13,7 @@
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
 #include "run/command_line.h"
-#include "run/config_record.h"
+#include "run/console_display.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ class Checker {
   }
 
  private:
-  void Say(const std::string& line) { report_.text += line + "\n"; }
+  // Every line names the board's own texts (names, paths, descriptions): shown with their
+  // control codes made visible, as the status screen shows them.
+  void Say(const std::string& line) { report_.text += WithVisibleControls(line) + "\n"; }
   void Problem(const std::string& what) {
     report_.problems.push_back(what);
     Say("    MISSING: " + what);
@@ -128,31 +131,29 @@ class Checker {
     record_ = ConfigRecordFromBytes(bytes);
     const int weekday = clock_.Now().weekday + 1;
     BuildSettings(record_, weekday, &settings_);
-    if (command_.AllFilesRequest) settings_.A[12] = "Y";
-    const auto& A = settings_.A;
-    Say("  BBS name       " + A[1]);
-    Say("  host folder    \"" + A[15] + "\"   statistics folder \"" + A[16] +
-        "\"   listing folder \"" + A[3] + "\"");
-    const char day = static_cast<char>(record_.bytes[config_field::kAllFilesDay]);
+    if (command_.AllFilesRequest) settings_.build_listings = true;
+    const Settings& s = settings_;
+    Say("  BBS name       " + s.bbs_name);
+    Say("  host folder    \"" + s.host_folder + "\"   statistics folder \"" + s.stats_folder +
+        "\"   listing folder \"" + s.listing_folder + "\"");
     std::string when = "never on their own";
-    if (record_.bytes[config_field::kAllFilesEnabled] != 'Y') {
+    if (!s.all_files_enabled) {
       when = "off (allfiles switch not Y)";
-    } else if (day >= '1' && day <= '7') {
-      when = std::string("on ") + kWeekdays[day - '1'] + "s";
-    } else if (day == '8') {
+    } else if (s.all_files_day >= 1 && s.all_files_day <= 7) {
+      when = std::string("on ") + kWeekdays[s.all_files_day - 1] + "s";
+    } else if (s.all_files_day == 8) {
       when = "every day";
     }
-    Say("  listings       " + when + "; in a run today: " + (A[12] == "Y" ? "built" : "not built") +
-        (command_.AllFilesRequest ? " (/ALLF)" : ""));
-    Say("  bulletin       " + (A[5] == "Y" ? A[6] : std::string("off")) + "   directory menus " +
-        (A[7] == "Y" ? "on" : "off") + "   title line " + (A[8] == "Y" ? "on" : "off"));
+    Say("  listings       " + when + "; in a run today: " +
+        (s.build_listings ? "built" : "not built") + (command_.AllFilesRequest ? " (/ALLF)" : ""));
+    Say("  bulletin       " + (s.write_bulletin ? s.bulletin_file : std::string("off")) +
+        "   directory menus " + (s.write_dir_menus ? "on" : "off") + "   title line " +
+        (s.title_line ? "on" : "off"));
     return true;
   }
 
   // Listings are built on the ALLFILES day or with /ALLF: their pieces matter then.
-  bool ListingsPossible() const {
-    return command_.AllFilesRequest || record_.bytes[config_field::kAllFilesEnabled] == 'Y';
-  }
+  bool ListingsPossible() const { return command_.AllFilesRequest || settings_.all_files_enabled; }
 
   // A file the run creates: its folder must exist.
   void CheckCreatable(const std::string& label, const std::string& dos_path) {
@@ -178,14 +179,15 @@ class Checker {
   }
 
   void CheckRunFiles() {
-    const auto& A = settings_.A;
-    CheckCreatable("Run log        ", A[14]);
-    if (A[5] == "Y") CheckCreatable("Bulletin       ", A[6]);
-    if (A[8] == "Y") CheckPresent("Title file     ", A[3] + "TITLE", "(linked by every header)");
+    const Settings& s = settings_;
+    CheckCreatable("Run log        ", s.run_log);
+    if (s.write_bulletin) CheckCreatable("Bulletin       ", s.bulletin_file);
+    if (s.title_line)
+      CheckPresent("Title file     ", s.listing_folder + "TITLE", "(linked by every header)");
   }
 
   void CheckConferences() {
-    const std::string cnames = settings_.A[15] + "CNAMES.@@@";
+    const std::string cnames = settings_.host_folder + "CNAMES.@@@";
     Say("Conferences    " + Where(cnames));
     if (fs_->FilePresent(cnames) != FilePresence::kData) {
       Problem("conference file " + cnames + " (a run stops: \"Unable to Find\")");
@@ -226,7 +228,7 @@ class Checker {
       char selector = selection[i];
       if (selector != 'X' && selector != 'Y') continue;
       const int conf_index = static_cast<int>(i) + 1;
-      if (settings_.A[12] == "Y" && conf_index == 1) selector = 'X';
+      if (settings_.build_listings && conf_index == 1) selector = 'X';
       any_x = any_x || selector == 'X';
       CheckConference(conf_index, selector);
     }
@@ -234,8 +236,10 @@ class Checker {
     if (ListingsPossible() && any_x) {
       Say("");
       Say("ALLFILES.TXT pieces");
-      CheckPresent("  header       ", settings_.A[3] + "ALLFILES.VRL", "(listing header piece)");
-      CheckPresent("  trailer      ", settings_.A[3] + "ALLFILES.END", "(listing trailer piece)");
+      CheckPresent("  header       ", settings_.listing_folder + "ALLFILES.VRL",
+                   "(listing header piece)");
+      CheckPresent("  trailer      ", settings_.listing_folder + "ALLFILES.END",
+                   "(listing trailer piece)");
     }
   }
 
@@ -267,10 +271,10 @@ class Checker {
               " (the conference is skipped)");
       return;
     }
-    const auto& A = settings_.A;
-    if (A[7] == "Y") {
+    const std::string& listing_folder = settings_.listing_folder;
+    if (settings_.write_dir_menus) {
       CheckCreatable("  directory menu  ", field(conf_field::kDirMenu, conf_field::kDirMenuWidth));
-      const std::string menu_header = A[3] + std::to_string(conf_index - 1) + ".DIR";
+      const std::string menu_header = listing_folder + std::to_string(conf_index - 1) + ".DIR";
       if (fs_->FileExists(menu_header)) Say("  menu header     " + Where(menu_header));
     }
     const std::string stats = StatsFileName(settings_, conf_index);
@@ -278,8 +282,8 @@ class Checker {
     stats_existed_ = fs_->FileExists(stats);
     if (ListingsPossible() && selector == 'Y') {
       const std::string stem = ListingStem(name);
-      CheckPresent("  listing header  ", A[3] + stem + ".VRL", "(listing header piece)");
-      CheckPresent("  listing trailer ", A[3] + stem + ".END", "(listing trailer piece)");
+      CheckPresent("  listing header  ", listing_folder + stem + ".VRL", "(listing header piece)");
+      CheckPresent("  listing trailer ", listing_folder + stem + ".END", "(listing trailer piece)");
     }
 
     const uint64_t list_length = fs_->FileLength(dir_list);
@@ -295,8 +299,8 @@ class Checker {
     list->Close();
     if (dir_count == 0) Say("  (no directory records)");
     for (int number : {1000, 1001}) {
-      if (number == 1000 && A[9] == "N") continue;
-      if (number == 1001 && A[10] == "N") continue;
+      if (number == 1000 && !settings_.recent_uploads) continue;
+      if (number == 1001 && !settings_.private_uploads) continue;
       const std::string path = number == 1000
                                    ? field(conf_field::kUploadDir, conf_field::kUploadDirWidth)
                                    : field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth);

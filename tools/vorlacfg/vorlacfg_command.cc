@@ -1,8 +1,8 @@
 #include "vorlacfg/vorlacfg_command.h"
 
+#include "base/settings.h"
 #include "common/host_files.h"
 #include "dos/unforeseen_error.h"
-#include "run/config_record.h"
 #include "vorlacfg/config_text.h"
 #include "vorlacfg/install_check.h"
 

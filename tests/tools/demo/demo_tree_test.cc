@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/settings.h"
 #include "common/host_files.h"
 #include "conference/conference_file.h"
 #include "dirfile/dir_line.h"
 #include "dos/posix_host_fs.h"
-#include "run/config_record.h"
 #include "support/report_text.h"
 #include "tools/temp_folder.h"
 
@@ -32,9 +32,9 @@ TEST_F(DemoTreeTest, WritesAWholeInstallation) {
   ASSERT_EQ(kConfigRecordSize, cnf.size());
   Settings settings;
   BuildSettings(ConfigRecordFromBytes(cnf), 1, &settings);
-  EXPECT_EQ("Amber Lantern BBS", settings.A[1]);
-  EXPECT_EQ("C:\\BBS\\", settings.A[15]);
-  EXPECT_EQ("Y", settings.A[12]);
+  EXPECT_EQ("Amber Lantern BBS", settings.bbs_name);
+  EXPECT_EQ("C:\\BBS\\", settings.host_folder);
+  EXPECT_TRUE(settings.build_listings);
   EXPECT_NE(Read("VORLA.DRV").find("\nC: " + folder_.path() + "/c\n"), std::string::npos);
   EXPECT_EQ("XXYX", Read("CONF.VRL"));
 

@@ -162,7 +162,7 @@ TEST(ConfigTextTest, ExampleIsCommentedAndComplete) {
   const ConfigRecord record = Parsed(text);
   Settings settings;
   BuildSettings(record, 1, &settings);
-  EXPECT_EQ("Your BBS Name", settings.A[1]);
-  EXPECT_EQ("C:\\BBS\\", settings.A[15]);
-  EXPECT_EQ("Y", settings.A[12]);  // Sunday is the ALLFILES day
+  EXPECT_EQ("Your BBS Name", settings.bbs_name);
+  EXPECT_EQ("C:\\BBS\\", settings.host_folder);
+  EXPECT_TRUE(settings.build_listings);  // Sunday is the ALLFILES day
 }

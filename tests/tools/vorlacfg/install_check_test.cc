@@ -165,3 +165,24 @@ TEST_F(InstallCheckTest, TellsMaintainedDirFilesFromThoseARunRewrites) {
         << report.text.substr(dir1, dir2 - dir1);
   }
 }
+
+TEST_F(InstallCheckTest, ShowsControlCharactersOfTheBoardsFilesAsGlyphs) {
+  // Escape sequences and line ends in a description and in a DIR path must not reach the
+  // operator's terminal as they are: they show as the PC shows them.
+  const std::string list = folder_.path() + "/c/BBS/ALMANAC/DIRS.LST";
+  std::string records;
+  ASSERT_EQ(0, ReadHostFile(fs_, list, &records));
+  ASSERT_GE(records.size(), 2u * 96);
+  records.replace(60, 10, "\x1b]0;x\x07\r\nOK");
+  records.replace(96, 30, std::string("C:\\BBS\\\x1b[2J\x9b") + std::string(18, ' '));
+  ASSERT_EQ(0, ReplaceHostFile(fs_, list, records));
+
+  const CheckReport report = Check();
+  for (char c : report.text) {
+    const auto byte = static_cast<unsigned char>(c);
+    ASSERT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7f)) << "byte " << int{byte} << " in\n"
+                                                             << report.text;
+  }
+  EXPECT_NE(report.text.find("\"\u2190]0;x\u2022\u266a\u25d9OK"), std::string::npos) << report.text;
+  EXPECT_NE(report.text.find("C:\\BBS\\\u2190[2J"), std::string::npos) << report.text;
+}

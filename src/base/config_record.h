@@ -1,5 +1,4 @@
-// The operator's configuration record (the first 455 bytes of VORLA.CNF) and the settings
-// tables built from it, which every other part of the run reads.
+// The operator's configuration record: the first 455 bytes of VORLA.CNF, kept as read.
 #pragma once
 
 #include <array>
@@ -54,24 +53,3 @@ class DosFs;
 // Reads the record from the first 455 bytes of the file (the caller checked that it holds
 // them). A failure throws UnforeseenError.
 ConfigRecord ReadConfigRecord(DosFs& fs, std::string_view file_name);
-
-inline constexpr char kProgramBanner[] = " VORLA v:3.60 ";
-
-// The settings tables. A(k), B(k), C(k) as the run refers to them; every entry is empty
-// until set. B(k) and C(k) hold the hexadecimal texts of colour slot k's foreground and
-// background words.
-struct Settings {
-  std::array<std::string, 19> A;
-  std::array<std::string, 25> B;
-  std::array<std::string, 25> C;
-
-  // "@X" + C(k) + B(k): the host's colour code of slot k (background digit first).
-  std::string ColourCode(int slot) const;
-};
-
-// Fills A(1)-A(17), B and C from the record; A(18) (the banner) is left as it is.
-// `run_weekday` is 1 = Sunday .. 7 = Saturday.
-void BuildSettings(const ConfigRecord& record, int run_weekday, Settings* settings);
-
-// Upper-case hexadecimal text without leading zeros ("0" for zero).
-std::string HexText(unsigned value);

@@ -1,0 +1,3 @@
+list(APPEND VORLA_TEST_SOURCES
+  tests/base/settings_test.cc
+)
