@@ -38,7 +38,7 @@ std::string DayNumberText(int32_t day_number) {
   const int day = day_of_year - (153 * mp + 2) / 5 + 1;
   const int month = mp < 10 ? mp + 3 : mp - 9;
   const int year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
   return text;
 }
