@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/settings.h"
 #include "dirfile/dir_line_watcher.h"
 #include "dirfile/new_entry.h"
 #include "dos/byte_sink.h"
-#include "base/settings.h"
 
 class NewFilesListing : public DirLineWatcher {
  public:
