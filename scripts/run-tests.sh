@@ -2,7 +2,7 @@
 # Builds VORLA and runs every test. Installs what it needs when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh tmux strace clang-format
+bash scripts/install-deps.sh tmux strace clang-format unzip python3
 bash scripts/lint.sh
 jobs=$(nproc)
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_WERROR=ON >/dev/null

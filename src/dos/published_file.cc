@@ -41,6 +41,11 @@ void PublishedFile::Append(std::string_view bytes) {
   writer_->Append(bytes);
 }
 
+void PublishedFile::WriteAt(uint64_t offset, std::string_view bytes) {
+  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
+  writer_->WriteAt(offset, bytes);
+}
+
 void PublishedFile::AppendFile(HostFile& source, const std::string& source_where) {
   if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
   writer_->AppendFile(source, source_where);

@@ -9,4 +9,5 @@ list(APPEND VORLA_CORE_SOURCES
   src/dos/published_file.cc
   src/dos/system_clock.cc
   src/dos/unforeseen_error.cc
+  src/dos/zip_writer.cc
 )

@@ -9,6 +9,7 @@
 
 #include "base/settings.h"
 #include "conference/conference_pass.h"
+#include "conference/listing_archive.h"
 #include "dos/drive_map.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
@@ -191,8 +192,11 @@ int Run(RunState& run, std::string_view tail) {
     run.listing_body.reset();
   }
   run.log.LogNormalEnd(clock);
+  const bool new_files = run.new_files != nullptr;
   if (build_listings) AssembleAllFiles(run);
-  if (run.new_files) AssembleNewFiles(run);
+  if (new_files) AssembleNewFiles(run);
+  if (run.ZipRequest && build_listings) ArchiveListing(fs, "ALLFILES.TXT");
+  if (run.ZipRequest && new_files) ArchiveListing(fs, "NEWFILES.TXT");
 
   console.SetColours(7, 0);
   console.Clear();

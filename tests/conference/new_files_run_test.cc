@@ -1,6 +1,6 @@
-// Whole runs with /NEW:nn over the fixture BBS (fixture_bbs.h) in process: NEWFILES.TXT
-// against its golden copy, every other output as a run without the word writes it, and no
-// DIR file opened more often for it.
+// Whole runs with /NEW:nn and /ZIP over the fixture BBS (fixture_bbs.h) in process:
+// NEWFILES.TXT against its golden copy, the archives of the listings made, every other
+// output as a run without the words writes it, and no DIR file opened more often for them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,10 +8,12 @@
 
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
+#include "dos/zip_writer.h"
 #include "run/run_driver.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"
+#include "support/zip_reader.h"
 
 namespace {
 
@@ -25,12 +27,14 @@ class CountingHostFs : public MemoryHostFs {
     return MemoryHostFs::Open(path, mode, perm, out);
   }
   std::map<std::string, int> reads;
-  // The reads of everything but the new-files listing's own pieces.
+  // The reads of the board's files, the new-files listing's own pieces aside (the run's
+  // own outputs in /run are read back for their archives).
   std::map<std::string, int> BoardReads() const {
-    std::map<std::string, int> board = reads;
-    for (const char* own : {"/c/BBS/LIST/NEWFILES.VRL", "/c/BBS/LIST/NEWFILES.END", "/run/NEWFILES",
-                            "/run/NEWFILES.TXT"}) {
-      board.erase(own);
+    std::map<std::string, int> board;
+    for (const auto& [path, count] : reads) {
+      if (path.rfind("/c/", 0) == 0 && path.rfind("/c/BBS/LIST/NEWFILES.", 0) != 0) {
+        board[path] = count;
+      }
     }
     return board;
   }
@@ -163,4 +167,56 @@ TEST(NewFilesRunTest, BadNumberOfDaysStopsBeforeAnythingIsWritten) {
     EXPECT_EQ("/NEW needs a number of days from 1 to 999, as in /NEW:7",
               board.display.lines.front());
   }
+}
+
+TEST(NewFilesRunTest, ZipArchivesTheListingsMadeAndNothingElse) {
+  Board plain, zipped;
+  ASSERT_EQ(kExitNormal, RunDriver("/NEW:7", plain.platform));
+  ASSERT_EQ(kExitNormal, RunDriver("/NEW:7 /ZIP", zipped.platform));
+  std::map<std::string, std::string> expected = Files(plain.host);
+  std::map<std::string, std::string> actual = Files(zipped.host);
+  const LocalTime now = zipped.clock.Now();
+  const DosStamp stamp = DosStampOf(now.year, now.month, now.day, now.hour, now.minute, now.second);
+  for (const char* name : {"ALLFILES", "Retro", "NEWFILES"}) {
+    SCOPED_TRACE(name);
+    const std::string listing = std::string("/run/") + name + ".TXT";
+    const std::string archive = std::string("/run/") + name + ".ZIP";
+    ASSERT_EQ(1u, actual.count(archive));
+    std::string problem;
+    const std::optional<ZipArchiveFields> zip = ReadZip(actual[archive], &problem);
+    ASSERT_TRUE(zip) << problem;
+    EXPECT_EQ(std::string(name) + ".TXT", zip->central.name);
+    EXPECT_TRUE(BytesMatch(expected[listing], zip->member));
+    EXPECT_EQ(stamp.date, zip->local.date);
+    EXPECT_EQ(stamp.time, zip->local.time);
+    actual.erase(archive);
+  }
+  EXPECT_EQ(expected, actual);
+  EXPECT_EQ(plain.host.BoardReads(), zipped.host.BoardReads());
+}
+
+TEST(NewFilesRunTest, AnArchiveWhoseListingWasNotMadeIsLeftAlone) {
+  Board board;
+  ASSERT_EQ(kExitNormal, RunDriver("/NEW:7 /ZIP", board.platform));
+  const std::map<std::string, std::string> first = Files(board.host);
+  SetListings(board.host, 'N');
+  board.clock.Set(2000, 1, 3, 19, 0, 0);
+  ASSERT_EQ(kExitNormal, RunDriver("/ZIP", board.platform));
+  std::map<std::string, std::string> second = Files(board.host);
+  for (const char* path : {"/run/ALLFILES.TXT", "/run/ALLFILES.ZIP", "/run/Retro.TXT",
+                           "/run/Retro.ZIP", "/run/NEWFILES.TXT", "/run/NEWFILES.ZIP"}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(1u, second.count(path));
+    EXPECT_EQ(first.at(path), second[path]);
+  }
+  // A new-files listing made on a day without the other listings gets its archive alone.
+  board.clock.Set(2000, 1, 4, 2, 30, 0);
+  ASSERT_EQ(kExitNormal, RunDriver("/NEW:7 /ZIP", board.platform));
+  const std::map<std::string, std::string> third = Files(board.host);
+  EXPECT_EQ(first.at("/run/ALLFILES.ZIP"), third.at("/run/ALLFILES.ZIP"));
+  std::string problem;
+  const std::optional<ZipArchiveFields> zip = ReadZip(third.at("/run/NEWFILES.ZIP"), &problem);
+  ASSERT_TRUE(zip) << problem;
+  EXPECT_EQ(third.at("/run/NEWFILES.TXT"), zip->member);
+  EXPECT_NE(first.at("/run/NEWFILES.TXT"), third.at("/run/NEWFILES.TXT"));
 }

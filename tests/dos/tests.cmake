@@ -7,4 +7,5 @@ list(APPEND VORLA_TEST_SOURCES
   tests/dos/line_reader_test.cc
   tests/dos/posix_host_fs_test.cc
   tests/dos/published_file_test.cc
+  tests/dos/zip_writer_test.cc
 )
