@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "conference/conference_file.h"
+#include "base/conference_file.h"
 #include "dos/dos_fs.h"
 #include "fuzz_check.h"
 

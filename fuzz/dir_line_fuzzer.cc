@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(slot >= 0 && slot <= 3);
     FUZZ_CHECK((slot == 0) == (status == EntryStatus::kNone));
     const double entry_size = EntrySizeOf(line);
-    FUZZ_CHECK(!std::isnan(entry_size));
+    // A number too large to hold is no number: never infinite, never beyond a byte total.
+    FUZZ_CHECK(std::isfinite(entry_size) && std::fabs(entry_size) < 9223372036854775808.0);
     // Only columns 15-21 are read: a line shorter than 15 characters has size 0.
     if (line.size() < 15) FUZZ_CHECK(entry_size == 0.0);
     // A line shorter than 24 characters has no date column.
@@ -27,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (IsCountedEntry(line)) {
       const auto first = static_cast<unsigned char>(line[0]);
-      FUZZ_CHECK(first >= 48 && first <= 121);
+      FUZZ_CHECK((first >= 48 && first <= 121) ||
+                 std::string_view("!#$&'()-z{}~").find(static_cast<char>(first)) !=
+                     std::string_view::npos);
       FUZZ_CHECK(status != EntryStatus::kNone);
+      // Every counted entry can start the entry section, unless it is colour-led.
+      FUZZ_CHECK(StartsEntrySection(line) || line.substr(0, 2) == "@X");
     }
     if (StartsEntrySection(line)) {
       FUZZ_CHECK(status != EntryStatus::kNone);
@@ -40,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The marker line round trip: the line made for a path is that path's marker line.
     FUZZ_CHECK(IsMarkerLine(MarkerLine(line), line));
     const double value = NumericValue(line);
-    FUZZ_CHECK(!std::isnan(value));
+    FUZZ_CHECK(std::isfinite(value));
 
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "conference/run_state.h"
 #include "dos/byte_sink.h"
-#include "run/run_state.h"
 
 void ConferencePass(RunState& run);
 

@@ -115,6 +115,10 @@ void DirectoryPass(RunState& run) {
     CheckCountSource(run.fs, run.DirFilePath, run.HeaderPath, &run.CountSource);
   }
   if (run.ConfIndex > 1) CheckListingState(run);
+  // A directory listed earlier in this run has a fresh header file, which says nothing of
+  // this conference's stored record: it is counted, so that every conference shows and
+  // stores the same counts.
+  if (run.ListingState == 2) run.CountSource = 0;
 
   if (!HasData(run.fs, run.DirFilePath)) {
     run.log.LogMissingFile(run.DirFilePath);

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "conference/run_state.h"
 #include "dos/console.h"
-#include "run/run_state.h"
 
 // The folder "VORLA" beside a DIR file and the header file in it: C:\BBS\DIR7 (trailing
 // blanks ignored) gives C:\BBS\VORLA and C:\BBS\VORLA\DIR7.VRL; DIR7 gives VORLA and

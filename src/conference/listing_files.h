@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_state.h"
+#include "conference/run_state.h"
 
 // The stem of a conference's own listing files (body, .NDX, .VRL, .END, .TXT): the name
 // with every character that would lead the file into another folder or drive ("\", "/",

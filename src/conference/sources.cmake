@@ -1,5 +1,4 @@
 list(APPEND VORLA_CORE_SOURCES
-  src/conference/conference_file.cc
   src/conference/conference_pass.cc
   src/conference/directory_pass.cc
   src/conference/listing_archive.cc

@@ -1,6 +1,6 @@
 #include "conference/stats_file.h"
 
-#include "run/run_stamp.h"
+#include "base/run_stamp.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "conference/run_state.h"
 #include "dirfile/dir_counters.h"
 #include "dos/dos_fs.h"
-#include "run/run_state.h"
 
 // Record layout, all fields little-endian and signed (stored on disk; do not change).
 // Within each group the order is online, off-line, deleted.

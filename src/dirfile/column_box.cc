@@ -1,6 +1,6 @@
 #include "dirfile/column_box.h"
 
-#include "report/picture.h"
+#include "base/picture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/box_rows.h"
+#include "base/picture.h"
+#include "base/status_screen.h"
 #include "dirfile/column_box.h"
-#include "report/box_rows.h"
-#include "report/picture.h"
-#include "run/status_screen.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // that reaches past the end is shorter or empty.
 #include "dirfile/dir_line.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +28,29 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Code of the line's first character (the line is not empty).
 unsigned FirstCode(std::string_view line) { return static_cast<unsigned char>(line[0]); }
+
+// What a line's first character allows, by its code: the status count counts codes "0" to
+// "y" and the other characters a DOS file name may begin with; the entry section may also
+// begin with the punctuation " * + , . / (never with "%", a display line).
+struct FirstCharacter {
+  bool counted = false;
+  bool starts = false;
+};
+constexpr std::array<FirstCharacter, 256> MakeFirstCharacters() {
+  std::array<FirstCharacter, 256> table{};
+  for (unsigned code = '0'; code <= 'y'; ++code) table[code] = {true, true};
+  for (const char c : std::string_view("!#$&'()-z{}~")) {
+    table[static_cast<unsigned char>(c)] = {true, true};
+  }
+  for (const char c : std::string_view("\"*+,./")) {
+    table[static_cast<unsigned char>(c)] = {false, true};
+  }
+  return table;
+}
+constexpr std::array<FirstCharacter, 256> kFirstCharacter = MakeFirstCharacters();
+
+// A size that no byte total could hold (2^63 and above) is no number.
+constexpr double kLargestSize = 9223372036854775808.0;
 
 }  // namespace
 
@@ -59,13 +83,9 @@ double NumericValue(std::string_view field) {
     while (i < field.size() && IsDigit(field[i])) ++i, any_digit = true;
   }
   if (!any_digit) return 0.0;
-  bool negative_exponent = false;
   if (i < field.size() && (field[i] == 'E' || field[i] == 'e')) {
     size_t j = i + 1;
-    if (j < field.size() && (field[j] == '+' || field[j] == '-')) {
-      negative_exponent = field[j] == '-';
-      ++j;
-    }
+    if (j < field.size() && (field[j] == '+' || field[j] == '-')) ++j;
     if (j < field.size() && IsDigit(field[j])) {
       while (j < field.size() && IsDigit(field[j])) ++j;
       i = j;
@@ -75,10 +95,9 @@ double NumericValue(std::string_view field) {
   double value = 0.0;
   const auto result =
       std::from_chars(field.data() + start, field.data() + i, value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    // A value too small is 0; one too large is infinite and left to the caller.
-    value = negative_exponent ? 0.0 : HUGE_VAL;
-  }
+  // A value too small is 0; one too large to hold is no number, also 0: a DIR line comes
+  // from a caller's upload and must not stop the run.
+  if (result.ec == std::errc::result_out_of_range) return 0.0;
   return negative ? -value : value;
 }
 
@@ -91,13 +110,12 @@ EntryStatus EntryStatusOf(std::string_view line) {
 }
 
 double EntrySizeOf(std::string_view line) {
-  return NumericValue(Field(line, kSizeColumn, kSizeWidth));
+  const double size = NumericValue(Field(line, kSizeColumn, kSizeWidth));
+  return std::fabs(size) < kLargestSize ? size : 0.0;
 }
 
 EntryStatus CountedEntryStatus(std::string_view line) {
-  if (line.empty()) return EntryStatus::kNone;
-  const unsigned code = FirstCode(line);
-  if (code < 48 || code > 121) return EntryStatus::kNone;
+  if (line.empty() || !kFirstCharacter[FirstCode(line)].counted) return EntryStatus::kNone;
   return EntryStatusOf(line);
 }
 
@@ -106,9 +124,7 @@ bool IsCountedEntry(std::string_view line) {
 }
 
 bool StartsEntrySection(std::string_view line) {
-  if (line.empty()) return false;
-  const unsigned code = FirstCode(line);
-  if (code < 34 || code > 121 || code == '%') return false;
+  if (line.empty() || !kFirstCharacter[FirstCode(line)].starts) return false;
   if (line.substr(0, 2) == "@X") return false;
   return EntryStatusOf(line) != EntryStatus::kNone;
 }

@@ -9,7 +9,8 @@
 enum class EntryStatus { kNone, kOnline, kOffLine, kDeleted };
 
 EntryStatus EntryStatusOf(std::string_view line);
-// Numeric value of columns 15-21: a longer size keeps only its last seven digits.
+// Numeric value of columns 15-21: a longer size keeps only its last seven digits; a size
+// too large for a byte total (2^63 and above) is 0.
 double EntrySizeOf(std::string_view line);
 // The status count counts the line.
 bool IsCountedEntry(std::string_view line);
@@ -24,5 +25,5 @@ bool IsMarkerLine(std::string_view line, std::string_view header_path);
 int SlotOf(EntryStatus status);
 // Numeric value of a field: leading blanks, a sign, digits, a point with more digits, an
 // exponent ("E" or "e", a sign, digits); reading stops at the first character that cannot
-// continue the number. 0 when no digit was read; infinite when the exponent is too large.
+// continue the number. 0 when no digit was read, and when the number is too large to hold.
 double NumericValue(std::string_view field);

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/box_rows.h"
 #include "dirfile/column_box.h"
-#include "report/box_rows.h"
 
 void WriteListingSectionHeader(ByteSink& body, const DirCounters& counters,
                                std::string_view dir_title, int* page_lines,

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "base/status_screen.h"
 #include "dirfile/dir_line.h"
-#include "dos/unforeseen_error.h"
-#include "run/status_screen.h"
 
 namespace {
 
@@ -17,24 +16,23 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(0, n);
 }
 
-// The byte total after adding one entry's size, as if the sum were taken in floating point
-// and rounded to the nearest whole number, a half to the even neighbour: the total is whole,
-// so only an exact half in the size decides by the parity of the new total. Kept in whole
-// numbers so that the total stays exact however large it grows. False when the total would
-// leave the 64-bit range.
-bool AddSize(int64_t* total, double size) {
+// Adds one entry's size to a byte total, as if the sum were taken in floating point and
+// rounded to the nearest whole number, a half to the even neighbour: the total is whole, so
+// only an exact half in the size decides by the parity of the new total. Kept in whole
+// numbers so that the total stays exact however large it grows. A size the total cannot
+// hold any more adds nothing: one DIR line must not stop the run.
+void AddSize(int64_t* total, double size) {
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  if (!(std::fabs(size) < kLimit)) return false;    // also infinite sizes
+  if (!(std::fabs(size) < kLimit)) return;
   const double whole = std::floor(size);
   const double fraction = size - whole;
   int64_t add = static_cast<int64_t>(whole);
   int64_t sum;
-  if (__builtin_add_overflow(*total, add, &sum)) return false;
+  if (__builtin_add_overflow(*total, add, &sum)) return;
   if (fraction > 0.5 || (fraction == 0.5 && (sum & 1) != 0)) {
-    if (__builtin_add_overflow(sum, int64_t{1}, &sum)) return false;
+    if (__builtin_add_overflow(sum, int64_t{1}, &sum)) return;
   }
   *total = sum;
-  return true;
 }
 
 }  // namespace
@@ -54,9 +52,7 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
       if (status == EntryStatus::kNone) continue;
       const int slot = SlotOf(status);
       ++counters.DirFiles[slot];
-      if (!AddSize(&counters.DirBytes[slot], EntrySizeOf(line))) {
-        throw UnforeseenError{kErrOverflow, "byte total of " + std::string(path)};
-      }
+      AddSize(&counters.DirBytes[slot], EntrySizeOf(line));
     }
   }
   ClearStageMarker(console, Stage::kScanning);

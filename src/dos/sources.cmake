@@ -1,5 +1,6 @@
 list(APPEND VORLA_CORE_SOURCES
   src/dos/console.cc
+  src/dos/cp437.cc
   src/dos/dir_rewrite.cc
   src/dos/dos_fs.cc
   src/dos/drive_map.cc
@@ -8,6 +9,8 @@ list(APPEND VORLA_CORE_SOURCES
   src/dos/posix_host_fs.cc
   src/dos/published_file.cc
   src/dos/system_clock.cc
+  src/dos/terminal_display.cc
+  src/dos/terminal_renderer.cc
   src/dos/unforeseen_error.cc
   src/dos/zip_writer.cc
 )

@@ -1,6 +1,6 @@
 #include "report/bulletin_header.h"
 
-#include "report/box_rows.h"
+#include "base/box_rows.h"
 
 void WriteBulletinHeader(ByteSink& bulletin, Clock& clock, const Settings& settings) {
   const std::string c13 = settings.ColourCode(13);

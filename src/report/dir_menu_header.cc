@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "report/box_rows.h"
-#include "report/picture.h"
+#include "base/box_rows.h"
+#include "base/picture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/conference_file.h"
 #include "base/settings.h"
-#include "conference/conference_file.h"
 #include "dos/byte_sink.h"
 #include "dos/clock.h"
 #include "dos/dos_fs.h"

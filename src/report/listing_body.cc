@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "base/picture.h"
+#include "base/status_screen.h"
 #include "dirfile/dir_line.h"
 #include "dirfile/status_count.h"
-#include "report/picture.h"
-#include "run/status_screen.h"
 
 namespace {
 
@@ -155,9 +155,11 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     }
   }
   if (!found) {
-    // No entry section: a listed directory's section is its header alone, and a DIR file
-    // being maintained is left unchanged rather than losing its lines.
+    // No entry section: a listed directory's page is closed all the same, since its header
+    // began one, and a DIR file being maintained is left unchanged rather than losing its
+    // lines.
     input->Close();
+    if (listed) PageWriter(*args.body, settings, page_lines, listing_page).CloseSection();
     return listing_state;
   }
 

@@ -37,7 +37,8 @@ struct ListingSectionOutcome {
 // The directory is listed when `args.body` is set, SettingsA(12) is "Y" and the directory
 // number is at most 1000: the DIR lines from the first line that can start the entry section
 // go to the body in pages of 57 counted lines, each page closed by a rule and a footer with
-// its number; the last page is filled up. A section without such a line writes nothing.
+// its number; the last page is filled up. A section without such a line is its last page
+// alone, filled up and closed.
 //
 // A DIR file whose first line is not its marker line is backed up first, and then, when it
 // holds an entry line, replaced by the marker line and its lines from the first entry line

@@ -1,6 +1,6 @@
 #include "report/listing_index.h"
 
-#include "report/picture.h"
+#include "base/picture.h"
 
 std::string IndexEntryLine(std::string_view dir_description, int64_t page) {
   std::string_view description = dir_description;

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/box_rows.h"
+#include "base/picture.h"
 #include "dirfile/column_box.h"
 #include "dirfile/dir_line.h"
-#include "report/box_rows.h"
 #include "report/listing_body.h"
-#include "report/picture.h"
 
 namespace {
 

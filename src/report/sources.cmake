@@ -1,10 +1,8 @@
 list(APPEND VORLA_CORE_SOURCES
-  src/report/box_rows.cc
   src/report/bulletin_header.cc
   src/report/dir_menu_header.cc
   src/report/listing_body.cc
   src/report/listing_index.cc
   src/report/new_files.cc
-  src/report/picture.cc
   src/report/summary_line.cc
 )

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "report/picture.h"
+#include "base/picture.h"
 
 namespace {
 

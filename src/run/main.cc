@@ -10,8 +10,8 @@
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/posix_host_fs.h"
+#include "dos/terminal_display.h"
 #include "run/command_line.h"
-#include "run/console_display.h"
 #include "run/run_driver.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "base/status_screen.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_archive.h"
 #include "dos/drive_map.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
-#include "run/status_screen.h"
 
 namespace {
 

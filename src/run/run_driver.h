@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "conference/run_state.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/host_fs.h"
 #include "dos/unforeseen_error.h"
-#include "run/run_state.h"
 
 // The services one run works with; main builds the real ones, tests their own.
 struct Platform {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/picture.h"
 #include "conference/conference_test_tree.h"
 #include "conference/stats_file.h"
 #include "dos/unforeseen_error.h"
-#include "report/picture.h"
 #include "support/report_text.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "conference/run_state.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
-#include "run/run_state.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
 

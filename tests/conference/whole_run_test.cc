@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <utility>
+#include <vector>
 
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
@@ -13,6 +16,7 @@
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"
+#include "support/report_text.h"
 
 namespace {
 
@@ -69,6 +73,46 @@ void ExpectRunMatchesGolden(const std::string& run_name,
   EXPECT_TRUE(MatchesGolden("conference/" + run_name + "/MANIFEST", manifest));
 }
 
+// A joined listing's index, form feeds and footers agree: every page begins with a form
+// feed and ends with the footer carrying its number, and each index entry names the page on
+// which its directory's section header stands.
+void ExpectPagesAgree(const std::string& listing) {
+  const std::vector<std::string> lines = SplitLines(listing);
+  const std::regex index_entry(R"((.*[^.])\.+ ([0-9]+))");
+  const std::regex footer(R"(.* Allfiles listing\. +Page : ([0-9]+) )");
+  std::vector<std::pair<std::string, int>> index;
+  size_t i = 0;
+  std::smatch m;
+  for (; i < lines.size() && lines[i] != "\f"; ++i) {
+    if (std::regex_match(lines[i], m, index_entry)) index.emplace_back(m[1], std::stoi(m[2]));
+  }
+  ASSERT_FALSE(index.empty());
+  int page = 0;
+  bool page_open = false;
+  std::map<std::string, int> header_page;
+  for (; i < lines.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "line " << i + 1);
+    if (lines[i] == "\f") {
+      EXPECT_FALSE(page_open) << "form feed inside page " << page;
+      page_open = true;
+      ++page;
+    } else if (std::regex_match(lines[i], m, footer)) {
+      EXPECT_TRUE(page_open) << "footer outside a page";
+      EXPECT_EQ(page, std::stoi(m[1]));
+      page_open = false;
+    } else {
+      for (const auto& [description, unused] : index) {
+        if (lines[i].find(description) != std::string::npos) header_page.emplace(description, page);
+      }
+    }
+  }
+  EXPECT_FALSE(page_open) << "last page without its footer";
+  for (const auto& [description, index_page] : index) {
+    SCOPED_TRACE(description);
+    EXPECT_EQ(index_page, header_page[description]);
+  }
+}
+
 TEST(WholeRunTest, FirstAndSecondRunMatchTheGoldenFiles) {
   FixedClock clock(2026, 3, 14, 2, 30, 0);
   MemoryHostFs host(clock);
@@ -80,6 +124,9 @@ TEST(WholeRunTest, FirstAndSecondRunMatchTheGoldenFiles) {
   ASSERT_EQ(kExitNormal, RunDriver("", platform));
   std::map<std::string, std::string> after = Files(host);
   ExpectRunMatchesGolden("run1", before, after);
+  // The main board's "Sysop Notes" holds no entry and is followed by its Recent Uploads.
+  ExpectPagesAgree(after["/run/ALLFILES.TXT"]);
+  ExpectPagesAgree(after["/run/Retro.TXT"]);
 
   // The host adds an upload to the maintained DIR1 the next evening; the next night's run
   // counts DIR1 again and takes the counts of the unchanged, maintained RETDIR2 from the
@@ -94,6 +141,50 @@ TEST(WholeRunTest, FirstAndSecondRunMatchTheGoldenFiles) {
   ASSERT_EQ(kExitNormal, RunDriver("", platform));
   after = Files(host);
   ExpectRunMatchesGolden("run2", before, after);
+  ExpectPagesAgree(after["/run/ALLFILES.TXT"]);
+}
+
+// The figures a run's summary lines give the shared directory, without the running number.
+std::vector<std::string> SharedDirFigures(MemoryHostFs& host, const std::string& path) {
+  std::vector<std::string> figures;
+  for (const std::string& line : SplitLines(host.GetFile(path).value_or(""))) {
+    const size_t at = line.find("Shared Text Files");
+    if (at != std::string::npos) figures.push_back(line.substr(at));
+  }
+  return figures;
+}
+
+TEST(WholeRunTest, SharedDirFileShowsTheSameCountsInEveryConference) {
+  // The main board and the Amiga conference both list SHARED. An upload after the first
+  // run makes the main board count it again and write its header file; the Amiga
+  // conference then finds that header newer than the DIR file, but its own stored record
+  // holds the first run's counts.
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+
+  clock.Set(2026, 3, 14, 19, 5, 0);
+  host.PutFile("/c/BBS/FILES/SHARED",
+               *host.GetFile("/c/BBS/FILES/SHARED") +
+                   "MODEMS.TXT       4444  03-14-93  Modem settings that work\r\n",
+               clock.NowEpoch());
+  clock.Set(2026, 3, 15, 2, 30, 1);
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+
+  const std::string counted =
+      "Shared Text Files                 @X0E          4" + std::string(16, ' ') + "30,000 ";
+  EXPECT_EQ(std::vector<std::string>{counted}, SharedDirFigures(host, "/c/BBS/MENUS/DIRMAIN"));
+  EXPECT_EQ(std::vector<std::string>{counted}, SharedDirFigures(host, "/c/BBS/MENUS/DIRAMIGA"));
+  EXPECT_EQ((std::vector<std::string>{counted, counted}), SharedDirFigures(host, "/c/BBS/BULLET1"));
+  // Both conferences stored the new counts: the main board's record 4 + 2, Amiga's 2 + 2.
+  const std::string main_stats = host.GetFile("/c/BBS/STATS/1.DAT").value_or("");
+  const std::string amiga_stats = host.GetFile("/c/BBS/STATS/3.DAT").value_or("");
+  ASSERT_GE(main_stats.size(), 6u * 18);
+  ASSERT_GE(amiga_stats.size(), 4u * 18);
+  EXPECT_EQ(main_stats.substr(5 * 18, 18), amiga_stats.substr(3 * 18, 18));
 }
 
 }  // namespace

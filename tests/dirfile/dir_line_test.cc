@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(DirLineTest, LineKindsAndEntryTestsAtTheirEdges) {
     bool starts;
   };
   const std::string kDate = "12-31-91";
-  const Case kCases[] = {
+  std::vector<Case> cases = {
       {"plain entry", Entry("GAME.ZIP", "12345", kDate), EntryStatus::kOnline, 12345, true, true},
       {"deleted", Entry("OLD.ZIP", "500", "DELETED"), EntryStatus::kDeleted, 500, true, true},
       {"off-line", Entry("TAPE.ZIP", "77", "OFF-LINE"), EntryStatus::kOffLine, 77, true, true},
@@ -66,24 +67,48 @@ TEST(DirLineTest, LineKindsAndEntryTestsAtTheirEdges) {
        false, false},
       {"code 34 starts but is not counted", Entry("\"Q.ZIP", "1", kDate), EntryStatus::kOnline, 1,
        false, true},
-      {"code 33 neither", Entry("!Q.ZIP", "1", kDate), EntryStatus::kOnline, 1, false, false},
-      {"code 35 starts but is not counted", Entry("#Q.ZIP", "1", kDate), EntryStatus::kOnline, 1,
-       false, true},
       {"display line (37)", Entry("%C:\\X", "1", kDate), EntryStatus::kOnline, 1, false, false},
-      {"code 47 starts but is not counted", Entry("/Q.ZIP", "1", kDate), EntryStatus::kOnline, 1,
-       false, true},
       {"code 48 both", Entry("0Q.ZIP", "1", kDate), EntryStatus::kOnline, 1, true, true},
       {"code 121 both", Entry("yQ.ZIP", "1", kDate), EntryStatus::kOnline, 1, true, true},
-      {"code 122 neither", Entry("zQ.ZIP", "1", kDate), EntryStatus::kOnline, 1, false, false},
+      {"code 124 neither", Entry("|Q.ZIP", "1", kDate), EntryStatus::kOnline, 1, false, false},
+      {"code 127 neither", Entry("\x7FQ.ZIP", "1", kDate), EntryStatus::kOnline, 1, false, false},
       {"code 200 neither", Entry("\xC8Q.ZIP", "1", kDate), EntryStatus::kOnline, 1, false, false},
       {"colour line is counted but never starts", Entry("@X1FQ.ZIP", "1", kDate),
        EntryStatus::kOnline, 1, true, false},
       {"continuation line", std::string(33, ' ') + "more text about the file", EntryStatus::kNone,
        0, false, false},
       {"empty line", "", EntryStatus::kNone, 0, false, false},
+      // A number too large to hold is no number: the size adds nothing, the date is no date.
+      {"size too large to hold", Entry("X.ZIP", "1E99999", kDate), EntryStatus::kOnline, 0, true,
+       true},
+      {"negative size too large to hold", Entry("X.ZIP", "-1E9999", kDate), EntryStatus::kOnline, 0,
+       true, true},
+      {"size too large for a byte count", Entry("X.ZIP", "1E300", kDate), EntryStatus::kOnline, 0,
+       true, true},
+      {"largest byte count", Entry("X.ZIP", "9.2E18", kDate), EntryStatus::kOnline, 9.2e18, true,
+       true},
+      {"deleted, size too large to hold", Entry("X.ZIP", "9E99999", "DELETED"),
+       EntryStatus::kDeleted, 0, true, true},
+      {"date too large to hold", Entry("X.ZIP", "9", "1E999999"), EntryStatus::kNone, 9, false,
+       false},
+      {"date too large, negative exponent", Entry("X.ZIP", "9", "1E-99999"), EntryStatus::kNone, 9,
+       false, false},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.label);
+  // First characters of DOS file names beyond the letters and digits are entries; the other
+  // punctuation below "0" may start the entry section but is never counted.
+  struct FirstCharacters {
+    std::string_view characters;
+    bool counted, starts;
+  };
+  for (const FirstCharacters& f :
+       {FirstCharacters{"!#$&'()-z{}~", true, true}, FirstCharacters{"\"*+,./", false, true}}) {
+    for (const char ch : f.characters) {
+      cases.push_back({"first character", Entry(std::string(1, ch) + "NAME.ZIP", "1", kDate),
+                       EntryStatus::kOnline, 1, f.counted, f.starts});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.label << ": " << c.line);
     EXPECT_STREQ(StatusName(c.status), StatusName(EntryStatusOf(c.line)));
     EXPECT_DOUBLE_EQ(c.size, EntrySizeOf(c.line));
     EXPECT_EQ(c.counted, IsCountedEntry(c.line));
@@ -121,12 +146,15 @@ TEST(DirLineTest, NumericValueReadsOnlyTheLeadingNumber) {
       {"999999999999999", 999999999999999.0},
       {"12345678901234567", 12345678901234567.0},
       {"0000000000000000001", 1},
+      {"1E308", 1e308},
+      {"9E9999", 0},
+      {"-9E9999", 0},
+      {"1.5E99999 and more", 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "field \"" << c.field << "\"");
     EXPECT_DOUBLE_EQ(c.value, NumericValue(c.field));
   }
-  EXPECT_TRUE(std::isinf(NumericValue("9E9999")));
 }
 
 TEST(DirLineTest, MarkerLineIsTheWholeFirstLine) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_stamp.h"
+#include "base/run_stamp.h"
 
 namespace {
 
@@ -45,8 +45,12 @@ TEST(NewEntryTest, DatesAroundTheBoundaryCenturiesAndCalendar) {
       {"blank for the leading zero", Entry("A.ZIP", " 1-03-00"), false},
       {"DELETED", Entry("A.ZIP", "DELETED"), false},
       {"OFF-LINE", Entry("A.ZIP", "OFF-LINE"), false},
-      {"first character not counted (#)", Entry("#A.ZIP", "01-03-00"), false},
-      {"first character not counted (z)", Entry("zA.ZIP", "01-03-00"), false},
+      {"first character not counted (*)", Entry("*A.ZIP", "01-03-00"), false},
+      {"first character not counted (code 128)",
+       Entry("\x80"
+             "A.ZIP",
+             "01-03-00"),
+       false},
       {"line ends inside the date", Entry("A.ZIP", "01-03-00").substr(0, 30), false},
   };
   for (const Case& c : kCases) {

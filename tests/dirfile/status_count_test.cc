@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dos/unforeseen_error.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
@@ -80,8 +79,9 @@ TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
                       Entry("GONE.ZIP", "300", "DELETED"),            // deleted
                       Entry("GONE2.ZIP", "", "DELETED"),              // deleted, no size
                       Entry("TAPE.ZIP", "4000", "OFF-LINE"),          // off-line
-                      Entry("#HASH.ZIP", "50", "01-01-92"),           // listed, never counted
-                      Entry("zed.zip", "60", "01-01-92"),             // neither
+                      Entry("#HASH.ZIP", "50", "01-01-92"),           // DOS name: counted
+                      Entry("zed.zip", "60", "01-01-92"),             // DOS name: counted
+                      Entry("/SLASH.ZIP", "40", "01-01-92"),          // listed, never counted
                       Entry("LOW.ZIP", "70", "deleted"),              // lower case: no status
                       Entry("ZERO.ZIP", "80", "00-00-00"),            // no status
                       Entry("@X1FCOL.ZIP", "90", "02-02-92"),         // colour-led: counted
@@ -94,8 +94,8 @@ TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
   counters.DirBytes[kSlotTotal] = 22;
   CountDirStatus(fs_, console_, "C:\\BBS\\DIR1   ", counters, false);
 
-  EXPECT_EQ(4, counters.DirFiles[kSlotOnline]);
-  EXPECT_EQ(1000 + 2345678 + 90 + 7, counters.DirBytes[kSlotOnline]);
+  EXPECT_EQ(6, counters.DirFiles[kSlotOnline]);
+  EXPECT_EQ(1000 + 2345678 + 50 + 60 + 90 + 7, counters.DirBytes[kSlotOnline]);
   EXPECT_EQ(2, counters.DirFiles[kSlotDeleted]);
   EXPECT_EQ(300, counters.DirBytes[kSlotDeleted]);
   EXPECT_EQ(1, counters.DirFiles[kSlotOffLine]);
@@ -105,8 +105,8 @@ TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
 
   // A second file adds to what the first left.
   CountDirStatus(fs_, console_, "C:\\BBS\\DIR2", counters, true);
-  EXPECT_EQ(5, counters.DirFiles[kSlotOnline]);
-  EXPECT_EQ(1000 + 2345678 + 90 + 7 + 5, counters.DirBytes[kSlotOnline]);
+  EXPECT_EQ(7, counters.DirFiles[kSlotOnline]);
+  EXPECT_EQ(1000 + 2345678 + 50 + 60 + 90 + 7 + 5, counters.DirBytes[kSlotOnline]);
   EXPECT_TRUE(messages_.messages.empty());
 }
 
@@ -148,15 +148,27 @@ TEST_F(StatusCountTest, TotalsPastThirtyTwoBitsStayExact) {
   EXPECT_EQ(2147483647 + int64_t{1000} * 9999999, counters.DirBytes[kSlotOnline]);
 }
 
-TEST_F(StatusCountTest, SizeBeyondAnyTotalStopsTheRunAsOverflow) {
-  memory_.PutFile("/c/bbs/huge", CrLf({Entry("H", "9E99999", "01-01-91")}));
+TEST_F(StatusCountTest, NumbersTooLargeToHoldCountAsNone) {
+  // A caller's upload line must not stop every later run: a size too large to hold adds
+  // nothing, and so does one the total cannot take any more; a date too large is no date.
+  memory_.PutFile("/c/bbs/huge", CrLf({
+                                     Entry("A.ZIP", "9E99999", "01-01-91"),
+                                     Entry("B.ZIP", "1E300", "01-01-91"),
+                                     Entry("C.ZIP", "9E18", "01-01-91"),
+                                     Entry("D.ZIP", "9E18", "01-01-91"),
+                                     Entry("F.ZIP", "1E99999", "DELETED"),
+                                     Entry("G.ZIP", "1E99999", "OFF-LINE"),
+                                     Entry("H.ZIP", "5", "1E999999"),
+                                     Entry("I.ZIP", "7", "01-01-91"),
+                                 }));
   DirCounters counters;
-  try {
-    CountDirStatus(fs_, console_, "C:\\BBS\\HUGE", counters, false);
-    FAIL() << "no error";
-  } catch (const UnforeseenError& e) {
-    EXPECT_EQ(kErrOverflow, e.number);
-  }
+  CountDirStatus(fs_, console_, "C:\\BBS\\HUGE", counters, false);
+  EXPECT_EQ(5, counters.DirFiles[kSlotOnline]);
+  EXPECT_EQ(int64_t{9'000'000'000'000'000'007}, counters.DirBytes[kSlotOnline]);
+  EXPECT_EQ(1, counters.DirFiles[kSlotDeleted]);
+  EXPECT_EQ(0, counters.DirBytes[kSlotDeleted]);
+  EXPECT_EQ(1, counters.DirFiles[kSlotOffLine]);
+  EXPECT_EQ(0, counters.DirBytes[kSlotOffLine]);
 }
 
 TEST_F(StatusCountTest, ReadsInBlocksNotLines) {

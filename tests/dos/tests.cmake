@@ -1,5 +1,6 @@
 list(APPEND VORLA_TEST_SOURCES
   tests/dos/console_test.cc
+  tests/dos/cp437_test.cc
   tests/dos/dir_rewrite_test.cc
   tests/dos/dos_fs_test.cc
   tests/dos/drive_map_test.cc
@@ -7,5 +8,7 @@ list(APPEND VORLA_TEST_SOURCES
   tests/dos/line_reader_test.cc
   tests/dos/posix_host_fs_test.cc
   tests/dos/published_file_test.cc
+  tests/dos/terminal_display_test.cc
+  tests/dos/terminal_renderer_test.cc
   tests/dos/zip_writer_test.cc
 )

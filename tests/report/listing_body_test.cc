@@ -295,9 +295,8 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
       {"private uploads maintained, never listed", entries, 1001, true, 1, marked + entries, false},
       {"maintained, listings off", marked + entries, 1, false, 0, "", false},
       {"rewritten, listings off", entries, 1, false, 1, marked + entries, false},
-      {"no entry line", Lines({"Sysop's header", " continuation", "%C:\\X"}), 1, true, 1, "",
-       false},
-      {"empty DIR file", "", 1, true, 1, "", false},
+      {"no entry line", Lines({"Sysop's header", " continuation", "%C:\\X"}), 1, true, 1, "", true},
+      {"empty DIR file", "", 1, true, 1, "", true},
       // The text ends at a byte 26; what stands after it is not DIR text, but the host's
       // bytes all the same: the maintained file keeps them as they were.
       {"bytes after the end mark kept", Lines({"Sysop's header"}) + entries + "\x1a" + tail, 1,
@@ -325,12 +324,58 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
     }
     EXPECT_EQ(c.listed, !r.body.empty());
     EXPECT_EQ(c.listed ? 4 : 3, listing_page_);
-    if (c.listed) {
+    if (c.listed && c.dir.find(entry1) != std::string::npos) {
       EXPECT_EQ(entry1, SplitLines(r.body)[0]);
     }
     // Nothing is left beside the DIR file but its backup.
     EXPECT_EQ((std::vector<std::string>{kDirHost, kBackupHost, "/c/BBS/VORLA"}),
               memory_.Entries("/c/BBS"));
+  }
+}
+
+TEST_F(ListingBodyTest, SectionWithoutEntriesClosesItsPage) {
+  // The section header began a page, so the page is filled and closed like any other: the
+  // next section's form feed and the index's page numbers stay in step.
+  std::vector<std::string> closed(kPageLineLimit - 10 + 1, " ");
+  closed.push_back(PageRule());
+  closed.push_back(PageFooter(settings_, 4));
+  const std::string no_entries = Lines({"Sysop's header", "", " continuation", "@X0F"});
+  struct Case {
+    const char* label;
+    std::string dir;
+    int state;
+  };
+  const Case kCases[] = {
+      {"without its marker line", no_entries, 1},
+      {"with its marker line", kMarker + std::string("\r\n") + no_entries, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile(kDirHost, c.dir);
+    memory_.Remove(kBackupHost);
+    page_lines_ = 10;
+    listing_page_ = 3;
+    const Result r = List();
+    EXPECT_EQ(c.state, r.state);
+    EXPECT_EQ(closed, SplitLines(r.body));
+    EXPECT_EQ(4, listing_page_);
+    EXPECT_EQ(c.dir, DirFile());
+    EXPECT_FALSE(r.outcome.rewritten);
+    EXPECT_EQ(c.state == 1, memory_.GetFile(kBackupHost) == c.dir);
+  }
+}
+
+TEST_F(ListingBodyTest, EntriesOfEveryDosNameAreKept) {
+  // File names may begin with punctuation, "z" or the braces: such a first entry starts the
+  // entry section, so neither the rewrite nor the listing drops it.
+  for (const char* name : {"!K6DEMO!.ZIP", "zOOM.ZIP", "~TILDE.ZIP"}) {
+    SCOPED_TRACE(name);
+    const std::string entries = Lines({Entry(name, 4000, "03-01-92", "odd name"), " more about it",
+                                       Entry("NEXT.ZIP", 5, "03-01-92", "next")});
+    memory_.PutFile(kDirHost, Lines({"Sysop's header"}) + entries);
+    const Result r = List();
+    EXPECT_EQ(kMarker + std::string("\r\n") + entries, DirFile());
+    EXPECT_EQ(Entry(name, 4000, "03-01-92", "odd name"), SplitLines(r.body)[0]);
   }
 }
 
@@ -411,7 +456,7 @@ TEST_F(ListingBodyTest, FailedBackupListsTheDirFileWithoutRewritingIt) {
 
 // Three directories in a row as the directory pass writes them: index line, section header,
 // section. The first crosses a page (footers of pages 9 and 10), the second holds no entry
-// line, so the third starts on the page the second was given.
+// line and closes its page 11 all the same, so the third starts on page 12.
 TEST_F(ListingBodyTest, SectionsInARowMatchGolden) {
   std::vector<std::vector<std::string>> dirs(3);
   dirs[0] = {"Header of the sysop"};
@@ -437,7 +482,7 @@ TEST_F(ListingBodyTest, SectionsInARowMatchGolden) {
     args.body = &body;
     WriteListingSection(fs_, console_, settings_, args, &page_lines_, &listing_page_);
   }
-  EXPECT_EQ(11, listing_page_);
+  EXPECT_EQ(12, listing_page_);
   EXPECT_TRUE(MatchesGolden("report/listing_sections.txt", index.text() + body.text()));
 }
 

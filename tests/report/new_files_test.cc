@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_stamp.h"
 #include "report/report_settings.h"
-#include "run/run_stamp.h"
 #include "support/golden.h"
 
 namespace {

@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "run/console_display.h"
+#include "dos/cp437.h"
+#include "dos/terminal_display.h"
 #include "run/run_fixture.h"
 #include "support/e2e.h"
 

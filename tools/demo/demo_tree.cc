@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "base/conference_file.h"
 #include "base/settings.h"
-#include "conference/conference_file.h"
 #include "dos/file_writer.h"
 #include "dos/unforeseen_error.h"
 #include "vorlacfg/config_text.h"

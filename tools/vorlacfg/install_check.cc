@@ -3,17 +3,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/conference_file.h"
 #include "base/settings.h"
 #include "common/host_files.h"
-#include "conference/conference_file.h"
 #include "conference/directory_pass.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
 #include "dirfile/dir_line.h"
+#include "dos/cp437.h"
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
 #include "run/command_line.h"
-#include "run/console_display.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/conference_file.h"
 #include "base/settings.h"
 #include "common/host_files.h"
-#include "conference/conference_file.h"
 #include "dirfile/dir_line.h"
 #include "dos/posix_host_fs.h"
 #include "support/report_text.h"

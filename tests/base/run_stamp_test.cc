@@ -1,4 +1,4 @@
-#include "run/run_stamp.h"
+#include "base/run_stamp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "report/box_rows.h"
+#include "base/box_rows.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "report/picture.h"
+#include "base/picture.h"
 
 namespace {
 

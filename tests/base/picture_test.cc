@@ -1,4 +1,4 @@
-#include "report/picture.h"
+#include "base/picture.h"
 
 #include <gtest/gtest.h>
 

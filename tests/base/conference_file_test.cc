@@ -1,4 +1,4 @@
-#include "conference/conference_file.h"
+#include "base/conference_file.h"
 
 #include <gtest/gtest.h>
 

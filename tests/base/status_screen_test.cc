@@ -1,4 +1,4 @@
-#include "run/status_screen.h"
+#include "base/status_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <utility>
 
+#include "base/conference_file.h"
+#include "base/run_log.h"
+#include "base/run_stamp.h"
 #include "base/settings.h"
-#include "conference/conference_file.h"
 #include "dirfile/dir_counters.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "report/new_files.h"
-#include "run/run_log.h"
-#include "run/run_stamp.h"
 
 struct RunState {
   RunState(DosFs& fs_in, Console& console_in, Clock& clock_in)
