@@ -12,6 +12,8 @@
 #   steady run   the third run (counts from the statistics files, DIR files maintained),
 #                against the DIR bytes read once and the listings' bytes written twice (over
 #                the floor's copies of the round before, as VORLA replaces its listings);
+#   new + zip    the steady run with /NEW:14 /ZIP, against the steady floor plus the
+#                listings compressed by zlib alone at VORLA's level (6), taken in turn;
 #   peak memory  maximum resident size of a first run over one 500 MB DIR file;
 #   screen       the steady run drawing its status screen on a pseudo-terminal, against
 #                standard output sent to a file (both started by script(1)).
@@ -29,7 +31,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1 ;;
     --bin) bin=$2; shift ;;
     --work) work=$2; shift ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run_bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -47,7 +49,7 @@ demo=$bin/tools/vorla-demo
 for tool in "$vorla" "$demo"; do
   [ -x "$tool" ] || { echo "run_bench.sh: $tool not built" >&2; exit 2; }
 done
-for tool in /usr/bin/time script; do
+for tool in /usr/bin/time script python3; do
   command -v "$tool" >/dev/null || { echo "run_bench.sh: $tool is missing" >&2; exit 2; }
 done
 
@@ -85,6 +87,7 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 run_vorla() { (cd "$1" && "$vorla" /ALLF >"$work/stdout.txt" 2>&1); }
+run_vorla_new_zip() { (cd "$1" && "$vorla" /ALLF /NEW:14 /ZIP >"$work/stdout.txt" 2>&1); }
 # Both screen runs go through script(1), so that only where VORLA's output goes differs.
 run_vorla_on_pty() {
   (cd "$1" && TERM=xterm-256color script -qfec "'$vorla' /ALLF" /dev/null >"$work/pty.txt" 2>&1)
@@ -134,6 +137,29 @@ floor_steady() {
   mapfile -t dirs < <(dir_files "$tree")
   cat "${dirs[@]}" >/dev/null
   write_listings_twice
+}
+
+# The listings of a /NEW:14 /ZIP run, each read and deflated by zlib at the same level in
+# the same pieces, with its CRC: the compression alone. Sets $elapsed to the seconds it took,
+# the interpreter's start-up left out.
+zlib_listings() {
+  elapsed=$(python3 - "$@" <<'PY'
+import sys, time, zlib
+start = time.perf_counter()
+for name in sys.argv[1:]:
+    z = zlib.compressobj(6, zlib.DEFLATED, -15)
+    crc = 0
+    with open(name, 'rb') as f:
+        while True:
+            block = f.read(256 * 1024)
+            if not block:
+                break
+            crc = zlib.crc32(block, crc)
+            z.compress(block)
+    z.flush()
+print('%.3f' % (time.perf_counter() - start))
+PY
+  ) || { echo "run_bench.sh: the zlib floor failed" >&2; exit 1; }
 }
 
 # The floor's copies of the listings go to a new folder for each first run.
@@ -189,6 +215,22 @@ for ((i = 0; i < runs; i++)); do
   steady_floor+=("$elapsed")
 done
 
+# ---- new files and archives ---------------------------------------------------------------
+echo "Steady runs with /NEW:14 /ZIP and the compression alone ($runs each) ..."
+run_vorla_new_zip "$run"
+mapfile -t zipped < <(find "$run" -maxdepth 1 -name '*.TXT' | sort)
+[ -f "$run/ALLFILES.ZIP" ] && [ -f "$run/NEWFILES.ZIP" ] ||
+  { echo "run_bench.sh: the /ZIP run wrote no archive" >&2; exit 1; }
+new_zip=() zlib_floor=()
+for ((i = 0; i < runs; i++)); do
+  sync
+  timed run_vorla_new_zip "$run"
+  new_zip+=("$elapsed")
+  sync
+  zlib_listings "${zipped[@]}"
+  zlib_floor+=("$elapsed")
+done
+
 # ---- status screen ------------------------------------------------------------------------
 echo "Steady runs with the screen on a pseudo-terminal and to a file ($screen_runs each) ..."
 to_file=() on_pty=()
@@ -224,6 +266,9 @@ first_floor_m=$(median "${first_floor[@]}")
 steady_m=$(median "${steady[@]}")
 steady_floor_m=$(median "${steady_floor[@]}")
 file_m=$(median "${to_file[@]}")
+new_zip_m=$(median "${new_zip[@]}")
+zlib_m=$(median "${zlib_floor[@]}")
+new_zip_floor_m=$(awk -v a="$steady_floor_m" -v b="$zlib_m" 'BEGIN { printf "%.3f", a + b }')
 pty_m=$(median "${on_pty[@]}")
 
 missed=0
@@ -237,6 +282,7 @@ lt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }' && echo 1 || echo 0; }
 
 first_r=$(ratio "$first_m" "$first_floor_m")
 steady_r=$(ratio "$steady_m" "$steady_floor_m")
+new_zip_r=$(ratio "$new_zip_m" "$new_zip_floor_m")
 screen_cost=$(awk -v a="$pty_m" -v b="$file_m" 'BEGIN { printf "%+.1f%%", (b > 0 ? (a / b - 1) * 100 : 0) }')
 screen_ok=$(awk -v a="$pty_m" -v b="$file_m" 'BEGIN { exit !(a < b * 1.05) }' && echo 1 || echo 0)
 rss_mb=$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f MB", k / 1024 }')
@@ -249,11 +295,14 @@ printf '%-26s %12s %12s %8s %10s\n' "figure" "VORLA" "floor" "ratio" "target"
 row "first run" "${first_m} s" "${first_floor_m} s" "$first_r" "<= 1.3" "$(le "$first_r" 1.3)"
 row "steady run (third)" "${steady_m} s" "${steady_floor_m} s" "$steady_r" "<= 1.3" \
     "$(le "$steady_r" 1.3)"
+row "steady /NEW:14 /ZIP" "${new_zip_m} s" "${new_zip_floor_m} s" "$new_zip_r" "<= 1.3" \
+    "$(le "$new_zip_r" 1.3)"
 row "peak memory, $(awk -v b="$big_bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }') DIR" \
     "$rss_mb" "-" "-" "<= 8 MB" "$(le "$rss_kb" 8192)"
 row "status screen (pty/file)" "${pty_m} s" "${file_m} s" "$screen_cost" "< 5%" "$screen_ok"
 echo "runs: first ${first[*]} / floor ${first_floor[*]}; steady ${steady[*]} / floor" \
-     "${steady_floor[*]}; file ${to_file[*]} / pty ${on_pty[*]}"
+     "${steady_floor[*]}; /NEW:14 /ZIP ${new_zip[*]} / zlib alone ${zlib_floor[*]};" \
+     "file ${to_file[*]} / pty ${on_pty[*]}"
 
 if [ "$check" = 1 ] && [ "$missed" = 1 ]; then
   echo "run_bench.sh: a target was missed" >&2
