@@ -20,6 +20,14 @@ for extra in "$@"; do
     script) command -v script >/dev/null 2>&1 || need+=(bsdutils) ;;
     unzip) command -v unzip >/dev/null 2>&1 || need+=(unzip) ;;
     python3) command -v python3 >/dev/null 2>&1 || need+=(python3) ;;
+    dpkg-dev) command -v dpkg-buildflags >/dev/null 2>&1 || need+=(dpkg-dev) ;;
+    file) command -v file >/dev/null 2>&1 || need+=(file) ;;
+    fakeroot) command -v fakeroot >/dev/null 2>&1 || need+=(fakeroot) ;;
+    lintian) command -v lintian >/dev/null 2>&1 || need+=(lintian) ;;
+    groff) command -v groff >/dev/null 2>&1 || need+=(groff) ;;
+    man-db) command -v man >/dev/null 2>&1 || need+=(man-db) ;;
+    systemd) command -v systemd-analyze >/dev/null 2>&1 || need+=(systemd) ;;
+    bash-completion) [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion) ;;
     *) need+=("$extra") ;;
   esac
 done

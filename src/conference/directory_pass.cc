@@ -130,8 +130,8 @@ void DirectoryPass(RunState& run) {
   DirLineWatcher* watcher = new_files;
   if (new_files) new_files->BeginDirectory(DirTitleOf(run));
 
-  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing_index) {
-    run.listing_index->Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
+  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing) {
+    run.listing->index().Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
   }
 
   // Stored counts that cannot be used (never written, damaged) are replaced by a count.
@@ -151,9 +151,9 @@ void DirectoryPass(RunState& run) {
                    counters, run.DirNumber, run.ConfIndex);
     RememberHeaderWritten(run);
     run.DirTitle = DirTitleOf(run);
-    const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing_body;
+    const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing;
     if (listed) {
-      WriteListingSectionHeader(*run.listing_body, counters, run.DirTitle, &run.PageLines,
+      WriteListingSectionHeader(run.listing->body(), counters, run.DirTitle, &run.PageLines,
                                 settings);
     }
     ListingSectionOutcome outcome;
@@ -161,7 +161,7 @@ void DirectoryPass(RunState& run) {
     args.dir_file_path = run.DirFilePath;
     args.header_path = run.HeaderPath;
     args.dir_number = run.DirNumber;
-    args.body = listed ? run.listing_body.get() : nullptr;
+    args.body = listed ? &run.listing->body() : nullptr;
     args.watcher = watcher;
     run.ListingState = WriteListingSection(run.fs, run.console, settings, args, &run.PageLines,
                                            &run.ListingPage, &outcome);

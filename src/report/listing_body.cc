@@ -7,6 +7,7 @@
 #include "base/picture.h"
 #include "base/status_screen.h"
 #include "dirfile/dir_line.h"
+#include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
 
 namespace {
@@ -87,6 +88,30 @@ void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out
 }
 
 }  // namespace
+
+int64_t SectionPages(int64_t lines_after_first_entry) {
+  // The first page holds what fits below the header; a page break comes before each line
+  // that finds its page full.
+  constexpr int64_t kFirstPageRoom = kPageLineLimit - kSectionHeaderLines;
+  if (lines_after_first_entry <= kFirstPageRoom) return 1;
+  return 1 + (lines_after_first_entry - kFirstPageRoom + kPageLineLimit - 1) / kPageLineLimit;
+}
+
+int64_t CountSectionPages(DosFs& fs, std::string_view dir_file_path) {
+  std::unique_ptr<LineReader> input = fs.OpenLines(WithoutTrailingBlanks(dir_file_path));
+  std::string_view line;
+  bool found = false;
+  while (input->Next(&line)) {
+    if (StartsEntrySection(line)) {
+      found = true;
+      break;
+    }
+  }
+  int64_t lines = 0;
+  while (found && input->Next(&line)) ++lines;
+  input->Close();
+  return SectionPages(lines);
+}
 
 std::string_view ContinuationFix(std::string_view line, std::string* scratch) {
   if (line.empty() || line[0] != ' ') return line;
