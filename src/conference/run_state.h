@@ -85,8 +85,8 @@ struct RunState {
   ListingFile* listing = nullptr;
   std::unique_ptr<ListingFile> all_files_listing;
   std::unique_ptr<ListingFile> own_listing;
-  std::unique_ptr<RandomFile> stats_file;  // #12
-  RunLog log;                              // #13
+  std::unique_ptr<RandomFile> stats_file;      // #12
+  RunLog log;                                  // #13
   std::unique_ptr<FileWriter> new_files_body;  // NEWFILES, the new-files listing's body
   std::unique_ptr<NewFilesListing> new_files;  // writes into new_files_body
 };
