@@ -19,6 +19,7 @@
 #include "dos/dos_fs.h"
 #include "dos/listing_file.h"
 #include "report/new_files.h"
+#include "report/web_listing.h"
 
 struct RunState {
   RunState(DosFs& fs_in, Console& console_in, Clock& clock_in)
@@ -34,6 +35,8 @@ struct RunState {
   int ConfigNumber = 0;
   bool AllFilesRequest = false;
   bool MonoRequest = false;
+  bool WebRequest = false;  // /HTML: the web copy of the listings
+  std::string WebFolder;    // its folder, a DOS path
   bool ShareLoaded = false;
   int RunWeekday = 1;  // 1 = Sunday .. 7 = Saturday
   RunStamp Stamp{};
@@ -87,6 +90,7 @@ struct RunState {
   std::unique_ptr<ListingFile> own_listing;
   std::unique_ptr<RandomFile> stats_file;      // #12
   RunLog log;                                  // #13
+  std::unique_ptr<WebListing> web;             // the web pages, with /HTML
   std::unique_ptr<FileWriter> new_files_body;  // NEWFILES, the new-files listing's body
   std::unique_ptr<NewFilesListing> new_files;  // writes into new_files_body
 };

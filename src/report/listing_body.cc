@@ -164,7 +164,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     }
   }
   DirLineWatcher* const watcher = args.watcher;
-  if (!listed && !rewriting && watcher == nullptr) {
+  if (!listed && !rewriting && args.copy == nullptr && watcher == nullptr) {
     input->Close();
     return listing_state;
   }
@@ -199,6 +199,8 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     pages.emplace(*args.body, settings, page_lines, listing_page);
     pages->WriteFirst(line);
   }
+  if (args.copy != nullptr) args.copy->EntryLine(line);
+  std::string fixed;
 
   // Blocks: each read whole, then written whole. The block's lines stay where the reader
   // read them, so memory stays bounded by one block whatever the DIR file's size.
@@ -217,6 +219,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
       if (watcher != nullptr) watcher->DirLine(block[j]);
       if (rewrite) rewrite->Line(block[j]);
       if (pages) pages->Write(block[j]);
+      if (args.copy != nullptr) args.copy->EntryLine(ContinuationFix(block[j], &fixed));
     }
     lines_handled += static_cast<int64_t>(n);
     ShowLineCount(console, Stage::kWriting, lines_handled);

@@ -5,4 +5,5 @@ list(APPEND VORLA_CORE_SOURCES
   src/report/listing_index.cc
   src/report/new_files.cc
   src/report/summary_line.cc
+  src/report/web_listing.cc
 )

@@ -17,20 +17,23 @@ inline constexpr int kMaxNewFilesDays = 999;
 inline constexpr int kBadNewFilesDays = -1;
 
 struct CommandLine {
-  int ConfigNumber = 0;          // 0 = the default configuration, else 1-99
-  bool AllFilesRequest = false;  // /ALLF: build the listings whatever the configured day
-  bool MonoRequest = false;      // /MONO: draw the screen without colours
-  int NewFilesDays = 0;          // /NEW:nn: NEWFILES.TXT of the last nn days (1-999); 0 not
-                                 // asked for; kBadNewFilesDays when nn is missing or wrong
-  bool ZipRequest = false;       // /ZIP: each listing made also as a .ZIP archive
+  int ConfigNumber = 0;            // 0 = the default configuration, else 1-99
+  bool AllFilesRequest = false;    // /ALLF: build the listings whatever the configured day
+  bool MonoRequest = false;        // /MONO: draw the screen without colours
+  bool WebRequest = false;         // /HTML or /HTML:folder: write the web pages
+  std::string WebFolder = "HTML";  // the web pages' folder, a DOS path
+  int NewFilesDays = 0;            // /NEW:nn: NEWFILES.TXT of the last nn days (1-999); 0 not
+                                   // asked for; kBadNewFilesDays when nn is missing or wrong
+  bool ZipRequest = false;         // /ZIP: each listing made also as a .ZIP archive
   std::string ConfigFileName = "VORLA.CNF";
   std::string SelectionFileName = "CONF.VRL";
 };
 
 // Reads the switches of the command tail (what follows the program name) and chooses the
 // file names. Only the four letters after each slash count, in either case; anything else
-// is ignored without a message, and the scan ends at the first empty field ("//"). The
-// three-letter words NEW and ZIP count when the next character is no letter or digit;
+// is ignored without a message, and the scan ends at the first empty field ("//"). /HTML
+// may be followed by ":" and a folder, up to the next slash, blanks around it dropped.
+// The three-letter words NEW and ZIP count when the next character is no letter or digit;
 // NEW's number is the rest of its field after one separator, trailing blanks aside.
 CommandLine ParseCommandLine(std::string_view tail);
 

@@ -119,6 +119,8 @@ int Run(RunState& run, std::string_view tail) {
   run.ConfigNumber = line.ConfigNumber;
   run.AllFilesRequest = line.AllFilesRequest;
   run.MonoRequest = line.MonoRequest;
+  run.WebRequest = line.WebRequest;
+  run.WebFolder = line.WebFolder;
   run.ConfigFileName = line.ConfigFileName;
   run.SelectionFileName = line.SelectionFileName;
   run.NewFilesDays = line.NewFilesDays;
@@ -141,6 +143,13 @@ int Run(RunState& run, std::string_view tail) {
   BuildSettings(ReadConfigRecord(fs, run.ConfigFileName), run.RunWeekday, &settings);
   if (run.AllFilesRequest) settings.build_listings = true;
   const bool build_listings = settings.build_listings;
+  if (run.WebRequest) {
+    if (!fs.DirExists(run.WebFolder) && fs.MakeDir(run.WebFolder) != 0) {
+      run.StopCode = kStopWebFolder;
+      return ErrorStop(run, run.WebFolder);
+    }
+    run.web = std::make_unique<WebListing>(fs, run.WebFolder, settings, clock.Now());
+  }
 
   // Screen, log and bulletin.
   console.SetColours(7, 0);
@@ -188,6 +197,11 @@ int Run(RunState& run, std::string_view tail) {
   if (run.bulletin) {
     run.bulletin->Close();
     run.bulletin.reset();
+  }
+  if (run.web) {
+    console.PrintAt(15, 25, 14, 9, "Preparing the web pages" + std::string(12, ' '));
+    run.web->Finish();
+    run.web.reset();
   }
   run.log.LogNormalEnd(clock);
   const bool new_files = run.new_files != nullptr;
@@ -258,6 +272,9 @@ int ErrorStop(RunState& run, std::string_view detail) {
     case kStopDriveMap:
     case kStopBadSwitch:
       ShowMessage(console, detail);
+      break;
+    case kStopWebFolder:
+      ShowMessage(console, "Unable to create the web folder " + std::string(detail));
       break;
     default:
       break;

@@ -5,4 +5,5 @@ list(APPEND VORLA_TEST_SOURCES
   tests/report/listing_index_test.cc
   tests/report/new_files_test.cc
   tests/report/summary_line_test.cc
+  tests/report/web_listing_test.cc
 )
