@@ -355,26 +355,84 @@ bool DosFs::DirExists(std::string_view path) {
   return r && host_.Stat(r->host, &st) == 0 && st.is_dir;
 }
 
-FileDate DosFs::GetFileDate(std::string_view name) {
-  FileDate date;
+FileDate DosFs::GetFileDate(std::string_view name) { return Stamp(name).date; }
+
+FileTimeOfDay DosFs::GetFileTime(std::string_view name) { return Stamp(name).time; }
+
+DosFs::FileStamp DosFs::Stamp(std::string_view name) {
+  FileStamp stamp;
   const std::optional<HostStat> st = Probe(name);
-  if (!st) return date;
+  if (!st) return stamp;
+  stamp.presence = st->size > 0 ? FilePresence::kData : FilePresence::kEmpty;
   const LocalTime t = clock_.ToLocal(st->mtime);
-  date.month = t.month;
-  date.day = t.day;
-  date.year = t.year;
-  return date;
+  stamp.date.month = t.month;
+  stamp.date.day = t.day;
+  stamp.date.year = t.year;
+  stamp.time.hour = t.hour;
+  stamp.time.minute = t.minute;
+  stamp.time.second = t.second & ~1;  // DOS keeps seconds in steps of two
+  return stamp;
 }
 
-FileTimeOfDay DosFs::GetFileTime(std::string_view name) {
-  FileTimeOfDay time;
-  const std::optional<HostStat> st = Probe(name);
-  if (!st) return time;
-  const LocalTime t = clock_.ToLocal(st->mtime);
-  time.hour = t.hour;
-  time.minute = t.minute;
-  time.second = t.second & ~1;  // DOS keeps seconds in steps of two
-  return time;
+WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
+  WriteForesight out;
+  const std::string_view path = DosText(name);
+  if (path.empty()) {
+    out.error = kErrPathNotFound;
+    out.reason = "the name is blank";
+    return out;
+  }
+  const bool has_drive = path.size() >= 2 && path[1] == ':' && IsLetter(path[0]);
+  if (has_drive || IsSeparator(path[0])) {
+    const char letter = has_drive ? path[0] : 'C';
+    if (!drives_.Root(letter)) {
+      out.error = kErrPathNotFound;
+      out.reason = std::string("drive ") + static_cast<char>(letter & ~0x20) + ": is not mapped";
+      return out;
+    }
+  }
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) {
+    out.error = kErrPathNotFound;
+    const size_t slash = path.find_last_of("\\/");
+    out.reason = slash == std::string_view::npos || slash == 0
+                     ? std::string("a folder on the way does not exist")
+                     : "the folder " + std::string(path.substr(0, slash)) + " does not exist";
+    return out;
+  }
+  out.host = r->host;
+  out.exists = r->found;
+  const auto refused = [&out](int err, std::string reason) {
+    out.error = ErrorNumberFromErrno(err);
+    out.reason = std::move(reason);
+    return out;
+  };
+  HostStat st;
+  const bool there = r->found && host_.Stat(r->host, &st) == 0;
+  if (way == WriteWay::kFolder) {
+    if (there && st.is_dir) return out;
+    if (there) return refused(ENOTDIR, "a file stands where the folder goes");
+    if (int err = host_.CheckAccess(SplitHost(r->host).first, Permission::kWrite); err != 0) {
+      return refused(err, "the folder cannot be made: no permission in its parent folder");
+    }
+    return out;
+  }
+  if (there && st.is_dir) return refused(EISDIR, "a folder stands where the file goes");
+  if (there && st.is_other) return refused(ENXIO, "a device or pipe stands where the file goes");
+  if (way == WriteWay::kBeside || !there) {
+    std::string target = r->host;
+    if (there && host_.FollowLink(r->host, &target) != 0) target = r->host;
+    if (int err = host_.CheckAccess(SplitHost(target).first, Permission::kWrite); err != 0) {
+      return refused(err, "no permission to make files in its folder");
+    }
+    return out;
+  }
+  const Permission need = way == WriteWay::kReadWrite ? Permission::kReadWrite : Permission::kWrite;
+  if (int err = host_.CheckAccess(r->host, need); err != 0) {
+    return refused(err, need == Permission::kWrite ? "no permission to write it"
+                                                   : "no permission to read and write it");
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -387,6 +445,17 @@ std::unique_ptr<LineReader> DosFs::OpenLines(std::string_view name) {
     ThrowHostError(err, "opening " + host);
   }
   return std::make_unique<LineReader>(std::move(file), host);
+}
+
+std::unique_ptr<LineReader> DosFs::OpenLinesIfPresent(std::string_view name, uint64_t* size) {
+  std::optional<Resolved> r = Resolve(name);
+  std::unique_ptr<HostFile> file;
+  HostStat st;
+  if (!r || OpenHost(r->host, OpenMode::kRead, &file) != 0 || file->OpenedAs(&st) != 0) {
+    return nullptr;
+  }
+  *size = st.size;
+  return std::make_unique<LineReader>(std::move(file), r->host);
 }
 
 std::unique_ptr<FileWriter> DosFs::Create(std::string_view name) {
