@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "base/conference_file.h"
 #include "common/host_files.h"
 #include "demo/demo_tree.h"
 #include "dos/posix_host_fs.h"
+#include "dos/run_lock.h"
 #include "run/run_driver.h"
 #include "support/counting_display.h"
 #include "support/faulty_host_fs.h"
@@ -265,6 +267,8 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
     std::string run_line;  // a message line the run shows when it stops
     std::string tail = "/ALLF";
   };
+  // The lock another run holds while the check and the run look.
+  auto other_run = std::make_shared<std::unique_ptr<HostLock>>();
   const std::string e75 = "\"Error  75  occured\"";
   const std::string e76 = "\"Error  76  occured\"";
   const Trap kTraps[] = {
@@ -354,6 +358,28 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        [](Fs& fs) { fs.set_capacity(std::nullopt); },
        "/bbs: the file system holding it has 2000 bytes free and the run writes about ",
        kExitUnforeseenStop, "Error  61  occured"},
+      {"another run holding the run lock",
+       [other_run](Fs& fs) {
+         fs.set_pid(4242);
+         int64_t holder = 0;
+         ASSERT_EQ(0, fs.Lock(RunLockPath(kRoot), other_run.get(), &holder));
+         fs.set_pid(1);
+       },
+       [other_run](Fs&) { other_run->reset(); },
+       "VORLA.LCK (/bbs/VORLA.LCK): another run holds the lock now; a run started now is "
+       "refused: \"Another VORLA run (process 4242) is working in this folder\"",
+       kExitErrorStop, "Another VORLA run (process 4242) is working in this folder"},
+      {"another run holding the run lock",
+       [other_run](Fs& fs) {
+         fs.set_pid(4242);
+         int64_t holder = 0;
+         ASSERT_EQ(0, fs.Lock(RunLockPath(kRoot), other_run.get(), &holder));
+         fs.set_pid(1);
+       },
+       [other_run](Fs&) { other_run->reset(); },
+       "VORLA.LCK (/bbs/VORLA.LCK): another run holds the lock now; a run started now is "
+       "refused: \"Another VORLA run (process 4242) is working in this folder\"",
+       kExitErrorStop, "Another VORLA run (process 4242) is working in this folder"},
       {"no conference file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/CNAMES.@@@")); },
        [](Fs& fs) {
