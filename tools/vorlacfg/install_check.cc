@@ -590,6 +590,19 @@ class Checker {
       Say("           maintained: starts with %" + header_path);
       return;
     }
+    if (fs_->DirFileReadOnly(dir_path)) {
+      Note(dir_path, HostOf(dir_path), "nobody may write it",
+           "the run lists it, neither backs it up nor rewrites it, and logs \"**** Read Only, Not "
+           "Rewritten " +
+               dir_path + "\"");
+      return;
+    }
+    if (fs_->DirFileHeldOpen(dir_path)) {
+      Note(dir_path, HostOf(dir_path), "another process holds it open now",
+           "the run waits for it, then lists it as it stands and logs \"**** Held Open, Not "
+           "Rewritten " +
+               dir_path + "\" if it is still held");
+    }
     const std::string backup = BackupPathOf(dir_path);
     const WriteForesight backup_way = fs_->ForeseeWrite(backup, WriteWay::kBeside);
     if (backup_way.error != 0) {
