@@ -215,7 +215,8 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
       input = fs.OpenLines(dir_path);
     }
   }
-  if (!listed && !rewriting && args.copy == nullptr) {
+  DirLineWatcher* const watcher = args.watcher;
+  if (!listed && !rewriting && args.copy == nullptr && watcher == nullptr) {
     input->Close();
     return listing_state;
   }
@@ -224,6 +225,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   ShowStage(console, Stage::kReading);
   bool found = false;
   while (input->Next(&line)) {
+    if (watcher != nullptr) watcher->DirLine(line);
     if (StartsEntrySection(line)) {
       found = true;
       break;
@@ -283,6 +285,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
         cut = cuts[next_cut++].second;
         whole = &write_whole;
       }
+      if (watcher != nullptr) watcher->DirLine(block[j]);
       if (rewrite) {
         if (whole != nullptr) {
           (*whole)(*rewrite);
