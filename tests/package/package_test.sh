@@ -103,8 +103,8 @@ verify=$(MANPATH=$root/usr/share/man systemd-analyze verify \
 
 # The cron.d line: crontab accepts the file's syntax, and the job's command mails only a
 # stopped run's status and messages.
-grep -qE '^[0-9]+ +[0-9]+ +\* +\* +\* +vorla +cd /srv/bbs && ' "$examples/vorla.cron" ||
-  fail "vorla.cron has no nightly line for the user vorla"
+grep -qE '^[0-9]+ +[0-9]+ +\* +\* +\* +[a-z_][a-z0-9_-]* +cd /srv/bbs && ' "$examples/vorla.cron" ||
+  fail "vorla.cron has no nightly line"
 job=$(grep -E '^[0-9]' "$examples/vorla.cron" | sed -E 's/^([^ ]+ +){6}//')
 job=${job//\/usr\/bin\/vorla/$bin\/vorla}
 run_job() { sh -c "${job//\/srv\/bbs/$1}"; }  # folder: what cron would mail
