@@ -165,6 +165,11 @@ void DirectoryPass(RunState& run) {
     if (run.ListingState == 1 && outcome.rewritten && settings.remove_backups) {
       backup_to_remove = outcome.backup_path;
     }
+    // Left as it stands for this run, and maintained by a later one.
+    if (outcome.held_open) run.log.LogHeldOpen(TrimBlanks(run.DirFilePath));
+    if (outcome.backup_is_dir_file) run.log.LogBackupIsDirFile(TrimBlanks(run.DirFilePath));
+    if (outcome.read_only) run.log.LogReadOnly(TrimBlanks(run.DirFilePath));
+    if (outcome.owner_not_kept) run.log.LogOwnerNotKept(TrimBlanks(run.DirFilePath));
   }
 
   if (run.DirNumber < kPrivateUploads && settings.write_dir_menus) {

@@ -89,6 +89,22 @@ DosFs::DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_di
     : host_(host), clock_(clock), drives_(std::move(drives)), current_dir_(std::move(current_dir)) {
   if (current_dir_.empty()) current_dir_.push_back('.');
   while (current_dir_.size() > 1 && current_dir_.back() == '/') current_dir_.pop_back();
+  // As DOS stops ".." at a drive's root: the drive that holds the current folder, else the
+  // current folder itself, is as far as a relative path climbs.
+  floor_ = current_dir_;
+  size_t best = 0;
+  for (const std::optional<std::string>& root : drives_.roots) {
+    if (!root) continue;
+    std::string r = root->starts_with('/') ? *root : JoinHost(current_dir_, *root);
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    const bool holds = current_dir_ == r || r == "/" ||
+                       (current_dir_.size() > r.size() && current_dir_.starts_with(r) &&
+                        current_dir_[r.size()] == '/');
+    if (holds && r.size() > best) {
+      best = r.size();
+      floor_ = r;
+    }
+  }
 }
 
 DosFs::Folder* DosFs::Listing(const std::string& host_dir) {
@@ -117,6 +133,7 @@ std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
     if (has_drive) path.remove_prefix(2);
   } else {
     host = current_dir_;
+    floor = floor_;
   }
 
   // The names on the way, the empty ones and "." left out.
@@ -208,6 +225,15 @@ void DosFs::NoteRemoved(const std::string& host_path) {
   }
 }
 
+void DosFs::TakeFolderOwner(const std::string& host_path) {
+  HostStat folder, made;
+  if (host_.Stat(SplitHost(host_path).first, &folder) != 0 || host_.Stat(host_path, &made) != 0) {
+    return;
+  }
+  if (made.uid == folder.uid && made.gid == folder.gid) return;
+  host_.SetOwner(host_path, folder.uid, folder.gid);  // refused to anybody but root: left so
+}
+
 void DosFs::NoteFolderToSync(const std::string& host_dir) {
   if (std::find(folders_to_sync_.begin(), folders_to_sync_.end(), host_dir) ==
       folders_to_sync_.end()) {
@@ -266,9 +292,50 @@ std::vector<std::string> DosFs::FolderNames(std::string_view path) {
   return folder->names;
 }
 
+bool DosFs::DirFileReadOnly(std::string_view name) {
+  const std::optional<HostStat> st = Snapshot(name);
+  return st && !st->is_dir && NobodyMayWrite(*st);
+}
+
+bool DosFs::DirFileHeldOpen(std::string_view name) {
+  std::optional<Resolved> r = Resolve(name);
+  std::unique_ptr<HostFile> file;
+  if (!r || host_.Open(r->host, OpenMode::kRead, 0, &file) != 0) return false;
+  const int err = file->TakeWriteLease();
+  if (err == 0) file->ReleaseLease();
+  return err == EAGAIN;
+}
+
+void DosFs::ProtectDirFile(std::string_view dos_path) {
+  std::optional<Resolved> r = Resolve(dos_path);
+  if (!r) return;
+  std::string target;
+  if (host_.FollowLink(r->host, &target) != 0) target = r->host;
+  protected_paths_.insert(r->host);
+  protected_paths_.insert(target);
+  HostStat st;
+  if (host_.Stat(target, &st) == 0 && !st.is_dir) protected_ids_.emplace(st.device, st.inode);
+}
+
+bool DosFs::IsProtectedDirFile(std::string_view dos_path) {
+  if (protected_paths_.empty()) return false;
+  std::optional<Resolved> r = Resolve(dos_path);
+  if (!r) return false;
+  if (protected_paths_.count(r->host) != 0) return true;
+  std::string target;
+  if (host_.FollowLink(r->host, &target) == 0 && protected_paths_.count(target) != 0) return true;
+  HostStat st;
+  return host_.Stat(r->host, &st) == 0 && !st.is_dir &&
+         protected_ids_.count({st.device, st.inode}) != 0;
+}
+
 void DosFs::DeleteFile(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
-  if (r && host_.Remove(r->host) == 0) NoteRemoved(r->host);
+  if (!r) return;
+  if (IsProtectedDirFile(name)) {
+    throw UnforeseenError{kErrPathAccess, "deleting the DIR file " + r->host};
+  }
+  if (host_.Remove(r->host) == 0) NoteRemoved(r->host);
 }
 
 int DosFs::CopyFile(std::string_view source, std::string_view destination) {
@@ -294,11 +361,16 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
   if (host_.Stat(src->host, &src_stat) != 0) return -1;
   std::optional<Resolved> dst = Resolve(destination);
   if (!dst) return -1;
-  // A copy onto itself would truncate the source before reading it.
+  // A copy onto itself would lose the source, and one onto a DIR file of the run would
+  // replace that file's lines: neither is ever a request to carry out.
   HostStat dst_stat;
-  if (host_.Stat(dst->host, &dst_stat) == 0 && dst_stat.device == src_stat.device &&
-      dst_stat.inode == src_stat.inode) {
-    return -1;
+  if (dst->host == src->host ||
+      (host_.Stat(dst->host, &dst_stat) == 0 && dst_stat.device == src_stat.device &&
+       dst_stat.inode == src_stat.inode)) {
+    throw UnforeseenError{kErrPathAccess, "copying " + src->host + " onto itself"};
+  }
+  if (IsProtectedDirFile(destination)) {
+    throw UnforeseenError{kErrPathAccess, "copying onto the DIR file " + dst->host};
   }
   // The copy goes to a temporary file beside the destination and is renamed into place
   // only when it is complete, so that a destination (a DIR file's backup) never holds part
@@ -333,6 +405,7 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
   }
   in->Close();
   if (out->Close() != 0) return fail();
+  TakeFolderOwner(temp);
   if (host_.SetModTime(temp, src_stat.mtime) != 0 || host_.Rename(temp, dst->host) != 0) {
     host_.Remove(temp);
     return -1;
@@ -345,6 +418,7 @@ int DosFs::MakeDir(std::string_view path) {
   std::optional<Resolved> r = Resolve(path);
   if (!r || r->found) return 1;
   if (host_.MakeDir(r->host) != 0) return 1;
+  TakeFolderOwner(r->host);
   NoteCreated(r->host);
   return 0;
 }
@@ -508,6 +582,7 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   if (int err = host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &file); err != 0) {
     ThrowHostError(err, "creating " + temp);
   }
+  TakeFolderOwner(temp);
   return std::make_unique<PublishedFile>(*this, host, temp, std::nullopt,
                                          std::make_unique<FileWriter>(std::move(file), temp));
 }
@@ -604,7 +679,12 @@ void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view d
 void DosFs::AppendPiece(std::string_view piece, PublishedFile& out) {
   std::optional<Resolved> r = Resolve(piece);
   std::unique_ptr<HostFile> in;
-  // A piece that cannot be opened contributes nothing.
-  if (!r || OpenHost(r->host, OpenMode::kRead, &in) != 0) return;
+  // A piece that is not there contributes nothing; one that is there but cannot be read
+  // fails the join, rather than leaving a listing without it.
+  if (!r) return;
+  if (int err = OpenHost(r->host, OpenMode::kRead, &in); err != 0) {
+    if (err == ENOENT || err == ENOTDIR) return;
+    ThrowHostError(err, "opening " + r->host);
+  }
   out.AppendFile(*in, r->host);
 }

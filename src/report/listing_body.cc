@@ -149,7 +149,16 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
     // The DIR file as it is now: if it changes before the replace (the host appended an
     // upload), the rewrite made from the backup is dropped.
     before_backup = fs.Snapshot(dir_path);
-    if (BackUpDirFile(fs, console, dir_path, &done.backup_path) == 0) {
+    if (before_backup && DosFs::NobodyMayWrite(*before_backup)) {
+      // Frozen by the sysop, or on a CD-ROM: counted and listed, never backed up or changed.
+      done.read_only = true;
+      input = fs.OpenLines(dir_path);
+    } else if (fs.IsProtectedDirFile(dir_path + ".BAK")) {
+      // The backup would take the place of another DIR file of the run: no backup, and so
+      // no rewrite; the directory is listed from the DIR file itself.
+      done.backup_is_dir_file = true;
+      input = fs.OpenLines(dir_path);
+    } else if (BackUpDirFile(fs, console, dir_path, &done.backup_path) == 0) {
       done.backed_up = true;
       rewriting = before_backup.has_value();
       input = fs.OpenLines(done.backup_path);
@@ -225,6 +234,11 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   const uint64_t text_end = input->consumed();
   input->Close();
   if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
-  if (rewrite) done.rewritten = rewrite->Commit() == DirRewrite::Outcome::kReplaced;
+  if (rewrite) {
+    const DirRewrite::Outcome result = rewrite->Commit();
+    done.rewritten = result == DirRewrite::Outcome::kReplaced;
+    done.held_open = result == DirRewrite::Outcome::kHeldOpen;
+    done.owner_not_kept = result == DirRewrite::Outcome::kOwnerNotKept;
+  }
   return listing_state;
 }

@@ -35,9 +35,13 @@ struct ListingSectionArgs {
 
 // What the pass did to the DIR file, for the clean-up of its backup.
 struct ListingSectionOutcome {
-  std::string backup_path;  // the backup's name when a backup was attempted, else empty
-  bool backed_up = false;   // the backup copy was made
-  bool rewritten = false;   // the DIR file was replaced by its maintained form
+  std::string backup_path;          // the backup's name when a backup was attempted, else empty
+  bool backed_up = false;           // the backup copy was made
+  bool rewritten = false;           // the DIR file was replaced by its maintained form
+  bool held_open = false;           // another process held the DIR file open: it was left as it is
+  bool backup_is_dir_file = false;  // the backup's name is a DIR file of the run: left as is
+  bool read_only = false;           // nobody may write the DIR file: left as it is
+  bool owner_not_kept = false;      // its owner could not be kept: left as it is
 };
 
 // Writes the directory's section after its header and keeps the DIR file maintained.

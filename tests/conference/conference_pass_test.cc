@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/picture.h"
 #include "conference/conference_test_tree.h"
 #include "conference/stats_file.h"
@@ -290,3 +292,86 @@ TEST(ConferencePassTest, UnusableStoredCountsAreReplacedByACount) {
 }
 
 }  // namespace
+
+TEST(ConferencePassTest, NoPathOfARecordDeletesOverwritesOrEscapes) {
+  const std::string one = EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n";
+  const std::string old_dir = "Header\r\n" + one;
+  PassTree tree;
+  tree.run.settings.recent_uploads = false;
+  tree.run.settings.private_uploads = false;
+  tree.host.PutFile("/c/FILES/DIR1", old_dir);
+  tree.host.PutFile("/c/FILES/DIR2", old_dir);
+  tree.host.PutFile("/c/FILES/DIR2.BAK", old_dir);
+  tree.host.PutFile("/outside/X", old_dir);
+  tree.host.PutFile("/run/outside/X", old_dir);
+  std::string nul_padded("C:\\FILES\\DIR1");
+  nul_padded.resize(30, '\0');
+  tree.host.PutFile("/c/TEST.LST", DirListBytes({{nul_padded, "NUL padded"},
+                                                 {"..\\..\\..\\..\\outside\\X", "Climbing"},
+                                                 {"C:\\..\\..\\outside\\X", "Climbing C:"},
+                                                 {"C:\\FILES\\DIR2", "Backup is a DIR file"},
+                                                 {"C:\\FILES\\DIR2.BAK", "A DIR file"}}));
+  tree.Start(ConferenceFileBytes({kTestConference}));
+  tree.Pass(1, 'X');
+
+  // The NUL ends the path: DIR1 is backed up to DIR1.BAK and maintained.
+  EXPECT_EQ("%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + one, tree.File("/c/FILES/DIR1"));
+  EXPECT_EQ(old_dir, tree.File("/c/FILES/DIR1.BAK"));
+  // ".." stops at the run folder, and at the root of drive C:.
+  EXPECT_EQ(old_dir, tree.File("/outside/X"));
+  EXPECT_FALSE(tree.host.Exists("/outside/VORLA"));
+  EXPECT_EQ("%..\\..\\..\\..\\outside\\VORLA\\X.VRL\r\n" + one, tree.File("/run/outside/X"));
+  // DIR2's backup would overwrite a DIR file of the run: DIR2 is left as it is.
+  EXPECT_EQ(old_dir, tree.File("/c/FILES/DIR2"));
+  EXPECT_EQ("%C:\\FILES\\VORLA\\DIR2.BAK.VRL\r\n" + one, tree.File("/c/FILES/DIR2.BAK"));
+  EXPECT_EQ(old_dir, tree.File("/c/FILES/DIR2.BAK.BAK"));
+  const std::vector<std::string> log = tree.LogEntries();
+  EXPECT_NE(std::find(log.begin(), log.end(), "     **** Unable to Find C:\\..\\..\\outside\\X"),
+            log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "     **** Backup Is A DIR File, Not Rewritten C:\\FILES\\DIR2"),
+            log.end())
+      << testing::PrintToString(log);
+}
+
+TEST(ConferencePassTest, ARewrittenDirFileKeepsItsOwnerAndAFrozenOneIsLeftAlone) {
+  const std::string one = EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n";
+  const std::string old_dir = "Header\r\n" + one;
+  PassTree tree;
+  tree.run.settings.recent_uploads = false;
+  tree.run.settings.private_uploads = false;
+  // The board's files belong to its user (1000) and group (50); the run is another user.
+  tree.host.PutDir("/c/FILES");
+  tree.host.SetOwner("/c/FILES", 1000, 50);
+  tree.host.PutFile("/c/FILES/DIR1", old_dir, {}, 0660);
+  tree.host.SetOwner("/c/FILES/DIR1", 1000, 50);
+  tree.host.PutFile("/c/FILES/FROZEN", old_dir, {}, 0444);
+  tree.host.PutFile("/c/TEST.LST",
+                    DirListBytes({{"C:\\FILES\\DIR1", "One"}, {"C:\\FILES\\FROZEN", "Frozen"}}));
+  tree.Start(ConferenceFileBytes({kTestConference}));
+  tree.Pass(1, 'X');
+
+  HostStat st;
+  ASSERT_EQ(0, tree.host.Stat("/c/FILES/DIR1", &st));
+  EXPECT_EQ("%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + one, tree.File("/c/FILES/DIR1"));
+  EXPECT_EQ(0660u, st.mode);
+  EXPECT_EQ(1000u, st.uid);
+  EXPECT_EQ(50u, st.gid);
+  for (const char* made : {"/c/FILES/DIR1.BAK", "/c/FILES/VORLA", "/c/FILES/VORLA/DIR1.VRL"}) {
+    SCOPED_TRACE(made);
+    ASSERT_EQ(0, tree.host.Stat(made, &st));
+    EXPECT_EQ(1000u, st.uid);
+    EXPECT_EQ(50u, st.gid);
+  }
+  // No write permission for anyone: counted and listed, neither backed up nor rewritten.
+  EXPECT_TRUE(tree.fs.DirFileReadOnly("C:\\FILES\\FROZEN"));
+  EXPECT_FALSE(tree.fs.DirFileReadOnly("C:\\FILES\\DIR1"));
+  EXPECT_EQ(old_dir, tree.File("/c/FILES/FROZEN"));
+  EXPECT_FALSE(tree.host.Exists("/c/FILES/FROZEN.BAK"));
+  EXPECT_TRUE(tree.host.Exists("/c/FILES/VORLA/FROZEN.VRL"));
+  const std::vector<std::string> log = tree.LogEntries();
+  EXPECT_NE(
+      std::find(log.begin(), log.end(), "     **** Read Only, Not Rewritten C:\\FILES\\FROZEN"),
+      log.end())
+      << testing::PrintToString(log);
+}

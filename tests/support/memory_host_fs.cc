@@ -95,6 +95,8 @@ class MemoryFile : public HostFile {
     out->mode = data_->mode;
     out->device = 1;
     out->inode = data_->inode;
+    out->uid = data_->uid;
+    out->gid = data_->gid;
     return 0;
   }
   // Every open file and the entry naming it share the data: more sharers than this file
@@ -103,6 +105,13 @@ class MemoryFile : public HostFile {
     if (!data_ || !Writable()) return EBADF;
     return data_.use_count() <= 2 ? 0 : EAGAIN;
   }
+  // Granted while this file and its entry are the only sharers of the data; nobody else
+  // can open or close it while the test's one thread is in the run.
+  int TakeWriteLease() override {
+    if (!data_) return EBADF;
+    return data_.use_count() <= 2 ? 0 : EAGAIN;
+  }
+  int WaitForOpenOrClose(int, int*, int*) override { return ETIMEDOUT; }
   int Close() override {
     data_.reset();
     return 0;
@@ -117,6 +126,17 @@ class MemoryFile : public HostFile {
   Clock& clock_;
   const MemoryHostFs& fs_;
   uint64_t pos_ = 0;
+};
+
+class MemoryLock : public HostLock {
+ public:
+  MemoryLock(std::shared_ptr<std::map<std::string, int64_t>> locks, std::string path)
+      : locks_(std::move(locks)), path_(std::move(path)) {}
+  ~MemoryLock() override { locks_->erase(path_); }
+
+ private:
+  std::shared_ptr<std::map<std::string, int64_t>> locks_;
+  std::string path_;
 };
 
 }  // namespace
@@ -282,6 +302,19 @@ int MemoryHostFs::Stat(const std::string& path, HostStat* out) {
   out->mode = n->data->mode;
   out->device = 1;
   out->inode = n->data->inode;
+  out->uid = n->data->uid;
+  out->gid = n->data->gid;
+  return 0;
+}
+
+int MemoryHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kNo, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  if (n->data == nullptr) return 0;  // a link has no owner of its own here
+  n->data->uid = uid;
+  n->data->gid = gid;
   return 0;
 }
 
@@ -415,6 +448,27 @@ int MemoryHostFs::FollowLink(const std::string& path, std::string* out) {
     }
   }
   return ELOOP;
+}
+
+int MemoryHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
+  *holder = 0;
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  if (auto it = locks_->find(c); it != locks_->end()) {
+    *holder = it->second;
+    return EWOULDBLOCK;
+  }
+  locks_->emplace(c, pid_);
+  *out = std::make_unique<MemoryLock>(locks_, c);
+  return 0;
+}
+
+int MemoryHostFs::LockHolder(const std::string& path, int64_t* holder) {
+  *holder = -1;
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err == ENOENT ? 0 : err;
+  if (auto it = locks_->find(c); it != locks_->end()) *holder = it->second;
+  return 0;
 }
 
 int MemoryHostFs::Allowed(const Data& data, Permission what) const {
