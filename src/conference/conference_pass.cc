@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "conference/directory_pass.h"
+#include "conference/listing_archive.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
 #include "dos/unforeseen_error.h"
@@ -140,7 +141,10 @@ void ConferencePass(RunState& run) {
   run.log.LogConferenceEvent(run.clock, run.ConfName, 2);
   HandOverPages(run);
   CloseConferenceFiles(run);
-  if (run.ConfSelector == 'Y' && settings.build_listings) JoinConferenceListing(run);
+  if (run.ConfSelector == 'Y' && settings.build_listings) {
+    JoinConferenceListing(run);
+    if (run.ZipRequest) ArchiveListing(run.fs, ListingStem(run.ConfName) + ".TXT");
+  }
 }
 
 void WriteConferenceHeading(ByteSink& bulletin, std::string_view conf_name) {

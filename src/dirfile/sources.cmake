@@ -4,5 +4,6 @@ list(APPEND VORLA_CORE_SOURCES
   src/dirfile/dir_line.cc
   src/dirfile/html_text.cc
   src/dirfile/listing_section_header.cc
+  src/dirfile/new_entry.cc
   src/dirfile/status_count.cc
 )

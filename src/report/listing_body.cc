@@ -168,7 +168,8 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
       input = fs.OpenLines(dir_path);
     }
   }
-  if (!listed && !rewriting && args.copy == nullptr) {
+  DirLineWatcher* const watcher = args.watcher;
+  if (!listed && !rewriting && args.copy == nullptr && watcher == nullptr) {
     input->Close();
     return listing_state;
   }
@@ -177,6 +178,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   ShowStage(console, Stage::kReading);
   bool found = false;
   while (input->Next(&line)) {
+    if (watcher != nullptr) watcher->DirLine(line);
     if (StartsEntrySection(line)) {
       found = true;
       break;
@@ -219,6 +221,7 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
 
     ShowStage(console, Stage::kWriting);
     for (size_t j = 0; j < n; ++j) {
+      if (watcher != nullptr) watcher->DirLine(block[j]);
       if (rewrite) rewrite->Line(block[j]);
       if (pages) pages->Write(block[j]);
       if (args.copy != nullptr) args.copy->EntryLine(ContinuationFix(block[j], &fixed));

@@ -268,6 +268,14 @@ class Checker {
     }
     Say("  listings       " + when + "; in a run today: " +
         (s.build_listings ? "built" : "not built") + (command_.AllFilesRequest ? " (/ALLF)" : ""));
+    std::string new_files = "off";
+    if (command_.NewFilesDays > 0) {
+      new_files = "NEWFILES.TXT of the last " + std::to_string(command_.NewFilesDays) + " days";
+    } else if (command_.NewFilesDays == kBadNewFilesDays) {
+      new_files = "/NEW needs a number of days from 1 to 999: the run would stop";
+    }
+    Say("  new files      " + new_files + "   archives " +
+        (command_.ZipRequest ? "each listing made also as .ZIP (/ZIP)" : "off"));
     Say("  bulletin       " + (s.write_bulletin ? s.bulletin_file : std::string("off")) +
         "   directory menus " + (s.write_dir_menus ? "on" : "off") + "   title line " +
         (s.title_line ? "on" : "off"));
