@@ -225,14 +225,13 @@ int Run(RunState& run, std::string_view tail) {
 
 }  // namespace
 
-namespace {
-
-// The stop message for a run lock held by the run with process id `holder` (0: unknown).
 std::string RunLockedMessage(int64_t holder) {
   return holder > 0 ? "Another VORLA run (process " + std::to_string(holder) +
                           ") is working in this folder"
                     : std::string("Another VORLA run is working in this folder");
 }
+
+namespace {
 
 void ReportError(Platform& platform, const std::string& line) {
   if (platform.error_output) platform.error_output(line);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ std::string ConferenceFilePath(const Settings& settings);
 // `detail` is the file that is missing (codes 1 and 2), what is wrong with the drive map
 // (code 4), the web folder (code 5) or the other run (code 6).
 std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail);
+
+// The stop message for a run lock held by the run with process id `holder` (0: unknown).
+std::string RunLockedMessage(int64_t holder);
 
 // "Error  61  occured": the line the unforeseen stop shows for an error number.
 std::string UnforeseenErrorLine(int number);

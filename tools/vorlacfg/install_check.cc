@@ -19,6 +19,7 @@
 #include "dos/cp437.h"
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
+#include "dos/run_lock.h"
 #include "dos/unforeseen_error.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
@@ -82,6 +83,7 @@ class Checker {
       : host_(host), clock_(clock), current_dir_(current_dir), command_(ParseCommandLine(tail)) {}
 
   CheckReport Run() {
+    CheckRunLock();
     if (!ReadDriveMap()) return Finish();
     fs_ = std::make_unique<DosFs>(host_, clock_, drives_, current_dir_);
     if (!ReadConfig()) return Finish();
@@ -190,6 +192,20 @@ class Checker {
   uint64_t SizeOf(const std::string& dos_path) {
     const std::optional<HostStat> st = fs_->Snapshot(dos_path);
     return st && !st->is_dir ? st->size : 0;
+  }
+
+  // Looked at, never taken: a run started while another holds it is refused at once.
+  void CheckRunLock() {
+    const std::optional<int64_t> holder = RunLockHolder(host_, current_dir_);
+    if (!holder) {
+      Say(std::string("Run lock       ") + kRunLockFileName + " free");
+      return;
+    }
+    const std::string message = RunLockedMessage(*holder);
+    Say(std::string("Run lock       ") + kRunLockFileName + " held by a running VORLA" +
+        (*holder > 0 ? " (process " + std::to_string(*holder) + ")" : std::string()));
+    Stop(kRunLockFileName, RunLockPath(current_dir_), "another run holds the lock now",
+         "a run started now is refused: \"" + ErrorStopLines(kStopRunLocked, message)[0] + "\"");
   }
 
   bool ReadDriveMap() {
@@ -581,6 +597,19 @@ class Checker {
     if (facts.maintained) {
       Say("           maintained: starts with %" + header_path);
       return;
+    }
+    if (fs_->DirFileReadOnly(dir_path)) {
+      Note(dir_path, HostOf(dir_path), "nobody may write it",
+           "the run lists it, neither backs it up nor rewrites it, and logs \"**** Read Only, Not "
+           "Rewritten " +
+               dir_path + "\"");
+      return;
+    }
+    if (fs_->DirFileHeldOpen(dir_path)) {
+      Note(dir_path, HostOf(dir_path), "another process holds it open now",
+           "the run waits for it, then lists it as it stands and logs \"**** Held Open, Not "
+           "Rewritten " +
+               dir_path + "\" if it is still held");
     }
     const std::string backup = BackupPathOf(dir_path);
     const WriteForesight backup_way = fs_->ForeseeWrite(backup, WriteWay::kBeside);
