@@ -44,6 +44,9 @@ class LineReader {
   // The lines of the block NextLines last returned that were cut, by their index.
   const std::vector<std::pair<size_t, CutLine>>& block_cuts() const { return block_cuts_; }
   size_t buffer_size() const { return buf_.size(); }
+  // Reads the rest of the text and returns how many lines Next would have given, without
+  // handing them out: one pass over the bytes, sixteen at a time.
+  uint64_t SkipRest();
   // Bytes of the file consumed so far, line ends included (a byte 26 ends it).
   uint64_t consumed() const { return consumed_; }
   // A byte 26 ended the text: consumed() is its offset, and the file may go on after it.
