@@ -152,6 +152,7 @@ int Run(RunState& run, std::string_view tail) {
       return ErrorStop(run, run.WebFolder);
     }
     run.web = std::make_unique<WebListing>(fs, run.WebFolder, settings, clock.Now());
+    if (run.NewFilesDays > 0) run.web->ListNewFiles(NewFilesWindow{run.Stamp[5], run.NewFilesDays});
   }
 
   // Screen, log and bulletin.
