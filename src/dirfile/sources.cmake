@@ -3,5 +3,6 @@ list(APPEND VORLA_CORE_SOURCES
   src/dirfile/dir_header.cc
   src/dirfile/dir_line.cc
   src/dirfile/listing_section_header.cc
+  src/dirfile/maintained_dir.cc
   src/dirfile/status_count.cc
 )
