@@ -23,6 +23,6 @@ void OpenListingFiles(RunState& run);
 void HandOverPages(RunState& run);
 
 // Joins <F><N>.VRL + <N>.NDX + <N> + <F><N>.END into <N>.TXT (published when complete; a
-// missing piece adds nothing), then deletes the body, the index and VORLA$$$.TMP (no longer
-// made; older joins left it). Shows "Preparing <N>.TXT" on the status line.
+// missing piece adds nothing), then deletes the body, the index and any VORLA$$$.TMP left in the
+// run's folder. Shows "Preparing <N>.TXT" on the status line.
 void JoinConferenceListing(RunState& run);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct HostStat {
@@ -109,3 +110,10 @@ class HostFs {
   // written: the path itself when it names no link (or nothing).
   virtual int FollowLink(const std::string& path, std::string* out) = 0;
 };
+
+// The host folder of a host path and the name in it ("." for a path without a folder).
+inline std::pair<std::string, std::string> SplitHostPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}

@@ -291,7 +291,7 @@ void AssembleAllFiles(RunState& run) {
   const std::string& folder = run.settings.listing_folder;
   run.fs.JoinFiles({folder + "ALLFILES.VRL", "TEMP.NDX", "ALLFILES", folder + "ALLFILES.END"},
                    "ALLFILES.TXT");
-  // ALLFILES.TMP is no longer made; deleting it clears what older runs left.
+  // The join needs no ALLFILES.TMP; one found here is a leftover and goes.
   run.fs.DeleteFile("ALLFILES.TMP");
   run.fs.DeleteFile("TEMP.NDX");
   run.fs.DeleteFile("ALLFILES");

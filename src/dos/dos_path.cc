@@ -1,0 +1,151 @@
+// The DOS path translation of DosFs: drive map, separators, case-blind lookup, and the
+// folder listings it keeps for the run.
+#include <algorithm>
+
+#include "dos/dos_fs.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The DOS text as DOS reads it: up to its first NUL, without trailing blanks.
+std::string_view DosText(std::string_view text) {
+  const size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.empty() || out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+}  // namespace
+
+DosFs::Folder* DosFs::Listing(const std::string& host_dir) {
+  auto it = listings_.find(host_dir);
+  if (it != listings_.end()) return &it->second;
+  std::vector<std::string> names;
+  if (host_.ListDir(host_dir, &names) != 0) return nullptr;
+  std::sort(names.begin(), names.end());
+  Folder folder;
+  for (const std::string& name : names) folder.folded.emplace(Folded(name), name);
+  folder.names = std::move(names);
+  return &listings_.emplace(host_dir, std::move(folder)).first->second;
+}
+
+std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
+  std::string_view path = DosText(dos_path);
+  if (path.empty()) return std::nullopt;
+  std::string host;
+  std::string floor;  // ".." does not climb above a drive's root
+  const bool has_drive = path.size() >= 2 && path[1] == ':' && IsLetter(path[0]);
+  if (has_drive || IsSeparator(path[0])) {
+    const std::optional<std::string>& root = drives_.Root(has_drive ? path[0] : 'C');
+    if (!root) return std::nullopt;
+    host = root->starts_with('/') ? *root : JoinHost(current_dir_, *root);
+    floor = host;
+    if (has_drive) path.remove_prefix(2);
+  } else {
+    host = current_dir_;
+  }
+
+  // The names on the way, the empty ones and "." left out.
+  std::vector<std::string_view> names;
+  while (!path.empty()) {
+    size_t i = 0;
+    while (i < path.size() && !IsSeparator(path[i])) ++i;
+    std::string_view name = path.substr(0, i);
+    path.remove_prefix(i < path.size() ? i + 1 : i);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    // DOS ignores dots at the end of a name ("DIR1." is DIR1); "." and ".." stay.
+    if (name.find_first_not_of('.') != std::string_view::npos) {
+      while (name.back() == '.') name.remove_suffix(1);
+    }
+    if (!name.empty() && name != ".") names.push_back(name);
+  }
+
+  Resolved out;
+  out.found = true;  // a root or the current folder itself
+  for (size_t k = 0; k < names.size(); ++k) {
+    const bool last = k + 1 == names.size();
+    if (names[k] == "..") {
+      if (host != floor && host != "/") {
+        auto [parent, leaf] = SplitHostPath(host);
+        host = leaf == ".." || leaf == "." ? JoinHost(host, "..") : parent;
+      }
+      continue;
+    }
+    Folder* folder = Listing(host);
+    if (folder == nullptr) return std::nullopt;
+    const std::string name(names[k]);
+    const std::string* match = nullptr;
+    if (std::binary_search(folder->names.begin(), folder->names.end(), name)) {
+      match = &name;
+    } else if (auto it = folder->folded.find(Folded(name)); it != folder->folded.end()) {
+      match = &it->second;
+    }
+    if (match == nullptr) {
+      if (!last) return std::nullopt;
+      out.found = false;
+      host = JoinHost(host, name);
+    } else {
+      host = JoinHost(host, *match);
+    }
+  }
+  if (names.empty() && Listing(host) == nullptr) return std::nullopt;
+  out.host = std::move(host);
+  return out;
+}
+
+std::optional<std::string> DosFs::HostPath(std::string_view dos_path) {
+  std::optional<Resolved> r = Resolve(dos_path);
+  if (!r) return std::nullopt;
+  return std::move(r->host);
+}
+
+void DosFs::NoteCreated(const std::string& host_path) {
+  auto [dir, name] = SplitHostPath(host_path);
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) return;
+  Folder& folder = it->second;
+  auto pos = std::lower_bound(folder.names.begin(), folder.names.end(), name);
+  if (pos != folder.names.end() && *pos == name) return;
+  folder.names.insert(pos, name);
+  auto [entry, inserted] = folder.folded.emplace(Folded(name), name);
+  if (!inserted && name < entry->second) entry->second = name;
+}
+
+void DosFs::NoteRemoved(const std::string& host_path) {
+  auto [dir, name] = SplitHostPath(host_path);
+  listings_.erase(host_path);  // a folder's own listing, if it was one
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) return;
+  Folder& folder = it->second;
+  auto pos = std::lower_bound(folder.names.begin(), folder.names.end(), name);
+  if (pos == folder.names.end() || *pos != name) return;
+  folder.names.erase(pos);
+  const std::string key = Folded(name);
+  auto entry = folder.folded.find(key);
+  if (entry == folder.folded.end() || entry->second != name) return;
+  folder.folded.erase(entry);
+  for (const std::string& other : folder.names) {
+    if (Folded(other) == key) {
+      folder.folded.emplace(key, other);
+      break;
+    }
+  }
+}
