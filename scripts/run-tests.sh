@@ -30,7 +30,7 @@ bash scripts/fuzz.sh replay
 # Keeps the benchmark working: the microbenchmarks built into the test build and run once
 # briefly, then the benchmark driver on a small tree with the test build's binaries. The
 # figures of so small a run mean nothing and are not checked; bench/run_bench.sh without
-# --quick measures (see the README).
+# --quick measures (see bench/README.md).
 bash scripts/install-deps.sh benchmark time script
 cmake -S . -B build/test -DVORLA_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs" --target vorla_micro

@@ -5,6 +5,7 @@
 
 #include "base/run_stamp.h"
 #include "dos/unforeseen_error.h"
+#include "version.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ void RunLog::StartRunLog(DosFs& fs, Clock& clock, const std::string& file_name) 
   record_number_ = static_cast<int64_t>(std::nearbyint(next));
   Write(kSeparator);
   const LocalTime now = clock.Now();
-  Write(std::string(kLogPrefix) + "VORLA v:3.60 : Started at " + TimeText(now) + " on " +
-        DateText(now));
+  Write(std::string(kLogPrefix) + "VORLA v:" VORLA_VERSION " : Started at " + TimeText(now) +
+        " on " + DateText(now));
 }
 
 void RunLog::LogConferenceEvent(Clock& clock, std::string_view conf_name, int kind) {

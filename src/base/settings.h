@@ -6,8 +6,9 @@
 #include <string>
 
 #include "base/config_record.h"
+#include "version.h"
 
-inline constexpr char kProgramBanner[] = " VORLA v:3.60 ";
+inline constexpr char kProgramBanner[] = " VORLA v:" VORLA_VERSION " ";
 
 struct Settings {
   std::string bbs_name;                 // A(1): shown centred in every box head

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "version.h"
+
 namespace {
 
 // Code page 437 frame characters of one border style.
@@ -115,7 +117,7 @@ void ShowStatusScreen(Console& console) {
   const std::string separator = "\xC7" + std::string(71, '\xC4') + "\xB6";  // ╟───╢
   for (int row : {6, 8, 14, 16}) console.PrintAt(row, 4, 7, 9, separator);
   console.PrintAt(15, 7, 7, 9, "Other Processes :");
-  console.PrintAt(2, 32, 15, 9, "V.O.R.L.A. v: 3.60");
+  console.PrintAt(2, 32, 15, 9, "V.O.R.L.A. v: " VORLA_VERSION);
   console.PrintAt(3, 24, 15, 9, "BBS Conference File Listing Utility");
   console.PrintAt(7, 5, 7, 9, "Configuration file in use :");
   console.PrintAt(9, 18, 7, 9, "Processing : ");

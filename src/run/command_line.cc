@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "version.h"
+
 void FindField(std::string_view text, std::string_view delimiter, int n, int* start, int* length) {
   if (delimiter.empty()) {
     *length = -1;
@@ -93,10 +95,11 @@ void SelectConfigFiles(CommandLine* line) {
 std::optional<std::string> HelpText(std::string_view tail) {
   while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
   while (!tail.empty() && tail.back() == ' ') tail.remove_suffix(1);
-  if (tail == "--version") return std::string("VORLA v:3.60\n");
+  if (tail == "--version") return std::string("VORLA v:" VORLA_VERSION "\n");
   if (tail != "--help" && tail != "-h" && tail != "/?") return std::nullopt;
   return std::string(
-      "VORLA v:3.60: builds the file listings, directory headers, menus and bulletin of a\n"
+      "VORLA v:" VORLA_VERSION
+      ": builds the file listings, directory headers, menus and bulletin of a\n"
       "conference-based DOS BBS, and keeps its DIR files in their maintained form.\n"
       "\n"
       "Usage: vorla [/CONF:nn] [/ALLF] [/MONO]\n"
@@ -104,12 +107,14 @@ std::optional<std::string> HelpText(std::string_view tail) {
       "  /CONF:nn  use configuration nn (1-99): VORLAnn.CNF and CONFnn.VRL instead of\n"
       "            VORLA.CNF and CONF.VRL\n"
       "  /ALLF     build ALLFILES.TXT and the conference listings on any day\n"
-      "  /MONO     draw the status screen without colours\n"
+      "  /MONO     draw the status screen without colours (so does a NO_COLOR variable)\n"
+      "  --help, -h, /?  print this text\n"
+      "  --version       print the version\n"
       "\n"
       "Run it in the folder that holds the configuration, the selection file and VORLA.DRV.\n"
       "VORLA.DRV (optional) maps each DOS drive to a host folder, one drive a line,\n"
       "for example:  C: /srv/bbs/c   (blank lines and lines starting with ';' are ignored).\n"
       "\n"
       "Exit status: 0 finished, 1 stopped on a missing or unusable input file,\n"
-      "2 stopped on an unforeseen error. More: the README of the VORLA sources.\n");
+      "2 stopped on an unforeseen error. More: man vorla.\n");
 }

@@ -187,6 +187,19 @@ TEST(BadInputTest, EachRowGivesItsStatedOutcomeAndLosesNothing) {
          EXPECT_NE(std::string::npos, ReadFile(d + "/c/BBS/ARCADE/DIR2")
                                           .find(Entry("CR1.ZIP", "ends with a lone CR") + "\r\n"));
        }},
+      // Upload lines are written by the host from what callers send: numbers too large to
+      // hold count as none, and the run goes on.
+      {"sizes and dates too large to hold in a DIR file",
+       [](const std::string& d) {
+         const std::string path = d + "/c/BBS/MAIN/DIR3";
+         WriteFile(path, ReadFile(path) + "HUGE.ZIP      1E99999  12-01-26  size too large\r\n" +
+                             "HUGEDATE.ZIP     1234  1E999999  date too large\r\n");
+       },
+       0, "",
+       [](const std::string& d, const std::string&) {
+         EXPECT_NE(std::string::npos, ReadFile(d + "/ALLFILES.TXT").find("HUGE.ZIP"));
+         EXPECT_NE(std::string::npos, ReadFile(d + "/c/BBS/MAIN/DIR3").find("HUGEDATE.ZIP"));
+       }},
       {"conference name with shell metacharacters",
        [](const std::string& d) { SetConferenceName(d, 2, "W$(x);`y`|&<>"); }, 0, "",
        [](const std::string& d, const std::string&) {

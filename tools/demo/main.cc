@@ -12,6 +12,7 @@
 #include "demo/demo_tree.h"
 #include "dos/posix_host_fs.h"
 #include "dos/unforeseen_error.h"
+#include "version.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ constexpr char kUsage[] =
     "  --seed N           seed of the invented names and sizes (default 1)\n"
     "  --bench            the benchmark tree: 8 conferences x 40 directories x 2,500\n"
     "                     entries, 40% continuation lines (about 80 MB)\n"
-    "  --help, --version\n";
+    "  --help, -h         print this text\n"
+    "  --version          print the version\n"
+    "More: man vorla-demo.\n";
 
 bool ParseNumber(const std::string& text, long* value) {
   if (text.empty()) return false;

@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "common/host_files.h"
 #include "dos/unforeseen_error.h"
+#include "version.h"
 #include "vorlacfg/config_text.h"
 #include "vorlacfg/install_check.h"
 
@@ -19,11 +20,12 @@ constexpr char kUsage[] =
     "  init [-o TEXTFILE]            print (or write) a commented example text form\n"
     "  check [/CONF:nn] [/ALLF]      report what a VORLA run started in this folder would\n"
     "                                find, without writing or changing anything\n"
-    "  --help, --version\n"
+    "  -o, --output FILE             the file to write (also --output=FILE)\n"
+    "  --help, -h                    print this text\n"
+    "  --version                     print the version\n"
     "\n"
-    "-o FILE may also be written --output FILE or --output=FILE.\n"
     "Exit status: 0 done (check: complete), 1 bad input, nothing written (check: something\n"
-    "is missing), 2 a wrong command line.\n";
+    "is missing), 2 a wrong command line. More: man vorlacfg.\n";
 
 std::string HostPathOf(const std::string& current_dir, const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;

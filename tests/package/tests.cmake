@@ -1,0 +1,3 @@
+list(APPEND VORLA_TEST_SOURCES
+  tests/package/help_pages_test.cc
+)
