@@ -32,9 +32,7 @@ int ErrorNumberFromErrno(int err) {
       return kErrOutOfMemory;
     case EBADF:
       return kErrBadFileMode;
-    case EIO:
-      return kErrDeviceIo;
-    default:
+    default:  // EIO among them
       return kErrDeviceIo;
   }
 }

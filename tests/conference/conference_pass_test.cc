@@ -152,7 +152,7 @@ TEST(ConferencePassTest, UploadPathEndsAtItsFirstNul) {
   tree.host.PutFile("/c/UP/RECENT", entry);
   tree.host.PutFile("/c/TEST.LST", std::string(95, ' '));
   ConferenceSpec conference = kTestConference;
-  conference.upload = std::string("C:\\UP\\RECENT\0OLD", 17);
+  conference.upload = std::string("C:\\UP\\RECENT\0OLD", 16);
   tree.Start(ConferenceFileBytes({conference}));
   tree.Pass(1, 'X');
   EXPECT_EQ("%C:\\UP\\RECENT.VRL\r\n" + entry, tree.File("/c/UP/RECENT"));

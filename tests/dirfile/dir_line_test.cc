@@ -11,7 +11,7 @@ namespace {
 // An entry line in the host's layout: name in 1-12, size ending in 21, date in 24-31,
 // description from 34.
 std::string Entry(std::string name, std::string size, std::string date,
-                  std::string description = "A file") {
+                  const std::string& description = "A file") {
   name.resize(12, ' ');
   size.insert(0, 8 - std::min<size_t>(8, size.size()), ' ');
   date.resize(8, ' ');

@@ -1,5 +1,6 @@
 #include "vorlacfg/install_check.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -218,8 +219,8 @@ class Checker {
     selection.resize(file->ReadAt(0, selection.data(), selection.size()));
     file->Close();
     int selected = 0;
-    for (size_t i = 0; i < selection.size(); ++i) {
-      if (selection[i] == 'X' || selection[i] == 'Y') ++selected;
+    for (const char selector : selection) {
+      if (selector == 'X' || selector == 'Y') ++selected;
     }
     Say("  " + std::to_string(selection.size()) + " bytes, " + std::to_string(selected) +
         " conferences selected");
@@ -328,7 +329,7 @@ class Checker {
     }
     const auto figure = [&facts](int slot, const char* word) {
       return std::to_string(facts.files[slot]) + " " + word + " (" +
-             std::to_string(static_cast<long long>(facts.bytes[slot] + 0.5)) + " bytes)";
+             std::to_string(std::llround(facts.bytes[slot])) + " bytes)";
     };
     Say("           " + std::to_string(facts.lines) + " lines; entries " + figure(1, "ONLINE") +
         ", " + figure(3, "OFF-LINE") + ", " + figure(2, "DELETED"));

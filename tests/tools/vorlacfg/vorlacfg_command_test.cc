@@ -12,7 +12,7 @@ namespace {
 
 class VorlacfgCommandTest : public testing::Test {
  protected:
-  int Run(std::vector<std::string> args) {
+  int Run(const std::vector<std::string>& args) {
     output_ = ToolOutput{};
     return RunVorlacfg(args, fs_, clock_, folder_.path(), &output_);
   }
