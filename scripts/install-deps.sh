@@ -18,6 +18,14 @@ for extra in "$@"; do
     clang-format) command -v clang-format-14 >/dev/null 2>&1 || need+=(clang-format-14) ;;
     clang-tidy) command -v clang-tidy-14 >/dev/null 2>&1 || need+=(clang-tidy-14) ;;
     script) command -v script >/dev/null 2>&1 || need+=(bsdutils) ;;
+    dpkg-dev) command -v dpkg-buildflags >/dev/null 2>&1 || need+=(dpkg-dev) ;;
+    file) command -v file >/dev/null 2>&1 || need+=(file) ;;
+    fakeroot) command -v fakeroot >/dev/null 2>&1 || need+=(fakeroot) ;;
+    lintian) command -v lintian >/dev/null 2>&1 || need+=(lintian) ;;
+    groff) command -v groff >/dev/null 2>&1 || need+=(groff) ;;
+    man-db) command -v man >/dev/null 2>&1 || need+=(man-db) ;;
+    systemd) command -v systemd-analyze >/dev/null 2>&1 || need+=(systemd) ;;
+    bash-completion) [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion) ;;
     *) need+=("$extra") ;;
   esac
 done

@@ -11,6 +11,12 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_WERROR=ON >/d
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+# ---- The Debian package ----------------------------------------------------------------
+# Built as a sysop builds it (scripts/package.sh), checked with lintian, unpacked and used
+# from a temporary root, installed and purged in a dpkg database of its own.
+bash scripts/install-deps.sh dpkg-dev file lintian groff man-db systemd bash-completion
+bash tests/package/package_test.sh
+
 # ---- Sanitizers and fuzz corpus replay -------------------------------------------------
 # The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in
 # its own build folder (the reliability tests, labelled "reliability", ran above), then every

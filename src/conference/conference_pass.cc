@@ -16,8 +16,6 @@ constexpr size_t kDirDescriptionOffset = 60, kDirDescriptionWidth = 34;
 // Directory numbers 1000 and 1001 belong to the upload directories, so a directory list
 // contributes at most 999 directories; records beyond would be taken for upload directories.
 constexpr int kMaxListedDirectories = 999;
-constexpr int kRecentUploads = 1000;
-constexpr int kPrivateUploads = 1001;
 constexpr size_t kUploadPathField = 33;
 constexpr size_t kRecentNameField = 19;
 
@@ -30,21 +28,18 @@ bool HasData(DosFs& fs, std::string_view path) {
   return !IsBlank(path) && fs.FilePresent(path) == FilePresence::kData;
 }
 
-void ReadDirListRecord(RunState& run, int dir_number) {
-  char record[kDirListRecordSize];
-  const uint64_t offset = static_cast<uint64_t>(dir_number - 1) * kDirListRecordSize;
-  const size_t got = run.dir_list_file->ReadAt(offset, record, kDirListRecordSize);
-  std::fill(record + got, record + kDirListRecordSize, ' ');  // the file shrank meanwhile
-  run.DirFilePath.assign(record + kDirPathOffset, kDirPathWidth);
-  run.DirDescription.assign(record + kDirDescriptionOffset, kDirDescriptionWidth);
-}
-
 // An upload DIR path as the file layer reads it: up to its first NUL, trailing blanks
 // removed. Bytes after a NUL (the tail of an older, longer path) would otherwise follow it
 // into the header path, which the file layer would cut back to the DIR file's own name.
 std::string UploadPathField(const ConferenceRecord& record, size_t offset, size_t width) {
   const std::string field = record.Field(offset, width);
   return TrimTrailing(std::string_view(field).substr(0, field.find('\0')));
+}
+
+void ReadDirListRecord(RunState& run, int dir_number) {
+  DirListEntry entry = ReadDirListEntry(*run.dir_list_file, dir_number);
+  run.DirFilePath = std::move(entry.dir_file_path);
+  run.DirDescription = std::move(entry.dir_description);
 }
 
 // The Recent Uploads (1000) and Private Uploads (1001) directories, with the conference
@@ -66,9 +61,7 @@ void UploadDirectories(RunState& run) {
     }
     run.ListingState = 1;
     const bool recent = run.DirNumber == kRecentUploads;
-    const std::string folder_path =
-        recent ? UploadPathField(run.record, conf_field::kUploadDir, conf_field::kUploadDirWidth)
-               : UploadPathField(run.record, conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
+    const std::string folder_path = UploadDirFilePath(run.record, run.DirNumber);
     run.DirFilePath = folder_path;
     if (run.DirFilePath.size() < kUploadPathField) run.DirFilePath.resize(kUploadPathField, ' ');
     run.HeaderPath = folder_path + ".VRL";
@@ -94,10 +87,7 @@ void CloseConferenceFiles(RunState& run) {
   run.dir_list_file.reset();
   if (run.dir_menu) run.dir_menu->Close();
   run.dir_menu.reset();
-  if (run.listing_body) run.listing_body->Close();
-  run.listing_body.reset();
-  if (run.listing_index) run.listing_index->Close();
-  run.listing_index.reset();
+  run.listing = nullptr;  // finished by the join (own listing) or at the end of the run
   if (run.stats_file) run.stats_file->Close();
   run.stats_file.reset();
 }
@@ -129,8 +119,7 @@ void ConferencePass(RunState& run) {
   OpenStatsFile(run);
   run.log.LogConferenceEvent(run.clock, run.ConfName, 1);
 
-  run.DirCount = static_cast<int>(
-      std::min<uint64_t>(run.dir_list_file->Length() / kDirListRecordSize, kMaxListedDirectories));
+  run.DirCount = DirListCount(*run.dir_list_file);
   run.DirSequence = 0;
   run.counters.DirBytes[kSlotTotal] = 0;
   run.counters.DirFiles[kSlotTotal] = 0;
@@ -158,4 +147,26 @@ void WriteConferenceHeading(ByteSink& bulletin, std::string_view conf_name) {
   bulletin.Line(heading);
   bulletin.Line("-------------------");
   bulletin.Line("");
+}
+
+int DirListCount(RandomFile& dir_list) {
+  return static_cast<int>(
+      std::min<uint64_t>(dir_list.Length() / kDirListRecordSize, kMaxListedDirectories));
+}
+
+DirListEntry ReadDirListEntry(RandomFile& dir_list, int dir_number) {
+  char record[kDirListRecordSize];
+  const uint64_t offset = static_cast<uint64_t>(dir_number - 1) * kDirListRecordSize;
+  const size_t got = dir_list.ReadAt(offset, record, kDirListRecordSize);
+  std::fill(record + got, record + kDirListRecordSize, ' ');  // the file shrank meanwhile
+  DirListEntry entry;
+  entry.dir_file_path.assign(record + kDirPathOffset, kDirPathWidth);
+  entry.dir_description.assign(record + kDirDescriptionOffset, kDirDescriptionWidth);
+  return entry;
+}
+
+std::string UploadDirFilePath(const ConferenceRecord& record, int dir_number) {
+  return dir_number == kRecentUploads
+             ? UploadPathField(record, conf_field::kUploadDir, conf_field::kUploadDirWidth)
+             : UploadPathField(record, conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
 }

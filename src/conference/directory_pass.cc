@@ -110,8 +110,8 @@ void DirectoryPass(RunState& run) {
     return;
   }
 
-  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing_index) {
-    run.listing_index->Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
+  if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing) {
+    run.listing->index().Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
   }
 
   // Stored counts that cannot be used (never written, damaged) are replaced by a count.
@@ -131,9 +131,9 @@ void DirectoryPass(RunState& run) {
     RememberHeaderWritten(run);
     run.DirTitle = TrimBlanks(run.DirDescription);
     if (run.ConfIndex > 1) run.DirTitle += " (" + run.ConfName + " conference)";
-    const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing_body;
+    const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing;
     if (listed) {
-      WriteListingSectionHeader(*run.listing_body, counters, run.DirTitle, &run.PageLines,
+      WriteListingSectionHeader(run.listing->body(), counters, run.DirTitle, &run.PageLines,
                                 settings);
     }
     ListingSectionOutcome outcome;
@@ -141,7 +141,7 @@ void DirectoryPass(RunState& run) {
     args.dir_file_path = run.DirFilePath;
     args.header_path = run.HeaderPath;
     args.dir_number = run.DirNumber;
-    args.body = listed ? run.listing_body.get() : nullptr;
+    args.body = listed ? &run.listing->body() : nullptr;
     run.ListingState = WriteListingSection(run.fs, run.console, settings, args, &run.PageLines,
                                            &run.ListingPage, &outcome);
     // With the clean-up switch "N" the backup of a DIR file rewritten in this pass goes; a

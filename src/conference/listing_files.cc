@@ -4,8 +4,7 @@
 
 namespace {
 
-constexpr char kAllFilesBody[] = "ALLFILES";
-constexpr char kAllFilesIndex[] = "TEMP.NDX";
+constexpr char kAllFilesListing[] = "ALLFILES.TXT";
 constexpr char kJoinTemporary[] = "VORLA$$$.TMP";
 constexpr int kStatusRow = 15, kStatusCol = 25;
 
@@ -22,22 +21,35 @@ std::string ListingStem(std::string_view conf_name) {
   return stem;
 }
 
+ListingFile& AllFilesListing(RunState& run) {
+  if (!run.all_files_listing) {
+    run.all_files_listing = std::make_unique<ListingFile>(
+        run.fs, kAllFilesListing, run.settings.listing_folder + "ALLFILES.VRL",
+        run.PlannedAllFilesIndex);
+  }
+  return *run.all_files_listing;
+}
+
 void OpenListingFiles(RunState& run) {
   if (!ListingsBuilt(run)) return;
   if (run.ConfSelector == 'X') {
-    run.listing_body = run.fs.Append(kAllFilesBody);
+    run.listing = &AllFilesListing(run);
     run.ListingPage = run.AllFilesPage;
-    run.listing_index = run.fs.Append(kAllFilesIndex);
     if (run.ConfIndex == 1) {
-      WriteAllFilesIndexHead(*run.listing_index);
+      WriteAllFilesIndexHead(run.listing->index());
     } else {
-      WriteConferenceSeparator(*run.listing_index, run.ConfName);
+      WriteConferenceSeparator(run.listing->index(), run.ConfName);
     }
   } else if (run.ConfSelector == 'Y') {
     const std::string stem = ListingStem(run.ConfName);
-    run.listing_body = run.fs.Create(stem);
-    run.listing_index = run.fs.Create(stem + ".NDX");
-    WriteOwnIndexHead(*run.listing_index);
+    std::string planned;
+    if (auto it = run.PlannedOwnIndexes.find(run.ConfIndex); it != run.PlannedOwnIndexes.end()) {
+      planned = it->second;
+    }
+    run.own_listing = std::make_unique<ListingFile>(
+        run.fs, stem + ".TXT", run.settings.listing_folder + stem + ".VRL", std::move(planned));
+    run.listing = run.own_listing.get();
+    WriteOwnIndexHead(run.listing->index());
     run.ListingPage = 0;
   }
 }
@@ -55,8 +67,10 @@ void JoinConferenceListing(RunState& run) {
   run.console.PrintAt(kStatusRow, kStatusCol, 14, 9, status);
   run.console.SetCursor(Console::Cursor::kHidden);
 
-  run.fs.JoinFiles({folder + stem + ".VRL", stem + ".NDX", stem, folder + stem + ".END"},
-                   stem + ".TXT");
+  if (run.own_listing) {
+    std::unique_ptr<ListingFile> listing = std::move(run.own_listing);
+    listing->Finish(folder + stem + ".END");
+  }
   run.fs.DeleteFile(kJoinTemporary);
   run.fs.DeleteFile(stem);
   run.fs.DeleteFile(stem + ".NDX");

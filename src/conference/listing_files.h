@@ -13,16 +13,20 @@
 // ":") or that no file name may hold (a control character) replaced by "_".
 std::string ListingStem(std::string_view conf_name);
 
-// When listings are built in this run: for "X" appends to ALLFILES and TEMP.NDX (the index
-// head for the main board, the conference separator otherwise) and carries AllFilesPage on
-// into ListingPage; for "Y" truncates the conference's own body and index and writes the own
-// index head, ListingPage 0.
+// When listings are built in this run: for "X" continues ALLFILES.TXT (opened with the first
+// "X" conference: its header piece and planned index, the bodies behind them), writes the
+// index head for the main board or the conference separator otherwise, and carries
+// AllFilesPage on into ListingPage; for "Y" opens the conference's own <name>.TXT the same
+// way and writes the own index head, ListingPage 0.
 void OpenListingFiles(RunState& run);
 
 // End of a conference: an "X" conference leaves its page count to the next one.
 void HandOverPages(RunState& run);
 
-// Joins <F><N>.VRL + <N>.NDX + <N> + <F><N>.END into <N>.TXT (published when complete; a
-// missing piece adds nothing), then deletes the body, the index and any VORLA$$$.TMP left in the
-// run's folder. Shows "Preparing <N>.TXT" on the status line.
+// Finishes <N>.TXT: <F><N>.VRL + index + body + <F><N>.END, published when complete (a
+// missing piece adds nothing), and deletes what older versions of the join left in the
+// current folder (<N>, <N>.NDX, VORLA$$$.TMP). Shows "Preparing <N>.TXT" on the status line.
 void JoinConferenceListing(RunState& run);
+
+// ALLFILES.TXT as it is being written, opened when no "X" conference has opened it.
+ListingFile& AllFilesListing(RunState& run);

@@ -3,6 +3,7 @@
 // are kept here by their file numbers, so either stop can close them in order.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "dos/listing_file.h"
 
 struct RunState {
   RunState(DosFs& fs_in, Console& console_in, Clock& clock_in)
@@ -56,6 +58,11 @@ struct RunState {
   int64_t ListingPage = 0;
   int64_t AllFilesPage = 0;
   int PageLines = 0;
+  // The listing indexes as worked out before the conference loop, so that each listing's
+  // index can go in front of its body (PlanListings): ALLFILES.TXT's, and each "Y"
+  // conference's by ConfIndex.
+  std::string PlannedAllFilesIndex;
+  std::map<int, std::string> PlannedOwnIndexes;
 
   // Header files this run has written, by host path and by file identity (device, inode),
   // so that one reached through a linked folder counts too: a directory whose header file
@@ -69,8 +76,12 @@ struct RunState {
   std::unique_ptr<RandomFile> dir_list_file;    // #3
   std::unique_ptr<PublishedFile> bulletin;      // #4
   std::unique_ptr<PublishedFile> dir_menu;      // #5
-  std::unique_ptr<FileWriter> listing_body;     // #6
-  std::unique_ptr<FileWriter> listing_index;    // #10
-  std::unique_ptr<RandomFile> stats_file;       // #12
-  RunLog log;                                   // #13
+  // #6 and #10, the listing body and index, are the body and index of the listing the
+  // conference writes: ALLFILES.TXT, open from the first "X" conference to the end of the
+  // run, or a "Y" conference's own <name>.TXT.
+  ListingFile* listing = nullptr;
+  std::unique_ptr<ListingFile> all_files_listing;
+  std::unique_ptr<ListingFile> own_listing;
+  std::unique_ptr<RandomFile> stats_file;  // #12
+  RunLog log;                              // #13
 };

@@ -24,5 +24,5 @@ void WriteListingSectionHeader(ByteSink& body, const DirCounters& counters,
   body.Line(bar + "    FILE   " + bar + " LENGTH " + bar + "  DATE   " + bar +
             "   DESCRIPTION                 " + settings.banner + " " + bar);
   body.Line(ColumnBottomRow(""));
-  *page_lines = 10;
+  *page_lines = kSectionHeaderLines;
 }

@@ -7,7 +7,10 @@
 #include "dirfile/dir_counters.h"
 #include "dos/byte_sink.h"
 
-// Writes the form feed and the nine box lines; sets *page_lines to 10.
+// The lines a section header counts on its page: the form feed and the nine box lines.
+inline constexpr int kSectionHeaderLines = 10;
+
+// Writes the form feed and the nine box lines; sets *page_lines to kSectionHeaderLines.
 void WriteListingSectionHeader(ByteSink& body, const DirCounters& counters,
                                std::string_view dir_title, int* page_lines,
                                const Settings& settings);

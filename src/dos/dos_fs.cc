@@ -328,16 +328,18 @@ std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
 void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view destination) {
   std::unique_ptr<PublishedFile> out = Publish(destination);
   try {
-    for (const std::string& piece : pieces) {
-      std::optional<Resolved> r = Resolve(piece);
-      std::unique_ptr<HostFile> in;
-      // A piece that cannot be opened contributes nothing.
-      if (!r || OpenHost(r->host, OpenMode::kRead, &in) != 0) continue;
-      out->AppendFile(*in, r->host);
-    }
+    for (const std::string& piece : pieces) AppendPiece(piece, *out);
     out->Close();
   } catch (const UnforeseenError&) {
     out->Discard();
     throw;
   }
+}
+
+void DosFs::AppendPiece(std::string_view piece, PublishedFile& out) {
+  std::optional<Resolved> r = Resolve(piece);
+  std::unique_ptr<HostFile> in;
+  // A piece that cannot be opened contributes nothing.
+  if (!r || OpenHost(r->host, OpenMode::kRead, &in) != 0) return;
+  out.AppendFile(*in, r->host);
 }

@@ -100,6 +100,8 @@ class DosFs {
   // be opened contributes nothing, and no byte 26 is added or honoured. A failure throws
   // and leaves the previous `destination` in place.
   void JoinFiles(const std::vector<std::string>& pieces, std::string_view destination);
+  // Appends the bytes of one piece as JoinFiles does (nothing when it cannot be opened).
+  void AppendPiece(std::string_view piece, PublishedFile& out);
 
   // Folders whose entries must survive a power loss (a DIR file was replaced in them) are
   // noted, and synced together by SyncFolders: once per folder rather than once per file.

@@ -11,6 +11,24 @@ namespace {
 // disk when it is not in memory; a spare's last page is therefore filled up and the file
 // then cut to its length.
 constexpr uint64_t kPageSize = 4096;
+constexpr size_t kMoveChunk = 256 * 1024;
+
+// Moves `count` bytes of the file from `from` to `to`, in the order that never writes over
+// bytes still to be moved. `reader` is the same file, open for reading.
+int MoveBytes(HostFile& file, HostFile& reader, uint64_t from, uint64_t to, uint64_t count) {
+  std::string chunk(static_cast<size_t>(std::min<uint64_t>(count, kMoveChunk)), '\0');
+  for (uint64_t done = 0; done < count;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count - done, chunk.size()));
+    // Backwards when the bytes move towards the end, forwards when they move to the start.
+    const uint64_t at = to > from ? count - done - n : done;
+    size_t got = 0;
+    if (int err = reader.ReadAt(from + at, chunk.data(), n, &got); err != 0) return err;
+    if (got != n) return EIO;
+    if (int err = file.WriteAt(to + at, chunk.data(), n); err != 0) return err;
+    done += n;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -41,6 +59,17 @@ void PublishedFile::Append(std::string_view bytes) {
   writer_->Append(bytes);
 }
 
+void PublishedFile::Line(std::string_view text) {
+  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
+  writer_->Line(text);
+}
+
+uint64_t PublishedFile::length() const { return writer_ == nullptr ? 0 : writer_->length(); }
+
+void PublishedFile::ReplaceBeforeClose(uint64_t offset, uint64_t old_length, std::string bytes) {
+  replacement_ = Replacement{offset, old_length, std::move(bytes)};
+}
+
 void PublishedFile::AppendFile(HostFile& source, const std::string& source_where) {
   if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
   writer_->AppendFile(source, source_where);
@@ -49,7 +78,9 @@ void PublishedFile::AppendFile(HostFile& source, const std::string& source_where
 void PublishedFile::Close() {
   if (writer_ == nullptr) return;
   HostFs& host = fs_.host();
-  const uint64_t length = writer_->length();
+  const uint64_t written = writer_->length();
+  uint64_t length = written;
+  if (replacement_) length = length - replacement_->old_length + replacement_->bytes.size();
   std::unique_ptr<HostFile> file;
   try {
     if (spare_bytes_ && length % kPageSize != 0) {
@@ -67,6 +98,19 @@ void PublishedFile::Close() {
     host.Remove(temp_path_);
     ThrowHostError(err, what + temp_path_);
   };
+  if (replacement_) {
+    const Replacement& r = *replacement_;
+    std::unique_ptr<HostFile> reader;
+    int err = host.Open(temp_path_, OpenMode::kRead, 0, &reader);
+    const uint64_t tail = r.offset + r.old_length;
+    if (err == 0) {
+      err = MoveBytes(*file, *reader, tail, r.offset + r.bytes.size(), written - tail);
+      reader->Close();
+    }
+    if (err == 0) err = file->WriteAt(r.offset, r.bytes.data(), r.bytes.size());
+    if (err == 0) err = file->Truncate(length);
+    if (err != 0) fail(err, "writing ");
+  }
   if (spare_bytes_) {
     if (int err = file->Truncate(length); err != 0) fail(err, "writing ");
     // A power loss before the new bytes reach the disk would leave the spare's old ones,

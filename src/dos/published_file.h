@@ -33,8 +33,15 @@ class PublishedFile : public ByteSink {
   // published (the previous version stays).
   ~PublishedFile() override;
   void Append(std::string_view bytes) override;
+  void Line(std::string_view text) override;
   // Appends the rest of an open file (see FileWriter::AppendFile).
   void AppendFile(HostFile& source, const std::string& source_where);
+  // Bytes appended so far.
+  uint64_t length() const;
+  // Done by Close, before the file takes its place: the `old_length` bytes at `offset` are
+  // replaced by `bytes`, and what follows them moves to stay right behind. Nothing may be
+  // appended after this call.
+  void ReplaceBeforeClose(uint64_t offset, uint64_t old_length, std::string bytes);
   // Flushes and renames into place. Throws on failure (the temporary is then removed).
   void Close();
   // Drops what was written: the temporary is removed, the previous version stays.
@@ -47,4 +54,10 @@ class PublishedFile : public ByteSink {
   std::string temp_path_;
   std::optional<uint64_t> spare_bytes_;
   std::unique_ptr<FileWriter> writer_;
+  struct Replacement {
+    uint64_t offset = 0;
+    uint64_t old_length = 0;
+    std::string bytes;
+  };
+  std::optional<Replacement> replacement_;
 };

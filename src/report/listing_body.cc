@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "base/picture.h"
+#include "dirfile/dir_line.h"
+#include "dirfile/listing_section_header.h"
 
 namespace {
 
@@ -72,6 +74,30 @@ class PageWriter : public SectionLines {
 };
 
 }  // namespace
+
+int64_t SectionPages(int64_t lines_after_first_entry) {
+  // The first page holds what fits below the header; a page break comes before each line
+  // that finds its page full.
+  constexpr int64_t kFirstPageRoom = kPageLineLimit - kSectionHeaderLines;
+  if (lines_after_first_entry <= kFirstPageRoom) return 1;
+  return 1 + (lines_after_first_entry - kFirstPageRoom + kPageLineLimit - 1) / kPageLineLimit;
+}
+
+int64_t CountSectionPages(DosFs& fs, std::string_view dir_file_path) {
+  std::unique_ptr<LineReader> input = fs.OpenLines(WithoutTrailingBlanks(dir_file_path));
+  std::string_view line;
+  bool found = false;
+  while (input->Next(&line)) {
+    if (StartsEntrySection(line)) {
+      found = true;
+      break;
+    }
+  }
+  int64_t lines = 0;
+  while (found && input->Next(&line)) ++lines;
+  input->Close();
+  return SectionPages(lines);
+}
 
 std::string_view ContinuationFix(std::string_view line, std::string* scratch) {
   if (line.empty() || line[0] != ' ') return line;

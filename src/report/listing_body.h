@@ -34,6 +34,15 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
                         const ListingSectionArgs& args, int* page_lines, int64_t* listing_page,
                         ListingSectionOutcome* outcome = nullptr);
 
+// The pages a directory's section adds to the listing body, its section header included:
+// the first page (closed even when the DIR file holds no line that can start the entry
+// section), and one more for every page break the lines after the first entry line cause.
+int64_t SectionPages(int64_t lines_after_first_entry);
+// The same for a DIR file as WriteListingSection would list it, read from the file (its
+// first line, a marker line or not, cannot start the entry section). A failure to open or
+// read the file throws UnforeseenError.
+int64_t CountSectionPages(DosFs& fs, std::string_view dir_file_path);
+
 // The continuation fix: a line beginning with a blank is listed as 33 blanks and its
 // columns 34-78. `scratch` holds the result when the line changes.
 std::string_view ContinuationFix(std::string_view line, std::string* scratch);

@@ -10,6 +10,8 @@
 #include "base/settings.h"
 #include "base/status_screen.h"
 #include "conference/conference_pass.h"
+#include "conference/listing_files.h"
+#include "conference/listing_plan.h"
 #include "dos/drive_map.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
@@ -65,8 +67,10 @@ std::optional<UnforeseenError> CloseOpenFiles(RunState& run) {
   std::optional<UnforeseenError> first;
   CloseOne(run.dir_list_file, &first);
   CloseOne(run.dir_menu, &first);
-  CloseOne(run.listing_body, &first);
-  CloseOne(run.listing_index, &first);
+  // A listing not finished is dropped: the previous one stays for the callers.
+  run.listing = nullptr;
+  run.own_listing.reset();
+  run.all_files_listing.reset();
   CloseOne(run.stats_file, &first);
   CloseOne(run.conference_file, &first);
   CloseOne(run.selection_file, &first);
@@ -152,12 +156,11 @@ int Run(RunState& run, std::string_view tail) {
                                                                 ? DosFs::Access::kRead
                                                                 : DosFs::Access::kReadWrite);
 
-  // Leftovers of a run that stopped early would be appended to, repeating sections and
-  // shifting every page number of the new index.
+  // The pieces that joins of other versions left in the current folder go.
   if (build_listings) {
-    fs.DeleteFile("ALLFILES");
-    fs.DeleteFile("TEMP.NDX");
+    for (const char* leftover : {"ALLFILES", "TEMP.NDX", "ALLFILES.TMP"}) fs.DeleteFile(leftover);
   }
+  PlanListings(run);
 
   RunConferenceLoop(run, ConferencePass);
   run.conference_file->Close();
@@ -165,15 +168,10 @@ int Run(RunState& run, std::string_view tail) {
   run.selection_file->Close();
   run.selection_file.reset();
 
-  // End of run. The body file must exist for the join even when no "X" conference ran.
-  if (build_listings) fs.Append("ALLFILES")->Close();
+  // End of run.
   if (run.bulletin) {
     run.bulletin->Close();
     run.bulletin.reset();
-  }
-  if (run.listing_body) {
-    run.listing_body->Close();
-    run.listing_body.reset();
   }
   run.log.LogNormalEnd(clock);
   if (build_listings) AssembleAllFiles(run);
@@ -286,13 +284,8 @@ void AssembleAllFiles(RunState& run) {
   console.PrintAt(15, 25, 14, 9, "Preparing ALLFILES.TXT" + std::string(13, ' '));
   console.Locate(15, 25);
   console.SetCursor(Console::Cursor::kHidden);
-  // One join straight into ALLFILES.TXT, published when complete: until then the previous
-  // listing stays in place for the callers.
-  const std::string& folder = run.settings.listing_folder;
-  run.fs.JoinFiles({folder + "ALLFILES.VRL", "TEMP.NDX", "ALLFILES", folder + "ALLFILES.END"},
-                   "ALLFILES.TXT");
-  // The join needs no ALLFILES.TMP; one found here is a leftover and goes.
-  run.fs.DeleteFile("ALLFILES.TMP");
-  run.fs.DeleteFile("TEMP.NDX");
-  run.fs.DeleteFile("ALLFILES");
+  // Published when complete: until then the previous listing stays for the callers.
+  AllFilesListing(run);
+  std::unique_ptr<ListingFile> listing = std::move(run.all_files_listing);
+  listing->Finish(run.settings.listing_folder + "ALLFILES.END");
 }

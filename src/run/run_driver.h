@@ -51,7 +51,7 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error);
 // the first conference.
 void RunConferenceLoop(RunState& run, const std::function<void(RunState&)>& pass);
 
-// ALLFILES.TXT in the current directory from the header piece ALLFILES.VRL of the listing
-// folder, the index TEMP.NDX, the body ALLFILES and the trailer piece ALLFILES.END; then
-// ALLFILES.TMP, TEMP.NDX and ALLFILES are deleted.
+// Finishes ALLFILES.TXT in the current directory: the header piece ALLFILES.VRL of the
+// listing folder, the index and the bodies of the "X" conferences, the trailer piece
+// ALLFILES.END.
 void AssembleAllFiles(RunState& run);

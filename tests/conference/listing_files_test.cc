@@ -41,19 +41,25 @@ TEST(ListingFilesTest, AllFilesIndexHeadThenSeparatorsAndPagesRunOn) {
     run.ConfSelector = 'X';
     OpenListingFiles(run);
     first_pages.push_back(run.ListingPage + 1);
+    run.listing->body().Line(c.name);
     run.ListingPage += c.pages;
     HandOverPages(run);
     EXPECT_EQ(0, run.ListingPage);
-    run.listing_body->Close();
-    run.listing_index->Close();
+    run.listing = nullptr;
   }
   EXPECT_EQ((std::vector<int64_t>{1, 4, 6}), first_pages);
+  EXPECT_FALSE(tree.host.Exists("/run/ALLFILES.TXT")) << "published only when finished";
+  // Nothing planned: the index the conferences wrote goes in front of their bodies.
+  EXPECT_FALSE(AllFilesListing(run).Finish("NO.END"));
   StringSink expected;
   WriteAllFilesIndexHead(expected);
   WriteConferenceSeparator(expected, "Amiga");
   WriteConferenceSeparator(expected, "Atari");
-  EXPECT_EQ(expected.text(), tree.host.GetFile("/run/TEMP.NDX").value_or(""));
-  EXPECT_TRUE(tree.host.Exists("/run/ALLFILES"));
+  EXPECT_EQ(expected.text() + "Main Board\r\nAmiga\r\nAtari\r\n",
+            tree.host.GetFile("/run/ALLFILES.TXT").value_or(""));
+  for (const char* never : {"/run/ALLFILES", "/run/TEMP.NDX"}) {
+    EXPECT_FALSE(tree.host.Exists(never)) << never;
+  }
 }
 
 TEST(ListingFilesTest, OwnListingStartsAtPageOneAndIsJoinedInOrder) {
@@ -65,20 +71,21 @@ TEST(ListingFilesTest, OwnListingStartsAtPageOneAndIsJoinedInOrder) {
   run.ConfName = "Retro";
   run.ConfSelector = 'Y';
   run.AllFilesPage = 7;
-  tree.host.PutFile("/run/Retro", "stale body");
+  StringSink index;
+  WriteOwnIndexHead(index);
+  run.PlannedOwnIndexes[4] = index.text();
+  tree.host.PutFile("/c/LIST/Retro.VRL", "HEAD\r\n");  // no trailer piece: adds nothing
+  for (const char* leftover : {"/run/Retro", "/run/Retro.NDX", "/run/VORLA$$$.TMP"}) {
+    tree.host.PutFile(leftover, "left by another version's join");
+  }
   OpenListingFiles(run);
   EXPECT_EQ(0, run.ListingPage);
-  run.listing_body->Append("BODY\r\n");
-  run.listing_body->Close();
-  run.listing_index->Close();
+  run.listing->body().Append("BODY\r\n");
+  run.listing = nullptr;
   HandOverPages(run);
   EXPECT_EQ(7, run.AllFilesPage);  // only "X" conferences hand their pages on
 
-  tree.host.PutFile("/c/LIST/Retro.VRL", "HEAD\r\n");  // no trailer piece: adds nothing
-  tree.host.PutFile("/run/VORLA$$$.TMP", "left by an older join");
   JoinConferenceListing(run);
-  StringSink index;
-  WriteOwnIndexHead(index);
   EXPECT_EQ("HEAD\r\n" + index.text() + "BODY\r\n",
             tree.host.GetFile("/run/Retro.TXT").value_or(""));
   for (const char* gone : {"/run/Retro", "/run/Retro.NDX", "/run/VORLA$$$.TMP"}) {
@@ -97,9 +104,9 @@ TEST(ListingFilesTest, NothingIsOpenedWhenListingsAreNotBuilt) {
   tree.run.ConfSelector = 'X';
   tree.run.ConfIndex = 1;
   OpenListingFiles(tree.run);
-  EXPECT_EQ(nullptr, tree.run.listing_body);
-  EXPECT_FALSE(tree.host.Exists("/run/ALLFILES"));
-  EXPECT_FALSE(tree.host.Exists("/run/TEMP.NDX"));
+  EXPECT_EQ(nullptr, tree.run.listing);
+  EXPECT_EQ(nullptr, tree.run.all_files_listing);
+  EXPECT_TRUE(tree.host.Entries("/run").empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
 #include "run/run_driver.h"
+#include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"
@@ -39,6 +41,15 @@ std::map<std::string, std::string> Files(MemoryHostFs& host) {
     if (std::optional<std::string> bytes = host.GetFile(path)) files[path] = *bytes;
   }
   return files;
+}
+
+// The listings a run published in the current directory, with their bytes.
+std::map<std::string, std::string> Listings(MemoryHostFs& host) {
+  std::map<std::string, std::string> listings;
+  for (const auto& [path, bytes] : Files(host)) {
+    if (path.starts_with("/run/") && path.ends_with(".TXT")) listings[path] = bytes;
+  }
+  return listings;
 }
 
 // Golden files of a new run are written into folders that may not exist yet.
@@ -185,6 +196,78 @@ TEST(WholeRunTest, SharedDirFileShowsTheSameCountsInEveryConference) {
   ASSERT_GE(main_stats.size(), 6u * 18);
   ASSERT_GE(amiga_stats.size(), 4u * 18);
   EXPECT_EQ(main_stats.substr(5 * 18, 18), amiga_stats.substr(3 * 18, 18));
+}
+
+TEST(WholeRunTest, EachListingIsWrittenOnce) {
+  // A twin tree tells each listing's length; in the tree under test a listing's files may
+  // take that many bytes in all (and the padding of a spare's last page), so writing any
+  // of it twice, or going back to write over it, fills the disk.
+  FixedClock twin_clock(2026, 3, 14, 2, 30, 0);
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs twin(twin_clock);
+  MemoryHostFs host(clock);
+  LoadFixture(twin);
+  LoadFixture(host);
+  FaultyHostFs faulty(host);
+  MessageDisplay twin_display, display;
+  Platform twin_platform{twin, twin_clock, twin_display, "/run"};
+  Platform platform{faulty, clock, display, "/run"};
+  for (int night = 1; night <= 2; ++night) {
+    SCOPED_TRACE(night);
+    ASSERT_EQ(kExitNormal, RunDriver("", twin_platform));
+    const std::map<std::string, std::string> listings = Listings(twin);
+    ASSERT_EQ(2u, listings.size());
+    faulty.ClearFaults();
+    for (const auto& [path, bytes] : listings) {
+      faulty.Fail(HostFault(HostOp::kWrite, ENOSPC).Path(path).Allow(bytes.size() + 4095));
+      faulty.Fail(HostFault(HostOp::kWriteAt, ENOSPC).Path(path).Allow(0));
+    }
+    ASSERT_EQ(kExitNormal, RunDriver("", platform));
+    EXPECT_EQ(listings, Listings(host));
+    twin_clock.Set(2026, 3, 15, 2, 30, 1);
+    clock.Set(2026, 3, 15, 2, 30, 1);
+  }
+}
+
+TEST(WholeRunTest, ADirFileChangedAfterTheIndexWasPlannedIsListedAsTheRunFoundIt) {
+  // The change made just before the listings are opened gives the same outputs as the
+  // same change made before the run: the index is corrected, the body moved behind it.
+  const struct {
+    const char* name;
+    std::function<void(MemoryHostFs&)> change;
+  } kCases[] = {
+      {"many more pages, longer page numbers",
+       [](MemoryHostFs& host) {
+         std::string dir1 = *host.GetFile("/c/BBS/FILES/DIR1");
+         for (int i = 0; i < 600; ++i) dir1 += " more about the last file\r\n";
+         host.PutFile("/c/BBS/FILES/DIR1", dir1);
+       }},
+      {"a directory fewer", [](MemoryHostFs& host) { host.Remove("/c/BBS/FILES/DIR2"); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FixedClock clock(2026, 3, 14, 2, 30, 0);
+    MemoryHostFs before(clock);
+    MemoryHostFs during(clock);
+    LoadFixture(before);
+    LoadFixture(during);
+    c.change(before);
+    FaultyHostFs faulty(during);
+    bool changed = false;
+    faulty.SetHook([&](HostOp op, const std::string& path) {
+      if (!changed && op == HostOp::kOpen && path.find("ALLFILES.TXT") != std::string::npos) {
+        changed = true;
+        c.change(during);
+      }
+    });
+    MessageDisplay display;
+    Platform before_platform{before, clock, display, "/run"};
+    Platform during_platform{faulty, clock, display, "/run"};
+    ASSERT_EQ(kExitNormal, RunDriver("", before_platform));
+    ASSERT_EQ(kExitNormal, RunDriver("", during_platform));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Files(before), Files(during));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ list(APPEND VORLA_TEST_SOURCES
   tests/dos/drive_map_test.cc
   tests/dos/file_writer_test.cc
   tests/dos/line_reader_test.cc
+  tests/dos/listing_file_test.cc
   tests/dos/posix_host_fs_test.cc
   tests/dos/published_file_test.cc
   tests/dos/terminal_display_test.cc

@@ -180,6 +180,39 @@ TEST_F(ListingBodyTest, PageShapesAtTheirEdges) {
   }
 }
 
+TEST_F(ListingBodyTest, PagesCountedAheadAreThePagesWritten) {
+  const std::string entry = Entry("FILE.ZIP", 1, "03-01-92", "A file");
+  const auto many = [&](int n, const char* end) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i % 2 ? " continued" : entry) + end;
+    return text;
+  };
+  const struct {
+    const char* label;
+    std::string dir;
+  } kCases[] = {
+      {"no entry line", "Header line\r\n\r\n@X0F colours\r\n"},
+      {"empty", ""},
+      {"one entry line", entry + "\r\n"},
+      {"48 lines", many(48, "\r\n")},
+      {"49 lines", many(49, "\r\n")},
+      {"marker line, then 105", std::string(kMarker) + "\r\n" + many(105, "\r\n")},
+      {"106 after a header", "Header line\r\n" + many(106, "\r\n")},
+      {"lone LF and CR ends", many(60, "\n") + many(60, "\r")},
+      {"text ended by byte 26", many(50, "\r\n") + "\x1A" + many(50, "\r\n")},
+      {"last line without its end", many(300, "\r\n") + entry},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile(kDirHost, c.dir);
+    const int64_t counted = CountSectionPages(fs_, "C:\\BBS\\DIR1   ");
+    page_lines_ = kSectionHeaderLines;
+    listing_page_ = 3;
+    List();
+    EXPECT_EQ(listing_page_ - 3, counted);
+  }
+}
+
 TEST_F(ListingBodyTest, ListedLinesAreTheDirLinesWithTheContinuationFix) {
   const std::string long_continuation =
       " " + std::string(32, '-') + std::string(45, 'D') + "beyond column 78";

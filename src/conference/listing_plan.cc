@@ -1,0 +1,128 @@
+#include "conference/listing_plan.h"
+
+#include <climits>
+#include <set>
+#include <string>
+
+#include "conference/conference_pass.h"
+#include "conference/directory_pass.h"
+#include "dos/unforeseen_error.h"
+#include "report/listing_body.h"
+#include "report/listing_index.h"
+
+namespace {
+
+bool HasData(DosFs& fs, std::string_view path) {
+  return path.find_first_not_of(' ') != std::string_view::npos &&
+         fs.FilePresent(path) == FilePresence::kData;
+}
+
+class Planner {
+ public:
+  explicit Planner(RunState& run) : run_(run), fs_(run.fs) {}
+
+  void Conference(int conf_index, char selector) {
+    ConferenceRecord record;
+    ReadConferenceRecord(*run_.conference_file, conf_index, run_.ConfRecordLength, &record);
+    const std::string conf_name =
+        TrimTrailing(record.Field(conf_field::kName, conf_field::kNameWidth));
+    const std::string dir_list_path =
+        TrimTrailing(record.Field(conf_field::kDirList, conf_field::kDirListWidth));
+    if (!HasData(fs_, dir_list_path)) return;
+    if (conf_index == 1) selector = 'X';
+
+    StringSink index;
+    int64_t page = 0;
+    if (selector == 'X') {
+      if (conf_index == 1) {
+        WriteAllFilesIndexHead(index);
+      } else {
+        WriteConferenceSeparator(index, conf_name);
+      }
+      page = all_files_page_;
+    } else {
+      WriteOwnIndexHead(index);
+    }
+    try {
+      std::unique_ptr<RandomFile> dir_list = fs_.OpenRandom(dir_list_path, DosFs::Access::kRead);
+      const int dir_count = DirListCount(*dir_list);
+      for (int n = 1; n <= dir_count; ++n) {
+        const DirListEntry entry = ReadDirListEntry(*dir_list, n);
+        Directory(conf_index, n, entry.dir_file_path, entry.dir_description,
+                  HeaderLocationOf(entry.dir_file_path).header_path, &index, &page);
+      }
+      dir_list->Close();
+      const Settings& settings = run_.settings;
+      for (int n = kRecentUploads; n <= kPrivateUploads; ++n) {
+        if (n == kRecentUploads && !settings.recent_uploads) n = kPrivateUploads;
+        if (n == kPrivateUploads && !settings.private_uploads) break;
+        const std::string path = UploadDirFilePath(record, n);
+        std::string description = conf_name;
+        if (n == kRecentUploads) {
+          description += " Recent Uploads";
+          if (conf_name.size() < 19) description.append(19 - conf_name.size(), ' ');
+        }
+        Directory(conf_index, n, path, description, path + ".VRL", &index, &page);
+      }
+    } catch (const UnforeseenError&) {
+      // The pass meets the same failure; until then what it writes corrects the plan.
+    }
+    if (selector == 'X') {
+      run_.PlannedAllFilesIndex += index.text();
+      all_files_page_ = page;
+    } else {
+      run_.PlannedOwnIndexes[conf_index] = index.text();
+    }
+  }
+
+ private:
+  // One directory as the directory pass takes it: listed unless its DIR file is missing
+  // or empty, or this run has already listed it (its header file) in an earlier conference.
+  void Directory(int conf_index, int dir_number, const std::string& dir_file_path,
+                 const std::string& dir_description, const std::string& header_path,
+                 StringSink* index, int64_t* page) {
+    const std::string key = HeaderKey(header_path);
+    if (conf_index > 1 && headers_.count(key) != 0) return;
+    if (!HasData(fs_, dir_file_path)) return;
+    headers_.insert(key);
+    if (dir_number < kPrivateUploads) index->Line(IndexEntryLine(dir_description, *page + 1));
+    if (dir_number <= kRecentUploads) *page += CountSectionPages(fs_, dir_file_path);
+  }
+
+  // The header file as the directory pass tells it from others: a header file not yet
+  // written is found by the pass, once written, however the case of its name is spelt.
+  std::string HeaderKey(const std::string& header_path) {
+    std::optional<std::string> host = fs_.HostPath(header_path);
+    std::string key = host ? *host : "?" + header_path;
+    for (char& c : key) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+  }
+
+  RunState& run_;
+  DosFs& fs_;
+  std::set<std::string> headers_;  // the header files the run will write
+  int64_t all_files_page_ = 0;
+};
+
+}  // namespace
+
+void PlanListings(RunState& run) {
+  run.PlannedAllFilesIndex.clear();
+  run.PlannedOwnIndexes.clear();
+  if (!run.settings.build_listings) return;
+  Planner planner(run);
+  uint64_t count = run.selection_file->Length();
+  if (count > INT_MAX) count = INT_MAX;
+  for (uint64_t index = 1; index <= count; ++index) {
+    char selector = 0;
+    if (run.selection_file->ReadAt(index - 1, &selector, 1) == 0) selector = 0;
+    if (selector != 'X' && selector != 'Y') continue;
+    try {
+      planner.Conference(static_cast<int>(index), selector);
+    } catch (const UnforeseenError&) {
+      // As above: left to the pass.
+    }
+  }
+}
