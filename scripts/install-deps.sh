@@ -26,6 +26,11 @@ for extra in "$@"; do
     man-db) command -v man >/dev/null 2>&1 || need+=(man-db) ;;
     systemd) command -v systemd-analyze >/dev/null 2>&1 || need+=(systemd) ;;
     bash-completion) [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion) ;;
+    tidy) command -v tidy >/dev/null 2>&1 || need+=(tidy) ;;
+    chromium) command -v chromium >/dev/null 2>&1 || need+=(chromium) ;;
+    python3) command -v python3 >/dev/null 2>&1 || need+=(python3) ;;
+    fonts-dejavu-core) [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] ||
+                       need+=(fonts-dejavu-core) ;;
     *) need+=("$extra") ;;
   esac
 done

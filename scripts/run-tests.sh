@@ -2,7 +2,7 @@
 # Builds VORLA and runs every test. Installs what it needs when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh tmux strace clang-format clang-tidy
+bash scripts/install-deps.sh tmux strace clang-format clang-tidy tidy chromium python3 fonts-dejavu-core
 bash scripts/lint.sh
 bash scripts/check-layers.sh
 bash scripts/tidy.sh
@@ -19,13 +19,14 @@ bash tests/package/package_test.sh
 
 # ---- Sanitizers and fuzz corpus replay -------------------------------------------------
 # The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in
-# its own build folder (the reliability tests, labelled "reliability", ran above), then every
-# fuzz target over its seed corpus in the libFuzzer build: no fuzzing, only the replay.
+# its own build folder (the reliability and browser tests, labelled "reliability" and
+# "browser", ran above), then every fuzz target over its seed corpus in the libFuzzer
+# build: no fuzzing, only the replay.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_WERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE reliability
+ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE 'reliability|browser'
 # The bad input table and the concurrent appends run the sanitized binary too. (The fault
 # sweeps do not: the sanitizer runtime makes system calls of its own, so the n-th call of a
 # kind is not the same call from one run to the next.) Leak checks cannot run under strace.

@@ -118,6 +118,7 @@ void ConferencePass(RunState& run) {
   OpenListingFiles(run);
   OpenStatsFile(run);
   run.log.LogConferenceEvent(run.clock, run.ConfName, 1);
+  if (run.web) run.web->BeginConference(run.ConfIndex - 1, run.ConfName);
 
   run.DirCount = DirListCount(*run.dir_list_file);
   run.DirSequence = 0;

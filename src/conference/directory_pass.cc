@@ -125,12 +125,26 @@ void DirectoryPass(RunState& run) {
       TransferDirStats(*run.stats_file, 0, run.DirNumber, &counters);
   }
 
+  // The web pages know a directory by its header file, as the check above does.
+  std::string web_key;
+  if (run.web) web_key = run.fs.HostPath(run.HeaderPath).value_or(run.HeaderPath);
+  if (run.web && run.ListingState == 2 && run.DirNumber <= kRecentUploads) {
+    run.web->LinkDirectory(run.DirDescription, counters, web_key);
+  }
+
   if (run.ListingState < 2) {
+    const bool on_web = run.web && run.DirNumber <= kRecentUploads;
+    StringSink header_text;
     WriteDirHeader(run.fs, run.console, run.clock, settings, run.DirDescription, run.HeaderPath,
-                   counters, run.DirNumber, run.ConfIndex);
+                   counters, run.DirNumber, run.ConfIndex, on_web ? &header_text : nullptr);
     RememberHeaderWritten(run);
     run.DirTitle = TrimBlanks(run.DirDescription);
     if (run.ConfIndex > 1) run.DirTitle += " (" + run.ConfName + " conference)";
+    EntryLineSink* web_page = nullptr;
+    if (on_web) {
+      web_page = run.web->BeginDirectory(run.DirNumber, run.DirDescription, run.DirTitle,
+                                         header_text.text(), counters, web_key);
+    }
     const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing;
     if (listed) {
       WriteListingSectionHeader(run.listing->body(), counters, run.DirTitle, &run.PageLines,
@@ -142,8 +156,10 @@ void DirectoryPass(RunState& run) {
     args.header_path = run.HeaderPath;
     args.dir_number = run.DirNumber;
     args.body = listed ? &run.listing->body() : nullptr;
+    args.copy = web_page;
     run.ListingState = WriteListingSection(run.fs, run.console, settings, args, &run.PageLines,
                                            &run.ListingPage, &outcome);
+    if (on_web) run.web->EndDirectory();
     // With the clean-up switch "N" the backup of a DIR file rewritten in this pass goes; a
     // failed backup, a file without entries and one the host changed meanwhile keep theirs.
     if (run.ListingState == 1 && outcome.rewritten && settings.remove_backups) {

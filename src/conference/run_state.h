@@ -18,6 +18,7 @@
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "dos/listing_file.h"
+#include "report/web_listing.h"
 
 struct RunState {
   RunState(DosFs& fs_in, Console& console_in, Clock& clock_in)
@@ -33,6 +34,8 @@ struct RunState {
   int ConfigNumber = 0;
   bool AllFilesRequest = false;
   bool MonoRequest = false;
+  bool WebRequest = false;  // /HTML: the web copy of the listings
+  std::string WebFolder;    // its folder, a DOS path
   bool ShareLoaded = false;
   int RunWeekday = 1;  // 1 = Sunday .. 7 = Saturday
   RunStamp Stamp{};
@@ -84,4 +87,5 @@ struct RunState {
   std::unique_ptr<ListingFile> own_listing;
   std::unique_ptr<RandomFile> stats_file;  // #12
   RunLog log;                              // #13
+  std::unique_ptr<WebListing> web;         // the web pages, with /HTML
 };

@@ -83,13 +83,21 @@ void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
 
 void WriteDirHeader(DosFs& fs, Console& console, Clock& clock, const Settings& settings,
                     std::string_view dir_description, std::string_view header_path,
-                    const DirCounters& counters, int dir_number, int conf_index) {
+                    const DirCounters& counters, int dir_number, int conf_index, ByteSink* copy) {
   ShowStage(console, Stage::kReading);
   std::unique_ptr<PublishedFile> file = fs.Publish(header_path);
   const IncludeFile include = fs.FileExists(IncludeFileName(settings, dir_number, conf_index))
                                   ? IncludeFile::kPresent
                                   : IncludeFile::kAbsent;
-  FormatDirHeader(*file, clock, settings, dir_description, counters, dir_number, conf_index,
-                  include);
+  if (copy == nullptr) {
+    FormatDirHeader(*file, clock, settings, dir_description, counters, dir_number, conf_index,
+                    include);
+  } else {
+    StringSink text;
+    FormatDirHeader(text, clock, settings, dir_description, counters, dir_number, conf_index,
+                    include);
+    file->Append(text.text());
+    copy->Append(text.text());
+  }
   file->Close();
 }

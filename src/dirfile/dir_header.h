@@ -26,7 +26,8 @@ void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
 
 // Writes the header file at `header_path`, replacing the old one only when complete, with
 // the stage markers on the status screen. A header file that cannot be written throws
-// UnforeseenError.
+// UnforeseenError. `copy`, when given, receives the same bytes.
 void WriteDirHeader(DosFs& fs, Console& console, Clock& clock, const Settings& settings,
                     std::string_view dir_description, std::string_view header_path,
-                    const DirCounters& counters, int dir_number, int conf_index);
+                    const DirCounters& counters, int dir_number, int conf_index,
+                    ByteSink* copy = nullptr);

@@ -70,6 +70,14 @@ FilePresence DosFs::FilePresent(std::string_view name) {
 
 bool DosFs::FileExists(std::string_view name) { return Probe(name).has_value(); }
 
+std::vector<std::string> DosFs::FolderNames(std::string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return {};
+  const Folder* folder = Listing(r->host);
+  if (folder == nullptr) return {};
+  return folder->names;
+}
+
 void DosFs::DeleteFile(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
   if (r && host_.Remove(r->host) == 0) NoteRemoved(r->host);

@@ -72,6 +72,8 @@ class DosFs {
   int CopyFile(std::string_view source, std::string_view destination);
   int MakeDir(std::string_view path);  // 0 created, 1 not
   bool DirExists(std::string_view path);
+  // The names in a folder, in byte order; none when it cannot be listed.
+  std::vector<std::string> FolderNames(std::string_view path);
   FileDate GetFileDate(std::string_view name);
   FileTimeOfDay GetFileTime(std::string_view name);
   bool TestShare() { return false; }  // no SHARE on this host

@@ -73,6 +73,33 @@ class PageWriter : public SectionLines {
   int64_t& listing_page_;
 };
 
+// The entry section to the listing pages and to the copy, each when there is one; the copy
+// takes the lines as the listing shows them, without its pages.
+class SectionCopies : public SectionLines {
+ public:
+  SectionCopies(PageWriter* pages, EntryLineSink* copy) : pages_(pages), copy_(copy) {}
+
+  void First(std::string_view line) override {
+    if (pages_ != nullptr) pages_->First(line);
+    if (copy_ != nullptr) copy_->EntryLine(line);
+  }
+
+  void Block(const std::string_view* lines, size_t count) override {
+    if (pages_ != nullptr) pages_->Block(lines, count);
+    if (copy_ == nullptr) return;
+    for (size_t j = 0; j < count; ++j) copy_->EntryLine(ContinuationFix(lines[j], &fixed_));
+  }
+
+  void End() override {
+    if (pages_ != nullptr) pages_->End();
+  }
+
+ private:
+  PageWriter* pages_;
+  EntryLineSink* copy_;
+  std::string fixed_;
+};
+
 }  // namespace
 
 int64_t SectionPages(int64_t lines_after_first_entry) {
@@ -125,6 +152,8 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   const bool listed = args.body != nullptr && settings.build_listings && args.dir_number <= 1000;
   std::optional<PageWriter> pages;
   if (listed) pages.emplace(*args.body, settings, page_lines, listing_page);
-  return MaintainDirFile(fs, console, dir_path, args.header_path, pages ? &*pages : nullptr,
+  SectionCopies copies(pages ? &*pages : nullptr, args.copy);
+  const bool copied = listed || args.copy != nullptr;
+  return MaintainDirFile(fs, console, dir_path, args.header_path, copied ? &copies : nullptr,
                          outcome != nullptr ? outcome : &local);
 }

@@ -15,11 +15,22 @@
 
 inline constexpr int kPageLineLimit = 57;
 
+// Takes the lines of a directory's entry section as the listing shows them: from the first
+// entry line on, the continuation fix applied, without the pages' rules and footers.
+class EntryLineSink {
+ public:
+  virtual ~EntryLineSink() = default;
+  virtual void EntryLine(std::string_view line) = 0;
+};
+
 struct ListingSectionArgs {
   std::string_view dir_file_path;  // trailing blanks ignored
   std::string_view header_path;    // forms the marker line
   int dir_number = 0;
   ByteSink* body = nullptr;  // the open listing body; null when listings are not built
+  // Also given the entry section (the web page), in the same pass over the DIR file, whether
+  // the directory is listed or not.
+  EntryLineSink* copy = nullptr;
 };
 
 // Writes the directory's section after its header, in the pass that keeps the DIR file

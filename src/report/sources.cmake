@@ -4,4 +4,5 @@ list(APPEND VORLA_CORE_SOURCES
   src/report/listing_body.cc
   src/report/listing_index.cc
   src/report/summary_line.cc
+  src/report/web_listing.cc
 )

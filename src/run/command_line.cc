@@ -71,6 +71,15 @@ CommandLine ParseCommandLine(std::string_view tail) {
       line.MonoRequest = true;
     } else if (key == "ALLF") {
       line.AllFilesRequest = true;
+    } else if (key == "HTML") {
+      line.WebRequest = true;
+      std::string_view rest = Mid(tail, start + 4, length - 4);
+      if (!rest.empty() && rest.front() == ':') {
+        rest.remove_prefix(1);
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+        if (!rest.empty()) line.WebFolder = std::string(rest);
+      }
     } else if (key == "CONF") {
       // The two characters after "CONF" and one separator, whatever that separator is.
       line.ConfigNumber = NumberValue(Mid(tail, start + 5, 2));
@@ -102,12 +111,15 @@ std::optional<std::string> HelpText(std::string_view tail) {
       ": builds the file listings, directory headers, menus and bulletin of a\n"
       "conference-based DOS BBS, and keeps its DIR files in their maintained form.\n"
       "\n"
-      "Usage: vorla [/CONF:nn] [/ALLF] [/MONO]\n"
+      "Usage: vorla [/CONF:nn] [/ALLF] [/MONO] [/HTML[:folder]]\n"
       "\n"
       "  /CONF:nn  use configuration nn (1-99): VORLAnn.CNF and CONFnn.VRL instead of\n"
       "            VORLA.CNF and CONF.VRL\n"
       "  /ALLF     build ALLFILES.TXT and the conference listings on any day\n"
       "  /MONO     draw the status screen without colours (so does a NO_COLOR variable)\n"
+      "  /HTML[:folder]\n"
+      "            also write the listings as web pages (index.html, a page per\n"
+      "            directory, vorla.css) into folder, a DOS path (default HTML)\n"
       "  --help, -h, /?  print this text\n"
       "  --version       print the version\n"
       "\n"

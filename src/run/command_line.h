@@ -14,16 +14,19 @@
 void FindField(std::string_view text, std::string_view delimiter, int n, int* start, int* length);
 
 struct CommandLine {
-  int ConfigNumber = 0;          // 0 = the default configuration, else 1-99
-  bool AllFilesRequest = false;  // /ALLF: build the listings whatever the configured day
-  bool MonoRequest = false;      // /MONO: draw the screen without colours
+  int ConfigNumber = 0;            // 0 = the default configuration, else 1-99
+  bool AllFilesRequest = false;    // /ALLF: build the listings whatever the configured day
+  bool MonoRequest = false;        // /MONO: draw the screen without colours
+  bool WebRequest = false;         // /HTML or /HTML:folder: write the web pages
+  std::string WebFolder = "HTML";  // the web pages' folder, a DOS path
   std::string ConfigFileName = "VORLA.CNF";
   std::string SelectionFileName = "CONF.VRL";
 };
 
 // Reads the switches of the command tail (what follows the program name) and chooses the
 // file names. Only the four letters after each slash count, in either case; anything else
-// is ignored without a message, and the scan ends at the first empty field ("//").
+// is ignored without a message, and the scan ends at the first empty field ("//"). /HTML
+// may be followed by ":" and a folder, up to the next slash, blanks around it dropped.
 CommandLine ParseCommandLine(std::string_view tail);
 
 // Sets the file names for line->ConfigNumber: VORLA<n>.CNF and CONF<n>.VRL for 1-99, the

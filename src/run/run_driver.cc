@@ -115,6 +115,8 @@ int Run(RunState& run, std::string_view tail) {
   run.ConfigNumber = line.ConfigNumber;
   run.AllFilesRequest = line.AllFilesRequest;
   run.MonoRequest = line.MonoRequest;
+  run.WebRequest = line.WebRequest;
+  run.WebFolder = line.WebFolder;
   run.ConfigFileName = line.ConfigFileName;
   run.SelectionFileName = line.SelectionFileName;
 
@@ -130,6 +132,13 @@ int Run(RunState& run, std::string_view tail) {
   BuildSettings(ReadConfigRecord(fs, run.ConfigFileName), run.RunWeekday, &settings);
   if (run.AllFilesRequest) settings.build_listings = true;
   const bool build_listings = settings.build_listings;
+  if (run.WebRequest) {
+    if (!fs.DirExists(run.WebFolder) && fs.MakeDir(run.WebFolder) != 0) {
+      run.StopCode = kStopWebFolder;
+      return ErrorStop(run, run.WebFolder);
+    }
+    run.web = std::make_unique<WebListing>(fs, run.WebFolder, settings, clock.Now());
+  }
 
   // Screen, log and bulletin.
   console.SetColours(7, 0);
@@ -172,6 +181,11 @@ int Run(RunState& run, std::string_view tail) {
   if (run.bulletin) {
     run.bulletin->Close();
     run.bulletin.reset();
+  }
+  if (run.web) {
+    console.PrintAt(15, 25, 14, 9, "Preparing the web pages" + std::string(12, ' '));
+    run.web->Finish();
+    run.web.reset();
   }
   run.log.LogNormalEnd(clock);
   if (build_listings) AssembleAllFiles(run);
@@ -237,6 +251,9 @@ int ErrorStop(RunState& run, std::string_view detail) {
       break;
     case kStopDriveMap:
       ShowMessage(console, detail);
+      break;
+    case kStopWebFolder:
+      ShowMessage(console, "Unable to create the web folder " + std::string(detail));
       break;
     default:
       break;

@@ -31,13 +31,14 @@ inline constexpr int kStopConferenceFile = 1;  // CNAMES.@@@ missing or empty
 inline constexpr int kStopConfigMissing = 2;   // configuration file missing or empty
 inline constexpr int kStopConfigShort = 3;     // configuration file shorter than its record
 inline constexpr int kStopDriveMap = 4;        // a malformed line in VORLA.DRV
+inline constexpr int kStopWebFolder = 5;       // the /HTML folder missing and not creatable
 
 // One run over the command tail (what follows the program name). Returns the exit status.
 int RunDriver(std::string_view tail, Platform& platform);
 
 // The orderly stop for run.StopCode: its message on the cleared screen, then every open
-// file closed. `detail` is the conference file path (code 1) or what is wrong with the
-// drive map (code 4). Returns kExitErrorStop.
+// file closed. `detail` is the conference file path (code 1), what is wrong with the
+// drive map (code 4) or the web folder (code 5). Returns kExitErrorStop.
 int ErrorStop(RunState& run, std::string_view detail = {});
 
 // The stop for any other failure: "Program has aborted abnormally, with an Unforseen

@@ -6,5 +6,6 @@ list(APPEND VORLA_TEST_SOURCES
   tests/conference/listing_files_test.cc
   tests/conference/stats_file_test.cc
   tests/conference/whole_run_e2e_test.cc
+  tests/conference/web_run_test.cc
   tests/conference/whole_run_test.cc
 )

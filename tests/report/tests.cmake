@@ -4,4 +4,5 @@ list(APPEND VORLA_TEST_SOURCES
   tests/report/listing_body_test.cc
   tests/report/listing_index_test.cc
   tests/report/summary_line_test.cc
+  tests/report/web_listing_test.cc
 )

@@ -78,6 +78,34 @@ TEST(ParseCommandLineTest, SwitchesAndFileNames) {
   }
 }
 
+TEST(ParseCommandLineTest, WebPagesAndTheirFolder) {
+  struct Case {
+    const char* tail;
+    bool web;
+    const char* folder;
+    bool allf;
+  };
+  const Case kCases[] = {
+      {"", false, "HTML", false},
+      {"/HTML", true, "HTML", false},
+      {"/html /ALLF", true, "HTML", true},
+      {"/HTML:C:\\WWW\\FILES", true, "C:\\WWW\\FILES", false},
+      {"/HTML: D:\\WEB  /ALLF", true, "D:\\WEB", true},  // blanks around the folder dropped
+      {"/HTML:", true, "HTML", false},                   // no folder: the default
+      {"/HTMLX", true, "HTML", false},                   // no colon: no folder
+      {"/HTM", false, "HTML", false},
+      {"/ALLF//HTML", false, "HTML", true},  // the empty field ends the scan
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << '"');
+    const CommandLine line = ParseCommandLine(c.tail);
+    EXPECT_EQ(c.web, line.WebRequest);
+    EXPECT_EQ(c.folder, line.WebFolder);
+    EXPECT_EQ(c.allf, line.AllFilesRequest);
+  }
+  EXPECT_NE(std::string::npos, HelpText("--help")->find("/HTML[:folder]"));
+}
+
 TEST(SelectConfigFilesTest, OutOfRangeNumbersFallBackToTheDefault) {
   for (int number : {-1, 100, 250}) {
     SCOPED_TRACE(number);

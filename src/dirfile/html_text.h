@@ -1,0 +1,38 @@
+// The board's text on a web page: code page 437 turned into UTF-8 as the callers' screens
+// show it, HTML-escaped, with the host's "@X" colour codes as spans of the PC palette.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The colour the host starts every text in: grey (7) on black (0).
+inline constexpr uint8_t kHostDefaultColour = 0x07;
+
+// The host's colour code at the start of `text`: "@X" and two hexadecimal digits (either
+// case), background first. The attribute is background * 16 + foreground; -1 when `text`
+// does not start with a code.
+int HostColourCode(std::string_view text);
+
+// Appends `text` as escaped UTF-8 for an HTML text or attribute value, colour codes left out.
+void AppendHtmlText(std::string_view text, std::string* out);
+std::string HtmlText(std::string_view text);
+
+// Turns lines of host text into HTML: each run of characters in one colour other than the
+// default becomes <span class="fX bY">, X the foreground and Y the background digit
+// (hexadecimal foreground, background 0-7: a background above 7 shows with its low three
+// bits, as on the PC text screen). The colour carries on from one line to the next; every
+// line is closed in itself, so a page may end after any line.
+class HtmlColourText {
+ public:
+  explicit HtmlColourText(uint8_t colour = kHostDefaultColour) : colour_(colour) {}
+  // Appends the line and a line feed.
+  void AppendLine(std::string_view line, std::string* out);
+  uint8_t colour() const { return colour_; }
+
+ private:
+  uint8_t colour_;
+};
+
+// The style sheet's colour rules for the classes above: .f0-.fF and .b0-.b7.
+std::string PaletteRules();

@@ -1,0 +1,276 @@
+#include "report/web_listing.h"
+
+#include <cstdio>
+
+#include "base/picture.h"
+
+namespace {
+
+constexpr const char* kStatusNames[3] = {"ONLINE", "OFF-LINE", "DELETED"};
+// The order every listing shows the statuses in: online, off-line, deleted.
+constexpr int kStatusSlots[3] = {kSlotOnline, kSlotOffLine, kSlotDeleted};
+
+std::string TrimBlanks(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+  return std::string(text.substr(0, n));
+}
+
+// A whole number with a comma between groups of three digits.
+std::string Grouped(int64_t value) {
+  const std::string digits = Digits(value < 0 ? -value : value);
+  std::string out = value < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string PageHead(std::string_view title) {
+  return "<!DOCTYPE html>\n"
+         "<html lang=\"en\">\n"
+         "<head>\n"
+         "<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         "<title>" +
+         std::string(title) +
+         "</title>\n"
+         "<link rel=\"stylesheet\" href=\"" +
+         kWebStyleName +
+         "\">\n"
+         "</head>\n"
+         "<body>\n";
+}
+
+constexpr char kPageTail[] = "</body>\n</html>\n";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a name is one this site writes for a directory: c<n>-d<n>[-<n>].html.
+bool IsDirPageName(std::string_view name) {
+  size_t i = 0;
+  auto number = [&]() {
+    const size_t from = i;
+    while (i < name.size() && IsDigit(name[i])) ++i;
+    return i > from;
+  };
+  if (name.empty() || name[i++] != 'c' || !number()) return false;
+  if (i + 1 >= name.size() || name[i] != '-' || name[i + 1] != 'd') return false;
+  i += 2;
+  if (!number()) return false;
+  if (i < name.size() && name[i] == '-') {
+    ++i;
+    if (!number()) return false;
+  }
+  return name.substr(i) == ".html";
+}
+
+std::string JoinDos(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  const char last = folder.back();
+  if (last == '\\' || last == '/' || last == ':') return folder + std::string(name);
+  return folder + "\\" + std::string(name);
+}
+
+}  // namespace
+
+std::string WebPageName(int conf_number, int dir_number, int page) {
+  std::string name = "c" + Digits(conf_number) + "-d" + Digits(dir_number);
+  if (page > 1) name += "-" + Digits(page);
+  return name + ".html";
+}
+
+std::string WebStyleSheet() {
+  return "/* The board's text screen: 80 columns of code page 437 in the PC palette. */\n"
+         "body { margin: 1em; background-color: #000000; color: #aaaaaa;\n"
+         "       font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; }\n"
+         "a { color: #55ffff; }\n"
+         "h1, h2 { color: #ffffff; font-weight: normal; }\n"
+         "pre.screen { display: inline-block; margin: 0.5em 0; line-height: normal;\n"
+         "             font-family: inherit; font-size: 16px; white-space: pre; }\n"
+         "table { border-collapse: collapse; margin-bottom: 1.5em; }\n"
+         "th, td { padding: 0.1em 0.8em; border: 1px solid #555555; }\n"
+         "th { color: #ffffff; font-weight: normal; }\n"
+         "td.n { text-align: right; }\n"
+         "nav { margin: 0.5em 0; }\n" +
+         PaletteRules();
+}
+
+WebDirPages::WebDirPages(DosFs& fs, std::string folder, std::string board, std::string title,
+                         std::string_view header_file, int conf_number, int dir_number)
+    : fs_(fs),
+      folder_(std::move(folder)),
+      board_(std::move(board)),
+      title_(std::move(title)),
+      conf_number_(conf_number),
+      dir_number_(dir_number) {
+  while (!header_file.empty()) {
+    size_t end = header_file.find('\n');
+    std::string_view row = header_file.substr(0, end);
+    header_file.remove_prefix(end == std::string_view::npos ? header_file.size() : end + 1);
+    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+    if (!row.empty() && row[0] == '%') continue;
+    header_rows_.emplace_back(row);
+  }
+  OpenPage();
+}
+
+WebDirPages::~WebDirPages() {
+  if (file_) file_->Discard();
+}
+
+void WebDirPages::OpenPage() {
+  ++page_;
+  lines_ = 0;
+  const std::string name = WebPageName(conf_number_, dir_number_, page_);
+  file_ = fs_.Publish(JoinDos(folder_, name));
+  written_.push_back(name);
+  std::string head = PageHead(title_ + " - " + board_ +
+                              (page_ > 1 ? " (page " + Digits(page_) + ")" : std::string()));
+  head += "<nav>" + Nav(false) + "</nav>\n<pre class=\"screen\">";
+  // The header box in its own colours; the entry lines go on in theirs.
+  HtmlColourText header_colours;
+  for (const std::string& row : header_rows_) header_colours.AppendLine(row, &head);
+  file_->Append(head);
+}
+
+std::string WebDirPages::Nav(bool more) const {
+  std::string nav = "<a href=\"" + std::string(kWebIndexName) + "\">All directories</a>";
+  if (page_ > 1) {
+    nav += " | <a href=\"" + WebPageName(conf_number_, dir_number_, page_ - 1) +
+           "\">Previous page</a>";
+  }
+  nav += " | Page " + Digits(page_);
+  if (more) {
+    nav += " | <a href=\"" + WebPageName(conf_number_, dir_number_, page_ + 1) + "\">Next page</a>";
+  }
+  return nav;
+}
+
+void WebDirPages::ClosePage(bool more) {
+  file_->Append("</pre>\n<nav>" + Nav(more) + "</nav>\n" + kPageTail);
+  std::unique_ptr<PublishedFile> file = std::move(file_);
+  file->Close();
+}
+
+void WebDirPages::EntryLine(std::string_view line) {
+  if (lines_ == kWebPageLines) {
+    ClosePage(true);
+    OpenPage();
+  }
+  scratch_.clear();
+  colours_.AppendLine(line, &scratch_);
+  file_->Append(scratch_);
+  ++lines_;
+}
+
+std::vector<std::string> WebDirPages::Finish() {
+  ClosePage(false);
+  return written_;
+}
+
+WebListing::WebListing(DosFs& fs, std::string folder, const Settings& settings,
+                       const LocalTime& updated)
+    : fs_(fs),
+      folder_(std::move(folder)),
+      board_(TrimBlanks(settings.bbs_name)),
+      updated_(updated) {}
+
+std::string WebListing::PagePath(std::string_view name) const { return JoinDos(folder_, name); }
+
+void WebListing::BeginConference(int conf_number, std::string_view conf_name) {
+  Conference conference;
+  conference.number = conf_number;
+  conference.name = TrimBlanks(conf_name);
+  conferences_.push_back(std::move(conference));
+}
+
+EntryLineSink* WebListing::BeginDirectory(int dir_number, std::string_view description,
+                                          std::string_view title, std::string_view header_file,
+                                          const DirCounters& counters, const std::string& key) {
+  EndDirectory();
+  if (conferences_.empty()) BeginConference(0, "");
+  Conference& conference = conferences_.back();
+  const std::string page = WebPageName(conference.number, dir_number, 1);
+  conference.rows.push_back(Row{TrimBlanks(description), counters, page});
+  if (!key.empty()) pages_by_key_.emplace(key, page);
+  open_ = std::make_unique<WebDirPages>(fs_, folder_, HtmlText(board_), HtmlText(TrimBlanks(title)),
+                                        header_file, conference.number, dir_number);
+  return open_.get();
+}
+
+void WebListing::EndDirectory() {
+  if (!open_) return;
+  std::unique_ptr<WebDirPages> pages = std::move(open_);
+  for (const std::string& name : pages->Finish()) written_.insert(name);
+}
+
+void WebListing::LinkDirectory(std::string_view description, const DirCounters& counters,
+                               const std::string& key) {
+  if (conferences_.empty()) BeginConference(0, "");
+  const auto it = pages_by_key_.find(key);
+  conferences_.back().rows.push_back(
+      Row{TrimBlanks(description), counters, it == pages_by_key_.end() ? "" : it->second});
+}
+
+std::string WebListing::IndexPage() const {
+  char when[64];
+  std::snprintf(when, sizeof when, "%02d-%02d-%04d at %02d:%02d:%02d", updated_.month, updated_.day,
+                updated_.year, updated_.hour, updated_.minute, updated_.second);
+  const std::string board = HtmlText(board_);
+  std::string html = PageHead(board.empty() ? "File listings" : board + " - File listings");
+  html += "<h1>" + (board.empty() ? std::string("File listings") : board) + "</h1>\n";
+  html += "<p>Last Updated on: " + std::string(when) + "</p>\n";
+  if (new_files_) {
+    html += "<p><a href=\"" + std::string(kWebNewFilesName) + "\">New files</a></p>\n";
+  }
+  for (const Conference& conference : conferences_) {
+    html +=
+        "<h2 id=\"c" + Digits(conference.number) + "\">" + HtmlText(conference.name) + "</h2>\n";
+    if (conference.rows.empty()) {
+      html += "<p>No directories.</p>\n";
+      continue;
+    }
+    html += "<table>\n<thead>\n<tr><th rowspan=\"2\">Directory</th>";
+    for (const char* status : kStatusNames) {
+      html += "<th colspan=\"2\">" + std::string(status) + "</th>";
+    }
+    html += "</tr>\n<tr>";
+    for (int k = 0; k < 3; ++k) html += "<th>Files</th><th>Bytes</th>";
+    html += "</tr>\n</thead>\n<tbody>\n";
+    for (const Row& row : conference.rows) {
+      const std::string description = HtmlText(row.description);
+      html += "<tr><td>";
+      html +=
+          row.page.empty() ? description : "<a href=\"" + row.page + "\">" + description + "</a>";
+      html += "</td>";
+      for (int slot : kStatusSlots) {
+        html += "<td class=\"n\">" + Grouped(row.counters.DirFiles[slot]) +
+                "</td><td class=\"n\">" + Grouped(row.counters.DirBytes[slot]) + "</td>";
+      }
+      html += "</tr>\n";
+    }
+    html += "</tbody>\n</table>\n";
+  }
+  html += kPageTail;
+  return html;
+}
+
+void WebListing::Finish() {
+  EndDirectory();
+  std::unique_ptr<PublishedFile> style = fs_.Publish(PagePath(kWebStyleName));
+  style->Append(WebStyleSheet());
+  style->Close();
+  std::unique_ptr<PublishedFile> index = fs_.Publish(PagePath(kWebIndexName));
+  index->Append(IndexPage());
+  index->Close();
+
+  // Pages of directories that are gone, and a new-files page not made this run.
+  for (const std::string& name : fs_.FolderNames(folder_)) {
+    const bool ours = IsDirPageName(name) || name == kWebNewFilesName;
+    if (!ours || written_.count(name) != 0) continue;
+    if (name == kWebNewFilesName && new_files_) continue;
+    fs_.DeleteFile(PagePath(name));
+  }
+}

@@ -1,0 +1,127 @@
+// Whole runs with /HTML over the fixture BBS (fixture_bbs.h), in process over the in-memory
+// host: the web pages are compared byte for byte with tests/golden/web/, and every other
+// file with that of the same run without /HTML.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "conference/conference_test_tree.h"
+#include "conference/fixture_bbs.h"
+#include "run/run_driver.h"
+#include "support/faulty_host_fs.h"
+#include "support/fixed_clock.h"
+#include "support/golden.h"
+#include "support/memory_host_fs.h"
+
+namespace {
+
+const int64_t kFixtureTime = FixedClock::EpochOf(2026, 3, 1, 12, 0, 0);
+constexpr char kWebFolder[] = "/run/HTML/";
+
+struct Board {
+  Board() : clock(2026, 3, 14, 2, 30, 0), host(clock) {
+    host.PutDir("/c");
+    host.PutDir("/run");
+    PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
+      host.PutFile("/" + path, bytes, kFixtureTime);
+    });
+    host.PutDir("/c/BBS/STATS");
+    host.PutDir("/c/BBS/MENUS");
+  }
+  int Run(const std::string& tail) {
+    Platform platform{watched, clock, display, "/run"};
+    return RunDriver(tail, platform);
+  }
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const std::string& path : host.Entries("/")) {
+      if (std::optional<std::string> bytes = host.GetFile(path)) files[path] = *bytes;
+    }
+    return files;
+  }
+  FixedClock clock;
+  MemoryHostFs host;
+  FaultyHostFs watched{host};
+  MessageDisplay display;
+};
+
+bool InWebFolder(const std::string& path) { return path.rfind(kWebFolder, 0) == 0; }
+
+TEST(WebRunTest, ThePagesMatchTheGoldenFilesAndTheRunWritesNothingElseNew) {
+  Board plain, web;
+  ASSERT_EQ(kExitNormal, plain.Run(""));
+  ASSERT_EQ(kExitNormal, web.Run("/HTML"));
+  const std::map<std::string, std::string> without = plain.Files();
+  const std::map<std::string, std::string> with = web.Files();
+
+  std::map<std::string, std::string> others;
+  int pages = 0;
+  for (const auto& [path, bytes] : with) {
+    if (!InWebFolder(path)) {
+      others[path] = bytes;
+      continue;
+    }
+    SCOPED_TRACE(path);
+    ++pages;
+    EXPECT_TRUE(MatchesGolden("web/" + path.substr(sizeof kWebFolder - 1), bytes));
+  }
+  // Index, style sheet, and the listed directories of the main board, Amiga and Retro.
+  EXPECT_EQ(2 + 5 + 2 + 3, pages);
+  EXPECT_EQ(without, others);
+  EXPECT_FALSE(plain.host.Exists("/run/HTML"));
+}
+
+TEST(WebRunTest, ThePagesAddNoOpeningOfADirFile) {
+  // Opens of the DIR files of the listed directories, in a first and a steady run.
+  const std::vector<std::string> kDirFiles = {
+      "/c/BBS/FILES/DIR1",   "/c/BBS/FILES/DIR2",    "/c/BBS/FILES/SHARED", "/c/BBS/FILES/DIR5",
+      "/c/BBS/AMIGA/AMDIR1", "/c/BBS/RETRO/RETDIR1", "/c/BBS/RETRO/RETDIR2"};
+  auto opens = [&](const std::string& tail) {
+    Board board;
+    std::vector<int> counts;
+    std::map<std::string, int> seen;
+    board.watched.SetHook([&](HostOp op, const std::string& path) {
+      if (op == HostOp::kOpen) ++seen[path];
+    });
+    for (int run = 1; run <= 2; ++run) {
+      seen.clear();
+      board.clock.Set(2026, 3, 13 + run, 2, 30, 0);
+      EXPECT_EQ(kExitNormal, board.Run(tail));
+      for (const std::string& dir_file : kDirFiles) counts.push_back(seen[dir_file]);
+    }
+    return counts;
+  };
+  const std::vector<int> plain = opens("");
+  EXPECT_EQ(plain, opens("/HTML"));
+  EXPECT_GT(plain[0], 0);
+}
+
+TEST(WebRunTest, ALaterRunRemovesThePagesOfDirectoriesThatAreGone) {
+  Board board;
+  ASSERT_EQ(kExitNormal, board.Run("/HTML"));
+  ASSERT_TRUE(board.host.GetFile("/run/HTML/c3-d2.html"));
+  board.host.PutFile("/run/HTML/notes.txt", "the sysop's own");
+  board.host.PutFile("/run/CONF.VRL", "YNXNX");  // Retro no longer selected
+  board.clock.Set(2026, 3, 15, 2, 30, 0);
+  ASSERT_EQ(kExitNormal, board.Run("/HTML"));
+
+  EXPECT_FALSE(board.host.Exists("/run/HTML/c3-d1.html"));
+  EXPECT_FALSE(board.host.Exists("/run/HTML/c3-d2.html"));
+  EXPECT_FALSE(board.host.Exists("/run/HTML/c3-d1000.html"));
+  EXPECT_TRUE(board.host.Exists("/run/HTML/c0-d1.html"));
+  EXPECT_EQ("the sysop's own", board.host.GetFile("/run/HTML/notes.txt").value_or(""));
+  const std::string index = board.host.GetFile("/run/HTML/index.html").value_or("");
+  EXPECT_NE(std::string::npos, index.find("03-15-2026 at 02:30:00"));
+  EXPECT_EQ(std::string::npos, index.find("Retro"));
+}
+
+TEST(WebRunTest, AWebFolderThatCannotBeMadeStopsTheRunBeforeItStarts) {
+  Board board;
+  const std::map<std::string, std::string> before = board.Files();
+  EXPECT_EQ(kExitErrorStop, board.Run("/HTML:C:\\NO\\SUCH\\WEB"));
+  EXPECT_EQ(before, board.Files());
+  ASSERT_FALSE(board.display.lines.empty());
+  EXPECT_EQ("Unable to create the web folder C:\\NO\\SUCH\\WEB", board.display.lines[0]);
+}
+
+}  // namespace
