@@ -4,6 +4,7 @@
 #include "dirfile/dir_header.h"
 #include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
+#include "dos/text_trim.h"
 #include "report/listing_body.h"
 #include "report/summary_line.h"
 
@@ -12,16 +13,13 @@ namespace {
 constexpr int kRecentUploads = 1000;
 constexpr int kPrivateUploads = 1001;
 constexpr size_t kHeaderPathField = 45;
-
-std::string TrimBlanks(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return std::string(text.substr(0, end));
-}
+// The screen field of the DIR path: as wide as a directory list stores it, wider for the
+// upload directories.
+constexpr size_t kListPathField = 30, kUploadPathField = 33;
 
 bool HasData(DosFs& fs, std::string_view path) {
-  // A path of blanks names no file.
-  return !TrimBlanks(path).empty() && fs.FilePresent(path) == FilePresence::kData;
+  // An empty path names no file.
+  return !path.empty() && fs.FilePresent(path) == FilePresence::kData;
 }
 
 // Floor division: the kilobytes a byte sum adds to the totals.
@@ -48,7 +46,7 @@ HeaderLocation HeaderLocationOf(std::string_view dir_file_path) {
   const size_t p = slash == std::string_view::npos ? 0 : slash + 1;
   HeaderLocation where;
   where.folder = std::string(dir_file_path.substr(0, p)) + "VORLA";
-  where.header_path = where.folder + "\\" + TrimBlanks(dir_file_path.substr(p)) + ".VRL";
+  where.header_path = where.folder + "\\" + std::string(dir_file_path.substr(p)) + ".VRL";
   return where;
 }
 
@@ -74,12 +72,16 @@ void CheckListingState(RunState& run) {
 
 void ShowDirectoryProgress(Console& console, std::string_view config_file_name,
                            std::string_view conf_name_field, std::string_view dir_file_path,
-                           std::string_view dir_description, std::string_view header_path) {
+                           int dir_number, std::string_view dir_description,
+                           std::string_view header_path) {
   std::string header_field(header_path);
   if (header_field.size() < kHeaderPathField) header_field.resize(kHeaderPathField, ' ');
+  std::string path_field(dir_file_path);
+  const size_t path_width = dir_number < kRecentUploads ? kListPathField : kUploadPathField;
+  if (path_field.size() < path_width) path_field.resize(path_width, ' ');
   console.PrintAt(7, 33, 13, 9, config_file_name);
   console.PrintAt(9, 31, 14, 9, conf_name_field);
-  console.PrintAt(10, 31, 14, 9, dir_file_path);
+  console.PrintAt(10, 31, 14, 9, path_field);
   console.PrintAt(11, 31, 14, 9, dir_description);
   console.PrintAt(12, 31, 14, 9, header_field);
   console.PrintAt(15, 25, 14, 9, "Processing Directory Listings     ");
@@ -95,7 +97,7 @@ void DirectoryPass(RunState& run) {
   if (run.DirNumber < kRecentUploads) MakeHeaderPath(run);
   ShowDirectoryProgress(run.console, run.ConfigFileName,
                         run.record.Field(conf_field::kName, conf_field::kNameWidth),
-                        run.DirFilePath, run.DirDescription, run.HeaderPath);
+                        run.DirFilePath, run.DirNumber, run.DirDescription, run.HeaderPath);
   if (run.DirNumber < kRecentUploads && run.StatsFileExisted) {
     CheckCountSource(run.fs, run.DirFilePath, run.HeaderPath, &run.CountSource);
   }
@@ -138,7 +140,7 @@ void DirectoryPass(RunState& run) {
     WriteDirHeader(run.fs, run.console, run.clock, settings, run.DirDescription, run.HeaderPath,
                    counters, run.DirNumber, run.ConfIndex, on_web ? &header_text : nullptr);
     RememberHeaderWritten(run);
-    run.DirTitle = TrimBlanks(run.DirDescription);
+    run.DirTitle = WithoutTrailingBlanks(run.DirDescription);
     if (run.ConfIndex > 1) run.DirTitle += " (" + run.ConfName + " conference)";
     EntryLineSink* web_page = nullptr;
     if (on_web) {

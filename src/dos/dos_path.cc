@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/dos_fs.h"
+#include "dos/text_trim.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ std::string Folded(std::string_view name) {
 std::string_view DosText(std::string_view text) {
   const size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
+  return WithoutTrailingBlanks(text);
 }
 
 std::string JoinHost(const std::string& dir, std::string_view name) {
@@ -70,7 +70,7 @@ std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
     while (i < path.size() && !IsSeparator(path[i])) ++i;
     std::string_view name = path.substr(0, i);
     path.remove_prefix(i < path.size() ? i + 1 : i);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    name = WithoutTrailingBlanks(name);
     // DOS ignores dots at the end of a name ("DIR1." is DIR1); "." and ".." stay.
     if (name.find_first_not_of('.') != std::string_view::npos) {
       while (name.back() == '.') name.remove_suffix(1);

@@ -15,11 +15,6 @@ constexpr size_t kContinuationText = 45;  // DIR columns 34-78
 constexpr std::string_view kIndent = "                                 ";
 static_assert(kIndent.size() == kContinuationIndent);
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // Writes DIR lines into the listing body page by page.
 class PageWriter : public SectionLines {
  public:
@@ -111,7 +106,7 @@ int64_t SectionPages(int64_t lines_after_first_entry) {
 }
 
 int64_t CountSectionPages(DosFs& fs, std::string_view dir_file_path) {
-  std::unique_ptr<LineReader> input = fs.OpenLines(WithoutTrailingBlanks(dir_file_path));
+  std::unique_ptr<LineReader> input = fs.OpenLines(dir_file_path);
   std::string_view line;
   bool found = false;
   while (input->Next(&line)) {
@@ -148,12 +143,11 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
                         const ListingSectionArgs& args, int* page_lines, int64_t* listing_page,
                         ListingSectionOutcome* outcome) {
   ListingSectionOutcome local;
-  const std::string dir_path(WithoutTrailingBlanks(args.dir_file_path));
   const bool listed = args.body != nullptr && settings.build_listings && args.dir_number <= 1000;
   std::optional<PageWriter> pages;
   if (listed) pages.emplace(*args.body, settings, page_lines, listing_page);
   SectionCopies copies(pages ? &*pages : nullptr, args.copy);
   const bool copied = listed || args.copy != nullptr;
-  return MaintainDirFile(fs, console, dir_path, args.header_path, copied ? &copies : nullptr,
-                         outcome != nullptr ? outcome : &local);
+  return MaintainDirFile(fs, console, args.dir_file_path, args.header_path,
+                         copied ? &copies : nullptr, outcome != nullptr ? outcome : &local);
 }

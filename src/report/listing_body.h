@@ -24,8 +24,8 @@ class EntryLineSink {
 };
 
 struct ListingSectionArgs {
-  std::string_view dir_file_path;  // trailing blanks ignored
-  std::string_view header_path;    // forms the marker line
+  std::string_view dir_file_path;
+  std::string_view header_path;  // forms the marker line
   int dir_number = 0;
   ByteSink* body = nullptr;  // the open listing body; null when listings are not built
   // Also given the entry section (the web page), in the same pass over the DIR file, whether

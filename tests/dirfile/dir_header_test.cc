@@ -24,7 +24,7 @@ TEST(DirHeaderTest, IncludeFileNameFollowsConferenceAndDirectory) {
       {"D:\\HDR\\X", 7, 4, "D:\\HDR\\X3.7"},
       {"D:\\HDR\\X", 1000, 1, "D:\\HDR\\X0.UPL"},
       {"D:\\HDR\\X", 1001, 1, "D:\\HDR\\X0.PRI"},
-      {"D:\\HDR\\X  ", 12, 11, "D:\\HDR\\X10.12"},
+      {"D:\\HDR\\X", 12, 11, "D:\\HDR\\X10.12"},
       {"", 999, 1, "0.999"},
   };
   for (const Case& c : kCases) {

@@ -92,7 +92,7 @@ TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
   DirCounters counters;
   counters.DirFiles[kSlotTotal] = 11;  // conference totals are not touched
   counters.DirBytes[kSlotTotal] = 22;
-  CountDirStatus(fs_, console_, "C:\\BBS\\DIR1   ", counters, false);
+  CountDirStatus(fs_, console_, "C:\\BBS\\DIR1", counters, false);
 
   EXPECT_EQ(6, counters.DirFiles[kSlotOnline]);
   EXPECT_EQ(1000 + 2345678 + 50 + 60 + 90 + 7, counters.DirBytes[kSlotOnline]);
@@ -187,7 +187,7 @@ TEST_F(StatusCountTest, BackupReplacesTheOldOneAndKeepsTheDirFileTime) {
   memory_.PutFile("/c/bbs/DIR7.BAK", "an older backup\r\n");
   clock_.Advance(86400);
   std::string backup;
-  EXPECT_EQ(0, BackUpDirFile(fs_, console_, "C:\\BBS\\DIR7   ", &backup));
+  EXPECT_EQ(0, BackUpDirFile(fs_, console_, "C:\\BBS\\DIR7", &backup));
   EXPECT_EQ("C:\\BBS\\DIR7.BAK", backup);
   EXPECT_EQ("entries\r\n", memory_.GetFile("/c/bbs/DIR7.BAK").value_or("(missing)"));
   HostStat stat;

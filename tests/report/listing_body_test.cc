@@ -85,7 +85,7 @@ class ListingBodyTest : public testing::Test {
   Result List(int dir_number = 1, bool with_body = true) {
     StringSink body;
     ListingSectionArgs args;
-    args.dir_file_path = "C:\\BBS\\DIR1   ";
+    args.dir_file_path = kDirPath;
     args.header_path = kHeaderPath;
     args.dir_number = dir_number;
     args.body = with_body ? &body : nullptr;

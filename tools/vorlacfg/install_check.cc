@@ -7,6 +7,7 @@
 #include "base/conference_file.h"
 #include "base/settings.h"
 #include "common/host_files.h"
+#include "conference/conference_pass.h"
 #include "conference/directory_pass.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
@@ -14,19 +15,13 @@
 #include "dos/cp437.h"
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
+#include "dos/text_trim.h"
 #include "run/command_line.h"
 
 namespace {
 
-constexpr size_t kDirListRecordSize = 96;  // stored on disk; do not change
 constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
-
-std::string TrimBlanks(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return std::string(text.substr(0, n));
-}
 
 struct DirFileFacts {
   FilePresence presence = FilePresence::kMissing;
@@ -287,24 +282,20 @@ class Checker {
       CheckPresent("  listing trailer ", listing_folder + stem + ".END", "(listing trailer piece)");
     }
 
-    const uint64_t list_length = fs_->FileLength(dir_list);
-    const int dir_count = static_cast<int>(list_length / kDirListRecordSize);
     auto list = fs_->OpenRandom(dir_list, DosFs::Access::kRead);
+    const int dir_count = DirListCount(*list);
     for (int n = 1; n <= dir_count; ++n) {
-      char buf[kDirListRecordSize];
-      list->ReadAt((n - 1) * kDirListRecordSize, buf, sizeof buf);
-      const std::string dir_path = TrimBlanks(std::string_view(buf, 30));
-      const std::string description = TrimBlanks(std::string_view(buf + 60, 34));
-      CheckDirectory(conf_index, n, dir_path, description, HeaderLocationOf(dir_path).header_path);
+      const DirListEntry entry = ReadDirListEntry(*list, n);
+      CheckDirectory(conf_index, n, entry.dir_file_path,
+                     std::string(WithoutTrailingBlanks(entry.dir_description)),
+                     HeaderLocationOf(entry.dir_file_path).header_path);
     }
     list->Close();
     if (dir_count == 0) Say("  (no directory records)");
     for (int number : {1000, 1001}) {
       if (number == 1000 && !settings_.recent_uploads) continue;
       if (number == 1001 && !settings_.private_uploads) continue;
-      const std::string path = number == 1000
-                                   ? field(conf_field::kUploadDir, conf_field::kUploadDirWidth)
-                                   : field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
+      const std::string path = UploadDirFilePath(record, number);
       CheckDirectory(conf_index, number, path,
                      name + (number == 1000 ? " Recent Uploads" : " Private Uploads"),
                      path + ".VRL");
