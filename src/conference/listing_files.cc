@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr char kAllFilesListing[] = "ALLFILES.TXT";
 constexpr char kJoinTemporary[] = "VORLA$$$.TMP";
 constexpr int kStatusRow = 15, kStatusCol = 25;
 
@@ -21,11 +20,22 @@ std::string ListingStem(std::string_view conf_name) {
   return stem;
 }
 
+ListingNames AllFilesListingNames(const Settings& settings) {
+  const std::string& folder = settings.listing_folder;
+  return {folder + "ALLFILES.VRL", folder + "ALLFILES.END", "ALLFILES.TXT"};
+}
+
+ListingNames OwnListingNames(const Settings& settings, std::string_view conf_name) {
+  const std::string stem = ListingStem(conf_name);
+  const std::string& folder = settings.listing_folder;
+  return {folder + stem + ".VRL", folder + stem + ".END", stem + ".TXT"};
+}
+
 ListingFile& AllFilesListing(RunState& run) {
   if (!run.all_files_listing) {
-    run.all_files_listing = std::make_unique<ListingFile>(
-        run.fs, kAllFilesListing, run.settings.listing_folder + "ALLFILES.VRL",
-        run.PlannedAllFilesIndex);
+    const ListingNames names = AllFilesListingNames(run.settings);
+    run.all_files_listing = std::make_unique<ListingFile>(run.fs, names.result, names.header_piece,
+                                                          run.PlannedAllFilesIndex);
   }
   return *run.all_files_listing;
 }
@@ -41,13 +51,13 @@ void OpenListingFiles(RunState& run) {
       WriteConferenceSeparator(run.listing->index(), run.ConfName);
     }
   } else if (run.ConfSelector == 'Y') {
-    const std::string stem = ListingStem(run.ConfName);
+    const ListingNames names = OwnListingNames(run.settings, run.ConfName);
     std::string planned;
     if (auto it = run.PlannedOwnIndexes.find(run.ConfIndex); it != run.PlannedOwnIndexes.end()) {
       planned = it->second;
     }
-    run.own_listing = std::make_unique<ListingFile>(
-        run.fs, stem + ".TXT", run.settings.listing_folder + stem + ".VRL", std::move(planned));
+    run.own_listing =
+        std::make_unique<ListingFile>(run.fs, names.result, names.header_piece, std::move(planned));
     run.listing = run.own_listing.get();
     WriteOwnIndexHead(run.listing->index());
     run.ListingPage = 0;
@@ -61,15 +71,15 @@ void HandOverPages(RunState& run) {
 
 void JoinConferenceListing(RunState& run) {
   const std::string stem = ListingStem(run.ConfName);
-  const std::string& folder = run.settings.listing_folder;
-  std::string status = "Preparing " + stem + ".TXT";
+  const ListingNames names = OwnListingNames(run.settings, run.ConfName);
+  std::string status = "Preparing " + names.result;
   if (stem.size() < 23) status.append(23 - stem.size(), ' ');
   run.console.PrintAt(kStatusRow, kStatusCol, 14, 9, status);
   run.console.SetCursor(Console::Cursor::kHidden);
 
   if (run.own_listing) {
     std::unique_ptr<ListingFile> listing = std::move(run.own_listing);
-    listing->Finish(folder + stem + ".END");
+    listing->Finish(names.trailer_piece);
   }
   run.fs.DeleteFile(kJoinTemporary);
   run.fs.DeleteFile(stem);

@@ -13,6 +13,18 @@
 // ":") or that no file name may hold (a control character) replaced by "_".
 std::string ListingStem(std::string_view conf_name);
 
+// The files of one listing: the pieces the operator keeps in the listing folder and the
+// result in the current directory.
+struct ListingNames {
+  std::string header_piece;
+  std::string trailer_piece;
+  std::string result;
+};
+// <F>ALLFILES.VRL, <F>ALLFILES.END, ALLFILES.TXT.
+ListingNames AllFilesListingNames(const Settings& settings);
+// <F><N>.VRL, <F><N>.END, <N>.TXT with N the conference's ListingStem.
+ListingNames OwnListingNames(const Settings& settings, std::string_view conf_name);
+
 // When listings are built in this run: for "X" continues ALLFILES.TXT (opened with the first
 // "X" conference: its header piece and planned index, the bodies behind them), writes the
 // index head for the main board or the conference separator otherwise, and carries

@@ -83,10 +83,15 @@ class Planner {
                  StringSink* index, int64_t* page) {
     const std::string key = HeaderKey(header_path);
     if (conf_index > 1 && headers_.count(key) != 0) return;
-    if (!HasData(fs_, dir_file_path)) return;
+    // One open tells whether the DIR file holds data, and then its pages.
+    if (dir_file_path.find_first_not_of(' ') == std::string::npos) return;
+    uint64_t size = 0;
+    std::unique_ptr<LineReader> dir_file = fs_.OpenLinesIfPresent(dir_file_path, &size);
+    if (dir_file == nullptr || size == 0) return;
     headers_.insert(key);
     if (dir_number < kPrivateUploads) index->Line(IndexEntryLine(dir_description, *page + 1));
-    if (dir_number <= kRecentUploads) *page += CountSectionPages(fs_, dir_file_path);
+    if (dir_number <= kRecentUploads) *page += CountSectionPages(*dir_file);
+    dir_file->Close();
   }
 
   // The header file as the directory pass tells it from others: a header file not yet

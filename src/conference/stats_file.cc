@@ -28,9 +28,9 @@ int64_t StoredBytes(int64_t sum) {
 int64_t StoredFiles(int64_t count) { return (count > kMaxStoredFiles || count < 0) ? -1 : count; }
 
 // Day number and seconds since midnight of a file's time stamp; false when it cannot be read.
-bool StampOf(DosFs& fs, std::string_view name, int32_t* day, int32_t* seconds) {
-  const FileDate date = fs.GetFileDate(name);
-  const FileTimeOfDay time = fs.GetFileTime(name);
+bool StampOf(const DosFs::FileStamp& stamp, int32_t* day, int32_t* seconds) {
+  const FileDate& date = stamp.date;
+  const FileTimeOfDay& time = stamp.time;
   if (date.month < 1 || date.month > 12 || time.hour < 0) return false;
   *day = DayNumber(date.month, date.day, date.year);
   *seconds = time.hour * 3600 + time.minute * 60 + time.second;
@@ -95,12 +95,15 @@ void OpenStatsFile(RunState& run) {
 
 void CheckCountSource(DosFs& fs, std::string_view dir_file_path, std::string_view header_path,
                       int* count_source) {
-  if (fs.FilePresent(dir_file_path) != FilePresence::kData) return;
+  // One look at each file tells its presence, date and time.
+  const DosFs::FileStamp dir = fs.Stamp(dir_file_path);
+  if (dir.presence != FilePresence::kData) return;
   *count_source = 0;
-  if (fs.FilePresent(header_path) != FilePresence::kData) return;
+  const DosFs::FileStamp header = fs.Stamp(header_path);
+  if (header.presence != FilePresence::kData) return;
   int32_t header_day = 0, header_seconds = 0, dir_day = 0, dir_seconds = 0;
-  if (!StampOf(fs, header_path, &header_day, &header_seconds)) return;
-  if (!StampOf(fs, dir_file_path, &dir_day, &dir_seconds)) return;
+  if (!StampOf(header, &header_day, &header_seconds)) return;
+  if (!StampOf(dir, &dir_day, &dir_seconds)) return;
   if (header_day > dir_day || (header_day == dir_day && header_seconds > dir_seconds)) {
     *count_source = 1;
   }

@@ -52,10 +52,14 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
   reader->Close();
 }
 
+std::string BackupPathOf(std::string_view dir_file_path) {
+  return std::string(dir_file_path) + ".BAK";
+}
+
 int BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
                   std::string* backup_path) {
+  *backup_path = BackupPathOf(dir_file_path);
   const std::string_view path = dir_file_path;
-  *backup_path = std::string(path) + ".BAK";
   fs.DeleteFile(*backup_path);
   const int result = fs.CopyFile(path, *backup_path);
   if (result != 0) console.Message("File Not found");

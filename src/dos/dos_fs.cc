@@ -167,26 +167,23 @@ bool DosFs::DirExists(std::string_view path) {
   return r && host_.Stat(r->host, &st) == 0 && st.is_dir;
 }
 
-FileDate DosFs::GetFileDate(std::string_view name) {
-  FileDate date;
-  const std::optional<HostStat> st = Probe(name);
-  if (!st) return date;
-  const LocalTime t = clock_.ToLocal(st->mtime);
-  date.month = t.month;
-  date.day = t.day;
-  date.year = t.year;
-  return date;
-}
+FileDate DosFs::GetFileDate(std::string_view name) { return Stamp(name).date; }
 
-FileTimeOfDay DosFs::GetFileTime(std::string_view name) {
-  FileTimeOfDay time;
+FileTimeOfDay DosFs::GetFileTime(std::string_view name) { return Stamp(name).time; }
+
+DosFs::FileStamp DosFs::Stamp(std::string_view name) {
+  FileStamp stamp;
   const std::optional<HostStat> st = Probe(name);
-  if (!st) return time;
+  if (!st) return stamp;
+  stamp.presence = st->size > 0 ? FilePresence::kData : FilePresence::kEmpty;
   const LocalTime t = clock_.ToLocal(st->mtime);
-  time.hour = t.hour;
-  time.minute = t.minute;
-  time.second = t.second & ~1;  // DOS keeps seconds in steps of two
-  return time;
+  stamp.date.month = t.month;
+  stamp.date.day = t.day;
+  stamp.date.year = t.year;
+  stamp.time.hour = t.hour;
+  stamp.time.minute = t.minute;
+  stamp.time.second = t.second & ~1;  // DOS keeps seconds in steps of two
+  return stamp;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -199,6 +196,17 @@ std::unique_ptr<LineReader> DosFs::OpenLines(std::string_view name) {
     ThrowHostError(err, "opening " + host);
   }
   return std::make_unique<LineReader>(std::move(file), host);
+}
+
+std::unique_ptr<LineReader> DosFs::OpenLinesIfPresent(std::string_view name, uint64_t* size) {
+  std::optional<Resolved> r = Resolve(name);
+  std::unique_ptr<HostFile> file;
+  HostStat st;
+  if (!r || OpenHost(r->host, OpenMode::kRead, &file) != 0 || file->OpenedAs(&st) != 0) {
+    return nullptr;
+  }
+  *size = st.size;
+  return std::make_unique<LineReader>(std::move(file), r->host);
 }
 
 std::unique_ptr<FileWriter> DosFs::Create(std::string_view name) {

@@ -38,6 +38,22 @@ struct FileTimeOfDay {
   int second = 0;  // always even
 };
 
+// How the run writes a file, for ForeseeWrite.
+enum class WriteWay {
+  kInPlace,    // opened for writing where it stands, created when missing (Create, Append)
+  kReadWrite,  // opened for reading and writing, created when missing (OpenRandom)
+  kBeside,     // written beside it and renamed into place (Publish, CopyFile, DirRewrite)
+  kFolder,     // a folder that must exist or be made (MakeDir)
+};
+
+// What writing a file would meet, found without writing anything.
+struct WriteForesight {
+  int error = 0;       // 0 when the write would go; else the error number the run would stop with
+  std::string host;    // the host path, when the DOS path names one
+  std::string reason;  // why it would not go, in words
+  bool exists = false;
+};
+
 class DosFs {
  public:
   // `current_dir` is the host folder that relative DOS paths (and drive roots given as
@@ -76,10 +92,24 @@ class DosFs {
   std::vector<std::string> FolderNames(std::string_view path);
   FileDate GetFileDate(std::string_view name);
   FileTimeOfDay GetFileTime(std::string_view name);
+  // FilePresent, GetFileDate and GetFileTime of one file from one look at it.
+  struct FileStamp {
+    FilePresence presence = FilePresence::kMissing;
+    FileDate date;
+    FileTimeOfDay time;
+  };
+  FileStamp Stamp(std::string_view name);
   bool TestShare() { return false; }  // no SHARE on this host
+
+  // What writing `name` the given way would meet (a blank name, an unmapped drive, a
+  // missing folder, a folder or a device where the file goes, no permission), found by
+  // looking only.
+  WriteForesight ForeseeWrite(std::string_view name, WriteWay way);
 
   // Opens; a failure throws UnforeseenError with the run's error number.
   std::unique_ptr<LineReader> OpenLines(std::string_view name);
+  // The same when the file can be opened, with its length then in *size; else nothing.
+  std::unique_ptr<LineReader> OpenLinesIfPresent(std::string_view name, uint64_t* size);
   std::unique_ptr<FileWriter> Create(std::string_view name);  // created or truncated
   std::unique_ptr<FileWriter> Append(std::string_view name);  // created when missing
   // Written beside `name` (name + kTempSuffix) and swapped into its place when closed; a

@@ -4,6 +4,7 @@
 
 #include "dos/dos_fs.h"
 #include "dos/text_trim.h"
+#include "dos/unforeseen_error.h"
 
 namespace {
 
@@ -148,4 +149,65 @@ void DosFs::NoteRemoved(const std::string& host_path) {
       break;
     }
   }
+}
+
+WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
+  WriteForesight out;
+  const std::string_view path = DosText(name);
+  if (path.empty()) {
+    out.error = kErrPathNotFound;
+    out.reason = "the name is blank";
+    return out;
+  }
+  const bool has_drive = path.size() >= 2 && path[1] == ':' && IsLetter(path[0]);
+  if (has_drive || IsSeparator(path[0])) {
+    const char letter = has_drive ? path[0] : 'C';
+    if (!drives_.Root(letter)) {
+      out.error = kErrPathNotFound;
+      out.reason = std::string("drive ") + static_cast<char>(letter & ~0x20) + ": is not mapped";
+      return out;
+    }
+  }
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) {
+    out.error = kErrPathNotFound;
+    const size_t slash = path.find_last_of("\\/");
+    out.reason = slash == std::string_view::npos || slash == 0
+                     ? std::string("a folder on the way does not exist")
+                     : "the folder " + std::string(path.substr(0, slash)) + " does not exist";
+    return out;
+  }
+  out.host = r->host;
+  out.exists = r->found;
+  const auto refused = [&out](int err, std::string reason) {
+    out.error = ErrorNumberFromErrno(err);
+    out.reason = std::move(reason);
+    return out;
+  };
+  HostStat st;
+  const bool there = r->found && host_.Stat(r->host, &st) == 0;
+  if (way == WriteWay::kFolder) {
+    if (there && st.is_dir) return out;
+    if (there) return refused(ENOTDIR, "a file stands where the folder goes");
+    if (int err = host_.CheckAccess(SplitHostPath(r->host).first, Permission::kWrite); err != 0) {
+      return refused(err, "the folder cannot be made: no permission in its parent folder");
+    }
+    return out;
+  }
+  if (there && st.is_dir) return refused(EISDIR, "a folder stands where the file goes");
+  if (there && st.is_other) return refused(ENXIO, "a device or pipe stands where the file goes");
+  if (way == WriteWay::kBeside || !there) {
+    std::string target = r->host;
+    if (there && host_.FollowLink(r->host, &target) != 0) target = r->host;
+    if (int err = host_.CheckAccess(SplitHostPath(target).first, Permission::kWrite); err != 0) {
+      return refused(err, "no permission to make files in its folder");
+    }
+    return out;
+  }
+  const Permission need = way == WriteWay::kReadWrite ? Permission::kReadWrite : Permission::kWrite;
+  if (int err = host_.CheckAccess(r->host, need); err != 0) {
+    return refused(err, need == Permission::kWrite ? "no permission to write it"
+                                                   : "no permission to read and write it");
+  }
+  return out;
 }

@@ -13,12 +13,17 @@
 
 struct HostStat {
   bool is_dir = false;
+  bool is_other = false;  // neither a folder nor a regular file (a device, a pipe, a socket)
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
   uint32_t mode = 0;  // permission bits (07777)
   uint64_t device = 0;
   uint64_t inode = 0;
 };
+
+// What a process may do with a file or folder; a folder is written when names are made or
+// removed in it.
+enum class Permission { kRead, kWrite, kReadWrite };
 
 enum class OpenMode {
   kRead,       // existing file, read only
@@ -109,6 +114,11 @@ class HostFs {
   // The path once its last name's symbolic links are followed, folders on the way left as
   // written: the path itself when it names no link (or nothing).
   virtual int FollowLink(const std::string& path, std::string* out) = 0;
+  // 0 when this process may use the existing file or folder at `path` (links followed) as
+  // asked; EACCES or EROFS when it may not; ENOENT when nothing is there.
+  virtual int CheckAccess(const std::string& path, Permission what) = 0;
+  // The bytes this process may still write on the file system that holds `path`.
+  virtual int FreeSpace(const std::string& path, uint64_t* bytes) = 0;
 };
 
 // The host folder of a host path and the name in it ("." for a path without a folder).

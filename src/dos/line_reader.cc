@@ -36,8 +36,13 @@ const char* FindLineEnd(const char* p, const char* stop) {
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<HostFile> file, std::string where)
-    : file_(std::move(file)), where_(std::move(where)) {
-  buf_.resize(kBlockSize);
+    : file_(std::move(file)), where_(std::move(where)) {}
+
+void LineReader::Buffer::Grow(size_t n, size_t keep) {
+  std::unique_ptr<char[]> grown(new char[n]);
+  std::memcpy(grown.get(), bytes_.get(), keep);
+  bytes_ = std::move(grown);
+  size_ = n;
 }
 
 bool LineReader::Fill() {
@@ -53,7 +58,7 @@ bool LineReader::Fill() {
     moved_ += from;
   }
   // A line longer than the block: the block grows to hold it.
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  if (end_ == buf_.size()) buf_.Grow(buf_.size() * 2, end_);
   size_t got = 0;
   if (int err = file_->Read(buf_.data() + end_, buf_.size() - end_, &got); err != 0) {
     ThrowHostError(err, "reading " + where_);

@@ -34,7 +34,23 @@ class LineReader {
 
   std::unique_ptr<HostFile> file_;
   std::string where_;
-  std::string buf_;
+  // The block buffer. Only bytes read into it are ever looked at, so it is not cleared.
+  class Buffer {
+   public:
+    explicit Buffer(size_t n) : bytes_(new char[n]), size_(n) {}
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+    char operator[](size_t i) const { return bytes_[i]; }
+    // Grows to n bytes, keeping the first `keep`.
+    void Grow(size_t n, size_t keep);
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+    size_t size_;
+  };
+
+  Buffer buf_{kBlockSize};
   size_t keep_ = kNone;           // bytes from here on stay in the buffer (a block of lines is out)
   uint64_t moved_ = 0;            // bytes the buffer's content has been moved towards its start
   std::vector<uint64_t> starts_;  // stream offsets of the lines of a block being read

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@ namespace {
 
 void FillStat(const struct stat& st, HostStat* out) {
   out->is_dir = S_ISDIR(st.st_mode);
+  out->is_other = !out->is_dir && !S_ISREG(st.st_mode);
   out->size = static_cast<uint64_t>(st.st_size);
   out->mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
   out->mode = static_cast<uint32_t>(st.st_mode & 07777);
@@ -291,4 +293,19 @@ int PosixHostFs::FollowLink(const std::string& path, std::string* out) {
     }
   }
   return ELOOP;
+}
+
+int PosixHostFs::CheckAccess(const std::string& path, Permission what) {
+  const int how = what == Permission::kRead    ? R_OK
+                  : what == Permission::kWrite ? W_OK
+                                               : R_OK | W_OK;
+  // The effective user and group decide, as they do for an open.
+  return ::faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+int PosixHostFs::FreeSpace(const std::string& path, uint64_t* bytes) {
+  struct statvfs vfs;
+  if (::statvfs(path.c_str(), &vfs) != 0) return errno;
+  *bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+  return 0;
 }

@@ -17,4 +17,6 @@ class PosixHostFs : public HostFs {
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
+  int CheckAccess(const std::string& path, Permission what) override;
+  int FreeSpace(const std::string& path, uint64_t* bytes) override;
 };

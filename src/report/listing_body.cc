@@ -105,19 +105,17 @@ int64_t SectionPages(int64_t lines_after_first_entry) {
   return 1 + (lines_after_first_entry - kFirstPageRoom + kPageLineLimit - 1) / kPageLineLimit;
 }
 
-int64_t CountSectionPages(DosFs& fs, std::string_view dir_file_path) {
-  std::unique_ptr<LineReader> input = fs.OpenLines(dir_file_path);
+int64_t CountSectionPages(LineReader& dir_file) {
   std::string_view line;
   bool found = false;
-  while (input->Next(&line)) {
+  while (dir_file.Next(&line)) {
     if (StartsEntrySection(line)) {
       found = true;
       break;
     }
   }
   int64_t lines = 0;
-  while (found && input->Next(&line)) ++lines;
-  input->Close();
+  while (found && dir_file.Next(&line)) ++lines;
   return SectionPages(lines);
 }
 

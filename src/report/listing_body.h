@@ -49,10 +49,10 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
 // the first page (closed even when the DIR file holds no line that can start the entry
 // section), and one more for every page break the lines after the first entry line cause.
 int64_t SectionPages(int64_t lines_after_first_entry);
-// The same for a DIR file as WriteListingSection would list it, read from the file (its
-// first line, a marker line or not, cannot start the entry section). A failure to open or
-// read the file throws UnforeseenError.
-int64_t CountSectionPages(DosFs& fs, std::string_view dir_file_path);
+// The same for a DIR file as WriteListingSection would list it, read from the start (its
+// first line, a marker line or not, cannot start the entry section). A failure to read
+// throws UnforeseenError.
+int64_t CountSectionPages(LineReader& dir_file);
 
 // The continuation fix: a line beginning with a blank is listed as 33 blanks and its
 // columns 34-78. `scratch` holds the result when the line changes.

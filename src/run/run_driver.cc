@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr char kConferenceFileName[] = "CNAMES.@@@";
 // A drive map is a few lines; anything this large is not one.
 constexpr uint64_t kMaxDriveMapSize = 64 * 1024;
 
-// Reads VORLA.DRV from the current directory, when there is one, into *drives. Returns
-// what is wrong with it ("VORLA.DRV line n: ..."), or nothing when it is fine or absent.
-std::string LoadDriveMap(Platform& platform, DriveMap* drives) {
+}  // namespace
+
+std::string LoadDriveMap(HostFs& host, Clock& clock, const std::string& current_dir,
+                         DriveMap* drives) {
   // The drive map file itself is found in the current directory, which needs no drive.
-  DosFs plain(platform.host, platform.clock, DriveMap{}, platform.current_dir);
+  DosFs plain(host, clock, DriveMap{}, current_dir);
   // Absent: no drives. Present but unreadable: a failure, not a run without drives.
   const std::optional<HostStat> found = plain.Snapshot(kDriveMapFileName);
   if (!found || found->is_dir) return {};
@@ -49,6 +49,8 @@ std::string LoadDriveMap(Platform& platform, DriveMap* drives) {
   *drives = std::move(*parsed);
   return {};
 }
+
+namespace {
 
 template <typename File>
 void CloseOne(std::unique_ptr<File>& slot, std::optional<UnforeseenError>* first) {
@@ -151,7 +153,7 @@ int Run(RunState& run, std::string_view tail) {
   }
 
   // The conference file and the selection file, open for the whole loop.
-  const std::string conference_path = settings.host_folder + kConferenceFileName;
+  const std::string conference_path = ConferenceFilePath(settings);
   if (fs.FilePresent(conference_path) != FilePresence::kData) {
     run.StopCode = kStopConferenceFile;
     return ErrorStop(run, conference_path);
@@ -207,7 +209,7 @@ int RunDriver(std::string_view tail, Platform& platform) {
   std::string drive_problem;
   std::optional<UnforeseenError> drive_failure;
   try {
-    drive_problem = LoadDriveMap(platform, &drives);
+    drive_problem = LoadDriveMap(platform.host, platform.clock, platform.current_dir, &drives);
   } catch (const UnforeseenError& e) {
     drive_failure = e;
   }
@@ -232,31 +234,38 @@ int RunDriver(std::string_view tail, Platform& platform) {
   }
 }
 
+std::string ConferenceFilePath(const Settings& settings) {
+  return settings.host_folder + "CNAMES.@@@";
+}
+
+std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail) {
+  switch (stop_code) {
+    case kStopConferenceFile:
+    case kStopConfigMissing:
+      return {"Unable to Find " + std::string(detail)};
+    case kStopConfigShort:
+      return {"You are using an inadequate Configuration file.  Have you converted",
+              "your old configuration file to the new format?  If not, please read",
+              "the documentation, or run TRANZO for an explication of how to do this.", ""};
+    case kStopDriveMap:
+      return {std::string(detail)};
+    case kStopWebFolder:
+      return {"Unable to create the web folder " + std::string(detail)};
+    default:
+      return {};
+  }
+}
+
+std::string UnforeseenErrorLine(int number) {
+  return "Error  " + std::to_string(number) + "  occured";
+}
+
 int ErrorStop(RunState& run, std::string_view detail) {
   Console& console = run.console;
   console.Clear();  // in the colours of the moment
-  switch (run.StopCode) {
-    case kStopConferenceFile:
-      ShowMessage(console, "Unable to Find " + std::string(detail));
-      break;
-    case kStopConfigMissing:
-      ShowMessage(console, "Unable to Find " + run.ConfigFileName);
-      break;
-    case kStopConfigShort:
-      ShowMessage(console, "You are using an inadequate Configuration file.  Have you converted");
-      ShowMessage(console, "your old configuration file to the new format?  If not, please read");
-      ShowMessage(console,
-                  "the documentation, or run TRANZO for an explication of how to do this.");
-      ShowMessage(console, "");
-      break;
-    case kStopDriveMap:
-      ShowMessage(console, detail);
-      break;
-    case kStopWebFolder:
-      ShowMessage(console, "Unable to create the web folder " + std::string(detail));
-      break;
-    default:
-      break;
+  for (const std::string& line : ErrorStopLines(
+           run.StopCode, run.StopCode == kStopConfigMissing ? run.ConfigFileName : detail)) {
+    ShowMessage(console, line);
   }
   ShowMessage(console, "Program terminated abnormally!!");
   EndRun(run);
@@ -269,7 +278,7 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error) {
   // one by one, and their own failures are dropped.
   const std::vector<std::string> lines = {
       "Program has aborted abnormally, with an Unforseen error!", "",
-      "Error  " + std::to_string(error.number) + "  occured"};
+      UnforeseenErrorLine(error.number)};
   try {
     console.SetColours(7, 0);
     console.Clear();
@@ -304,5 +313,5 @@ void AssembleAllFiles(RunState& run) {
   // Published when complete: until then the previous listing stays for the callers.
   AllFilesListing(run);
   std::unique_ptr<ListingFile> listing = std::move(run.all_files_listing);
-  listing->Finish(run.settings.listing_folder + "ALLFILES.END");
+  listing->Finish(AllFilesListingNames(run.settings).trailer_piece);
 }

@@ -6,10 +6,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conference/run_state.h"
 #include "dos/clock.h"
 #include "dos/console.h"
+#include "dos/drive_map.h"
 #include "dos/host_fs.h"
 #include "dos/unforeseen_error.h"
 
@@ -32,6 +34,23 @@ inline constexpr int kStopConfigMissing = 2;   // configuration file missing or 
 inline constexpr int kStopConfigShort = 3;     // configuration file shorter than its record
 inline constexpr int kStopDriveMap = 4;        // a malformed line in VORLA.DRV
 inline constexpr int kStopWebFolder = 5;       // the /HTML folder missing and not creatable
+
+// Reads VORLA.DRV from the current directory, when there is one, into *drives. Returns
+// what is wrong with it ("VORLA.DRV line n: ..."), the run's stop message, or nothing when
+// it is fine or absent. A file that cannot be read throws UnforeseenError.
+std::string LoadDriveMap(HostFs& host, Clock& clock, const std::string& current_dir,
+                         DriveMap* drives);
+
+// The conference file: CNAMES.@@@ in the host folder.
+std::string ConferenceFilePath(const Settings& settings);
+
+// The lines ErrorStop shows for a stop code before "Program terminated abnormally!!";
+// `detail` is the file that is missing (codes 1 and 2), what is wrong with the drive map
+// (code 4) or the web folder (code 5).
+std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail);
+
+// "Error  61  occured": the line the unforeseen stop shows for an error number.
+std::string UnforeseenErrorLine(int number);
 
 // One run over the command tail (what follows the program name). Returns the exit status.
 int RunDriver(std::string_view tail, Platform& platform);

@@ -343,3 +343,58 @@ TEST_F(DosFsTest, AFailedJoinLeavesThePreviousResult) {
 }
 
 }  // namespace
+
+// What ForeseeWrite says of a file is what the run's own open, publish or folder creation
+// then meets.
+TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
+  memory_.set_permissions_enforced(true);
+  memory_.PutFile("/srv/c/BBS/LOCKED", "x", std::nullopt, 0444);
+  memory_.PutDir("/srv/c/RO");
+  ASSERT_EQ(0, memory_.SetMode("/srv/c/RO", 0555));
+  struct Case {
+    const char* name;
+    WriteWay way;
+    int error;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"C:\\BBS\\NEW.TXT", WriteWay::kInPlace, 0, ""},
+      {"  ", WriteWay::kInPlace, 76, "the name is blank"},
+      {"D:\\X.TXT", WriteWay::kBeside, 76, "drive D: is not mapped"},
+      {"\\NOPE\\X.TXT", WriteWay::kReadWrite, 76, "the folder \\NOPE does not exist"},
+      {"C:\\BBS\\DIR1\\X", WriteWay::kInPlace, 76, "the folder C:\\BBS\\DIR1 does not exist"},
+      {"C:\\BBS", WriteWay::kInPlace, 75, "a folder stands where the file goes"},
+      {"c:\\files", WriteWay::kBeside, 75, "a folder stands where the file goes"},
+      {"C:\\BBS\\LOCKED", WriteWay::kInPlace, 70, "no permission to write it"},
+      {"C:\\BBS\\LOCKED", WriteWay::kReadWrite, 70, "no permission to read and write it"},
+      {"C:\\RO\\NEW.TXT", WriteWay::kReadWrite, 70, "no permission to make files in its folder"},
+      {"C:\\RO\\NEW.TXT", WriteWay::kBeside, 70, "no permission to make files in its folder"},
+      {"C:\\BBS\\LOCKED", WriteWay::kBeside, 0, ""},  // its folder takes the new version
+      {"C:\\BBS\\VORLA", WriteWay::kFolder, 0, ""},
+      {"C:\\BBS\\DIR1", WriteWay::kFolder, 76, "a file stands where the folder goes"},
+      {"C:\\RO\\VORLA", WriteWay::kFolder, 70, "the folder cannot be made: no permission"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const WriteForesight f = fs_.ForeseeWrite(c.name, c.way);
+    EXPECT_EQ(c.error, f.error);
+    EXPECT_NE(f.reason.find(c.reason), std::string::npos) << f.reason;
+    int met = 0;
+    switch (c.way) {
+      case WriteWay::kInPlace:
+        met = ErrorOf([&] { fs_.Create(c.name)->Close(); });
+        break;
+      case WriteWay::kReadWrite:
+        met = ErrorOf([&] { fs_.OpenRandom(c.name, DosFs::Access::kReadWrite)->Close(); });
+        break;
+      case WriteWay::kBeside:
+        met = ErrorOf([&] { fs_.Publish(c.name)->Close(); });
+        break;
+      case WriteWay::kFolder:
+        met = fs_.DirExists(c.name) || fs_.MakeDir(c.name) == 0 ? 0 : f.error;
+        EXPECT_EQ(c.error == 0, fs_.DirExists(c.name));
+        break;
+    }
+    EXPECT_EQ(c.error, met);
+  }
+}

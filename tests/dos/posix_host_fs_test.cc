@@ -254,6 +254,18 @@ TEST_P(HostFsContractTest, OverwriteSwapAndSharing) {
   EXPECT_EQ(before.inode, after.inode);
 }
 
+TEST_P(HostFsContractTest, AccessAndFreeSpace) {
+  EXPECT_EQ(0, fs_->CheckAccess(P("d/f"), Permission::kRead));
+  EXPECT_EQ(0, fs_->CheckAccess(P("link"), Permission::kReadWrite));
+  EXPECT_EQ(0, fs_->CheckAccess(P("d"), Permission::kWrite));
+  EXPECT_EQ(ENOENT, fs_->CheckAccess(P("missing"), Permission::kRead));
+  EXPECT_EQ(ENOENT, fs_->CheckAccess(P("dangling"), Permission::kRead));
+  uint64_t free_bytes = 0;
+  EXPECT_EQ(0, fs_->FreeSpace(P("d"), &free_bytes));
+  EXPECT_GT(free_bytes, 0u);
+  EXPECT_NE(0, fs_->FreeSpace(P("missing/x"), &free_bytes));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothHosts, HostFsContractTest,
                          testing::Values(Impl::kPosix, Impl::kMemory),
                          [](const testing::TestParamInfo<Impl>& info) {

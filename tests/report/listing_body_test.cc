@@ -205,7 +205,7 @@ TEST_F(ListingBodyTest, PagesCountedAheadAreThePagesWritten) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
     memory_.PutFile(kDirHost, c.dir);
-    const int64_t counted = CountSectionPages(fs_, "C:\\BBS\\DIR1   ");
+    const int64_t counted = CountSectionPages(*fs_.OpenLines("C:\\BBS\\DIR1"));
     page_lines_ = kSectionHeaderLines;
     listing_page_ = 3;
     List();

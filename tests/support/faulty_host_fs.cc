@@ -171,3 +171,13 @@ int FaultyHostFs::FollowLink(const std::string& path, std::string* out) {
   if (int err = Check(HostOp::kFollowLink, path); err != 0) return err;
   return base_.FollowLink(path, out);
 }
+
+int FaultyHostFs::CheckAccess(const std::string& path, Permission what) {
+  if (int err = Check(HostOp::kCheckAccess, path); err != 0) return err;
+  return base_.CheckAccess(path, what);
+}
+
+int FaultyHostFs::FreeSpace(const std::string& path, uint64_t* bytes) {
+  if (int err = Check(HostOp::kFreeSpace, path); err != 0) return err;
+  return base_.FreeSpace(path, bytes);
+}

@@ -27,6 +27,8 @@ enum class HostOp {
   kSetMode,
   kSyncDir,
   kFollowLink,
+  kCheckAccess,
+  kFreeSpace,
   // HostFile calls
   kRead,
   kWrite,
@@ -103,6 +105,8 @@ class FaultyHostFs : public HostFs {
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
+  int CheckAccess(const std::string& path, Permission what) override;
+  int FreeSpace(const std::string& path, uint64_t* bytes) override;
 
   // For the wrapped files: the error to give this call, or 0. For a write, *allowed
   // receives how many of the n bytes may still be stored.

@@ -29,8 +29,9 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 class MemoryFile : public HostFile {
  public:
-  MemoryFile(std::shared_ptr<MemoryHostFs::Data> data, OpenMode mode, Clock& clock)
-      : data_(std::move(data)), mode_(mode), clock_(clock) {}
+  MemoryFile(std::shared_ptr<MemoryHostFs::Data> data, OpenMode mode, Clock& clock,
+             const MemoryHostFs& fs)
+      : data_(std::move(data)), mode_(mode), clock_(clock), fs_(fs) {}
 
   int Read(char* buf, size_t n, size_t* got) override {
     *got = 0;
@@ -58,7 +59,10 @@ class MemoryFile : public HostFile {
   int WriteAt(uint64_t offset, const char* buf, size_t n) override {
     if (!data_ || !Writable()) return EBADF;
     std::string& b = data_->bytes;
-    if (b.size() < offset + n) b.resize(offset + n, '\0');
+    if (b.size() < offset + n) {
+      if (int err = fs_.Reserve(offset + n - b.size()); err != 0) return err;
+      b.resize(offset + n, '\0');
+    }
     std::memcpy(b.data() + offset, buf, n);
     data_->mtime = clock_.NowEpoch();
     return 0;
@@ -71,6 +75,9 @@ class MemoryFile : public HostFile {
   int Sync() override { return data_ ? 0 : EBADF; }
   int Truncate(uint64_t size) override {
     if (!data_ || !Writable()) return EBADF;
+    if (size > data_->bytes.size()) {
+      if (int err = fs_.Reserve(size - data_->bytes.size()); err != 0) return err;
+    }
     data_->bytes.resize(size, '\0');
     data_->mtime = clock_.NowEpoch();
     return 0;
@@ -108,6 +115,7 @@ class MemoryFile : public HostFile {
   std::shared_ptr<MemoryHostFs::Data> data_;
   OpenMode mode_;
   Clock& clock_;
+  const MemoryHostFs& fs_;
   uint64_t pos_ = 0;
 };
 
@@ -247,12 +255,19 @@ int MemoryHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
   if (n != nullptr && n->kind == Kind::kDir) return EISDIR;
   if (n == nullptr) {
     if (mode == OpenMode::kRead || mode == OpenMode::kOverwrite) return ENOENT;
+    if (int err = FolderWritable(c); err != 0) return err;
     n = &(nodes_[c] = Node{Kind::kFile, NewData(perm & ~umask_), {}});
-  } else if (mode == OpenMode::kCreate) {
-    n->data->bytes.clear();
-    n->data->mtime = clock_.NowEpoch();
+  } else {
+    const Permission need = mode == OpenMode::kRead        ? Permission::kRead
+                            : mode == OpenMode::kReadWrite ? Permission::kReadWrite
+                                                           : Permission::kWrite;
+    if (int err = Allowed(*n->data, need); err != 0) return err;
+    if (mode == OpenMode::kCreate) {
+      n->data->bytes.clear();
+      n->data->mtime = clock_.NowEpoch();
+    }
   }
-  *out = std::make_unique<MemoryFile>(n->data, mode, clock_);
+  *out = std::make_unique<MemoryFile>(n->data, mode, clock_, *this);
   return 0;
 }
 
@@ -295,6 +310,8 @@ int MemoryHostFs::Rename(const std::string& from, const std::string& to) {
   Node* f = Find(cf);
   if (f == nullptr) return ENOENT;
   if (cf == ct) return 0;
+  if (int err = FolderWritable(cf); err != 0) return err;
+  if (int err = FolderWritable(ct); err != 0) return err;
   const bool from_dir = f->kind == Kind::kDir;
   if (from_dir && ct.starts_with(cf + "/")) return EINVAL;
   if (Node* t = Find(ct)) {
@@ -328,6 +345,8 @@ int MemoryHostFs::Exchange(const std::string& a, const std::string& b) {
   Node* nb = Find(cb);
   if (na == nullptr || nb == nullptr) return ENOENT;
   if (na->kind == Kind::kDir || nb->kind == Kind::kDir) return EISDIR;  // not needed here
+  if (int err = FolderWritable(ca); err != 0) return err;
+  if (int err = FolderWritable(cb); err != 0) return err;
   std::swap(*na, *nb);
   return 0;
 }
@@ -338,6 +357,7 @@ int MemoryHostFs::Remove(const std::string& path) {
   Node* n = Find(c);
   if (n == nullptr) return ENOENT;
   if (n->kind == Kind::kDir) return EISDIR;
+  if (int err = FolderWritable(c); err != 0) return err;
   nodes_.erase(c);
   return 0;
 }
@@ -346,6 +366,7 @@ int MemoryHostFs::MakeDir(const std::string& path) {
   std::string c;
   if (int err = Canonical(path, Follow::kNo, &c); err != 0) return err;
   if (Find(c) != nullptr) return EEXIST;
+  if (int err = FolderWritable(c); err != 0) return err;
   nodes_[c] = Node{Kind::kDir, NewData(0777 & ~umask_), {}};
   return 0;
 }
@@ -394,4 +415,51 @@ int MemoryHostFs::FollowLink(const std::string& path, std::string* out) {
     }
   }
   return ELOOP;
+}
+
+int MemoryHostFs::Allowed(const Data& data, Permission what) const {
+  if (!permissions_enforced_) return 0;
+  const bool read = what != Permission::kWrite;
+  const bool write = what != Permission::kRead;
+  if ((read && (data.mode & 0400) == 0) || (write && (data.mode & 0200) == 0)) return EACCES;
+  return 0;
+}
+
+int MemoryHostFs::FolderWritable(const std::string& c) {
+  Node* folder = Find(Parent(c));
+  return folder == nullptr ? ENOENT : Allowed(*folder->data, Permission::kWrite);
+}
+
+int MemoryHostFs::CheckAccess(const std::string& path, Permission what) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  return Allowed(*n->data, what);
+}
+
+uint64_t MemoryHostFs::UsedBytes() const {
+  uint64_t used = 0;
+  for (const auto& [path, node] : nodes_) {
+    if (node.kind == Kind::kFile) used += node.data->bytes.size();
+  }
+  return used;
+}
+
+int MemoryHostFs::Reserve(uint64_t growth) const {
+  if (!capacity_) return 0;
+  const uint64_t used = UsedBytes();
+  return used > *capacity_ || growth > *capacity_ - used ? ENOSPC : 0;
+}
+
+int MemoryHostFs::FreeSpace(const std::string& path, uint64_t* bytes) {
+  HostStat st;
+  if (int err = Stat(path, &st); err != 0) return err;
+  if (!capacity_) {
+    *bytes = uint64_t{1} << 40;
+    return 0;
+  }
+  const uint64_t used = UsedBytes();
+  *bytes = used < *capacity_ ? *capacity_ - used : 0;
+  return 0;
 }

@@ -34,6 +34,16 @@ class MemoryHostFs : public HostFs {
   void set_umask(uint32_t mask) { umask_ = mask; }
   // A file system that cannot swap names answers Exchange with EINVAL.
   void set_exchange(bool supported) { exchange_ = supported; }
+  // The process as an ordinary user who owns every file: the owner's permission bits then
+  // decide opens, and the folder's bits the names made and removed in it (EACCES).
+  void set_permissions_enforced(bool on) { permissions_enforced_ = on; }
+  // A disk of this many bytes: the files' bytes count against it, FreeSpace reports what
+  // is left and a write that would pass it fails (ENOSPC). Unset, the disk is vast.
+  void set_capacity(std::optional<uint64_t> bytes) { capacity_ = bytes; }
+  // The bytes of every file.
+  uint64_t UsedBytes() const;
+  // ENOSPC when `growth` more bytes do not fit on the disk.
+  int Reserve(uint64_t growth) const;
 
   int Open(const std::string& path, OpenMode mode, uint32_t perm,
            std::unique_ptr<HostFile>* out) override;
@@ -47,6 +57,8 @@ class MemoryHostFs : public HostFs {
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
+  int CheckAccess(const std::string& path, Permission what) override;
+  int FreeSpace(const std::string& path, uint64_t* bytes) override;
 
   struct Data {
     std::string bytes;
@@ -69,10 +81,16 @@ class MemoryHostFs : public HostFs {
   Node* Find(const std::string& canonical);
   std::shared_ptr<Data> NewData(uint32_t mode);
   bool HasChildren(const std::string& dir);
+  // EACCES when the permissions are enforced and `data`'s owner bits do not allow `what`.
+  int Allowed(const Data& data, Permission what) const;
+  // The same for making or removing a name in the folder of the canonical path `c`.
+  int FolderWritable(const std::string& c);
 
   Clock& clock_;
   std::map<std::string, Node> nodes_;  // canonical absolute path -> entry; "/" is the root
   uint64_t next_inode_ = 2;
   uint32_t umask_ = 022;
   bool exchange_ = true;
+  bool permissions_enforced_ = false;
+  std::optional<uint64_t> capacity_;
 };

@@ -4,6 +4,7 @@ list(APPEND VORLA_TEST_SOURCES
   tests/support/fixed_clock_test.cc
   tests/support/golden.cc
   tests/support/memory_host_fs.cc
+  tests/support/memory_host_fs_test.cc
   tests/support/report_text.cc
 )
 list(APPEND VORLA_TEST_SOURCES

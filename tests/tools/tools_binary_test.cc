@@ -18,7 +18,7 @@ int Shell(const std::string& dir, const std::string& command) {
 
 }  // namespace
 
-TEST(ToolsBinaryTest, DemoTreeChecksCompleteAndItsRecordRoundTrips) {
+TEST(ToolsBinaryTest, DemoTreeCheckGoesThroughAndItsRecordRoundTrips) {
   TempFolder folder;
   const std::string demo = VORLA_DEMO_BINARY, cfg = VORLACFG_BINARY;
   ASSERT_EQ(0, Shell(folder.path(), demo + " tree >/dev/null"));
@@ -31,7 +31,7 @@ TEST(ToolsBinaryTest, DemoTreeChecksCompleteAndItsRecordRoundTrips) {
   const std::string tree = folder.path() + "/tree";
   EXPECT_EQ(0, Shell(tree, cfg + " check >../check.txt"));
   ASSERT_EQ(0, ReadHostFile(fs, folder.path() + "/check.txt", &text));
-  EXPECT_NE(text.find("Complete: a run here would find everything"), std::string::npos) << text;
+  EXPECT_NE(text.find("Goes through: a run here would meet no stop."), std::string::npos) << text;
 
   EXPECT_EQ(0,
             Shell(tree, cfg + " show VORLA.CNF >../cnf.txt && " + cfg +

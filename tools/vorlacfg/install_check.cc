@@ -1,35 +1,75 @@
 #include "vorlacfg/install_check.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "base/conference_file.h"
 #include "base/settings.h"
-#include "common/host_files.h"
-#include "conference/conference_pass.h"
 #include "conference/directory_pass.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
+#include "dirfile/dir_header.h"
 #include "dirfile/dir_line.h"
+#include "dirfile/listing_section_header.h"
+#include "dirfile/status_count.h"
 #include "dos/cp437.h"
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
-#include "dos/text_trim.h"
+#include "dos/unforeseen_error.h"
+#include "report/listing_body.h"
+#include "report/listing_index.h"
 #include "run/command_line.h"
+#include "run/run_driver.h"
 
 namespace {
 
+constexpr size_t kDirListRecordSize = 96;  // stored on disk; do not change
+constexpr int kMaxListedDirectories = 999;
+constexpr int kRecentUploads = 1000;
+constexpr int kPrivateUploads = 1001;
+constexpr uint64_t kStatsRecordSize = 18;  // stored on disk; do not change
+constexpr uint64_t kLogRecordSize = 64;    // stored on disk; do not change
+// Page lines of a listing body that carry entries, and the size of the few lines a menu or
+// the bulletin gets per directory and per conference: room estimates only.
+constexpr uint64_t kEntryLinesPerPage = 47;
+constexpr uint64_t kSummaryBytesPerDirectory = 160;
+constexpr uint64_t kHeadBytesPerConference = 4096;
 constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
 
+std::string TrimBlanks(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return std::string(text.substr(0, n));
+}
+
+// The part of a host path before its last "/".
+std::string HostFolderOf(const std::string& host_path) {
+  const size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host_path.substr(0, slash);
+}
+
+std::string RunStops(int number) {
+  return "the run stops: \"" + UnforeseenErrorLine(number) + "\"";
+}
+
+std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 struct DirFileFacts {
   FilePresence presence = FilePresence::kMissing;
-  long lines = 0;
-  long files[4] = {0, 0, 0, 0};  // by counter slot: 1 online, 2 deleted, 3 off-line
-  double bytes[4] = {0, 0, 0, 0};
+  uint64_t size = 0;
+  uint64_t lines = 0;
+  uint64_t section_bytes = 0;  // from the first line that starts the entry section
+  uint64_t section_lines = 0;
+  DirCounters counters;
   bool maintained = false;  // first line is the marker line
   bool has_entry_section = false;
+  bool overflow = false;  // a byte total that the count cannot hold
 };
 
 class Checker {
@@ -43,6 +83,7 @@ class Checker {
     if (!ReadConfig()) return Finish();
     CheckRunFiles();
     CheckConferences();
+    CheckRoom();
     return Finish();
   }
 
@@ -50,20 +91,48 @@ class Checker {
   // Every line names the board's own texts (names, paths, descriptions): shown with their
   // control codes made visible, as the status screen shows them.
   void Say(const std::string& line) { report_.text += WithVisibleControls(line) + "\n"; }
-  void Problem(const std::string& what) {
-    report_.problems.push_back(what);
-    Say("    MISSING: " + what);
+
+  // "C:\BBS\X (/srv/bbs/c/BBS/X): cause; what the run does", once per line.
+  std::string Finding(const std::string& dos_path, const std::string& host,
+                      const std::string& cause, const std::string& outcome) {
+    std::string line = dos_path.empty() ? std::string("(blank name)") : dos_path;
+    if (!host.empty() && host != dos_path) line += " (" + host + ")";
+    return line + ": " + cause + "; " + outcome;
   }
+  void Stop(const std::string& dos_path, const std::string& host, const std::string& cause,
+            const std::string& outcome) {
+    const std::string line = Finding(dos_path, host, cause, outcome);
+    if (!reported_.insert(line).second) return;
+    report_.stops.push_back(line);
+    Say("    STOP: " + line);
+  }
+  void Note(const std::string& dos_path, const std::string& host, const std::string& cause,
+            const std::string& outcome) {
+    const std::string line = Finding(dos_path, host, cause, outcome);
+    if (!reported_.insert(line).second) return;
+    report_.notes.push_back(line);
+    Say("    NOTE: " + line);
+  }
+
   CheckReport Finish() {
     Say("");
-    if (report_.problems.empty()) {
-      Say("Complete: a run here would find everything it reads.");
+    if (report_.stops.empty()) {
+      Say("Goes through: a run here would meet no stop" +
+          std::string(report_.notes.empty() ? "." : ", and would go on past these:"));
     } else {
-      Say("Incomplete: " + std::to_string(report_.problems.size()) +
-          (report_.problems.size() == 1 ? " thing" : " things") + " a run here would miss:");
-      for (const std::string& p : report_.problems) Say("  - " + p);
+      Say("Stops: a run here would stop at the first of these " +
+          std::to_string(report_.stops.size()) +
+          (report_.stops.size() == 1 ? " place:" : " places:"));
+      for (const std::string& s : report_.stops) Say("  STOP: " + s);
+      if (!report_.notes.empty()) Say("and before it would go on past these:");
     }
+    for (const std::string& n : report_.notes) Say("  NOTE: " + n);
     return report_;
+  }
+
+  std::string HostOf(const std::string& dos_path) {
+    if (fs_ == nullptr || dos_path.empty()) return {};
+    return fs_->HostPath(dos_path).value_or("");
   }
 
   // "C:\BBS\X -> /srv/bbs/c/BBS/X", or a note that no host file stands for the DOS path.
@@ -73,36 +142,79 @@ class Checker {
     return dos_path + " -> " + (host ? *host : "(no host path: unmapped drive or missing folder)");
   }
 
-  bool ReadDriveMap() {
-    // Found as the run finds it: in the current directory, in any case, empty as absent.
-    DosFs plain(host_, clock_, DriveMap{}, current_dir_);
-    if (plain.FilePresent(kDriveMapFileName) != FilePresence::kData) {
-      Say(std::string("Drive map      ") + kDriveMapFileName +
-          " not present: DOS paths with a drive letter name no host folder");
-      return true;
+  // A file the run writes that way: a stop when it could not. `what` names it ("the run
+  // log"). True when the write would go.
+  bool Writes(const std::string& dos_path, WriteWay way, const std::string& what) {
+    const WriteForesight f = fs_->ForeseeWrite(dos_path, way);
+    if (f.error == 0) return true;
+    Stop(dos_path, f.host, what + ": " + f.reason, RunStops(f.error));
+    return false;
+  }
+
+  // Counts `bytes` against the file system that will hold `dos_path`.
+  void Needs(const std::string& dos_path, uint64_t bytes) {
+    if (bytes == 0) return;
+    std::optional<std::string> host = fs_->HostPath(dos_path);
+    if (!host) return;
+    std::string folder = HostFolderOf(*host);
+    HostStat st;
+    while (host_.Stat(folder, &st) != 0 || !st.is_dir) {
+      const std::string up = HostFolderOf(folder);
+      if (up == folder) return;
+      folder = up;
     }
-    std::string text(plain.FileLength(kDriveMapFileName), '\0');
-    auto file = plain.OpenRandom(kDriveMapFileName, DosFs::Access::kRead);
-    text.resize(file->ReadAt(0, text.data(), text.size()));
-    file->Close();
-    DriveMapError error;
-    auto drives = ParseDriveMap(text, &error);
-    if (!drives) {
+    auto [room, fresh] = rooms_.try_emplace(st.device);
+    if (fresh) room->second.folder = folder;
+    room->second.needed += bytes;
+  }
+
+  // What a file the run replaces adds: its new size less the old one's.
+  uint64_t Growth(const std::string& dos_path, uint64_t new_size) {
+    const std::optional<HostStat> old = fs_->Snapshot(dos_path);
+    const uint64_t old_size = old && !old->is_dir ? old->size : 0;
+    return new_size > old_size ? new_size - old_size : 0;
+  }
+
+  uint64_t SizeOf(const std::string& dos_path) {
+    const std::optional<HostStat> st = fs_->Snapshot(dos_path);
+    return st && !st->is_dir ? st->size : 0;
+  }
+
+  bool ReadDriveMap() {
+    std::string problem;
+    try {
+      problem = LoadDriveMap(host_, clock_, current_dir_, &drives_);
+    } catch (const UnforeseenError& e) {
       Say(std::string("Drive map      ") + kDriveMapFileName);
-      Problem(std::string(kDriveMapFileName) + ":" + std::to_string(error.line) + ": " +
-              error.message + " (a run stops before it writes anything)");
+      Stop(kDriveMapFileName, "", "it cannot be read", RunStops(e.number));
       return false;
     }
-    drives_ = *drives;
+    if (!problem.empty()) {
+      Say(std::string("Drive map      ") + kDriveMapFileName);
+      Stop(kDriveMapFileName, "", problem,
+           "the run stops before it writes anything: \"" + problem + "\"");
+      return false;
+    }
+    bool any = false;
     for (int d = 0; d < 26; ++d) {
       if (!drives_.roots[d]) continue;
+      any = true;
+      const std::string root = drives_.roots[d]->starts_with('/')
+                                   ? *drives_.roots[d]
+                                   : current_dir_ + "/" + *drives_.roots[d];
       HostStat st;
-      const bool there = host_.Stat(*drives_.roots[d], &st) == 0 && st.is_dir;
-      Say(std::string("Drive map      ") + static_cast<char>('A' + d) + ": -> " +
-          *drives_.roots[d] + (there ? "" : "  (no such folder)"));
-      if (!there)
-        Problem(std::string("drive ") + static_cast<char>('A' + d) + ": folder " +
-                *drives_.roots[d] + " does not exist");
+      const bool there = host_.Stat(root, &st) == 0 && st.is_dir;
+      const std::string drive = std::string(1, static_cast<char>('A' + d)) + ":";
+      Say("Drive map      " + drive + " -> " + *drives_.roots[d] +
+          (there ? "" : "  (no such folder)"));
+      if (!there) {
+        Note(drive, root, "the folder of this drive does not exist",
+             "no file on this drive can be found or written");
+      }
+    }
+    if (!any) {
+      Say(std::string("Drive map      ") + kDriveMapFileName +
+          " not present: DOS paths with a drive letter name no host folder");
     }
     return true;
   }
@@ -111,13 +223,15 @@ class Checker {
     const std::string& name = command_.ConfigFileName;
     Say("Configuration  " + Where(name));
     if (fs_->FilePresent(name) != FilePresence::kData) {
-      Problem("configuration file " + name + " (a run stops: \"Unable to Find\")");
+      Stop(name, HostOf(name), fs_->Snapshot(name) ? "empty or cannot be read" : "missing",
+           "the run stops: \"" + ErrorStopLines(kStopConfigMissing, name)[0] + "\"");
       return false;
     }
     const uint64_t length = fs_->FileLength(name);
     if (length < kConfigRecordSize) {
-      Problem("configuration file " + name + " holds " + std::to_string(length) +
-              " bytes, fewer than " + std::to_string(kConfigRecordSize) + " (a run stops)");
+      Stop(name, HostOf(name),
+           "holds " + Bytes(length) + ", fewer than " + std::to_string(kConfigRecordSize),
+           "the run stops: \"" + ErrorStopLines(kStopConfigShort, name)[0] + "\"");
       return false;
     }
     std::string bytes(kConfigRecordSize, '\0');
@@ -148,45 +262,45 @@ class Checker {
     return true;
   }
 
-  // Listings are built on the ALLFILES day or with /ALLF: their pieces matter then.
-  bool ListingsPossible() const { return command_.AllFilesRequest || settings_.all_files_enabled; }
+  bool BuildListings() const { return settings_.build_listings; }
 
-  // A file the run creates: its folder must exist.
-  void CheckCreatable(const std::string& label, const std::string& dos_path) {
-    Say(label + Where(dos_path));
-    if (dos_path.empty()) {
-      const size_t from = label.find_first_not_of(' ');
-      const size_t to = label.find_last_not_of(' ');
-      Problem("the " + label.substr(from, to - from + 1) +
-              " has a blank name (a run cannot "
-              "create it)");
-    } else if (!fs_->HostPath(dos_path)) {
-      Problem("folder for " + dos_path + " (a run cannot create it)");
-    }
-  }
-
-  void CheckPresent(const std::string& label, const std::string& dos_path, const std::string& why) {
+  // A file the operator keeps for the run to read; a missing one only leaves a gap.
+  void CheckPiece(const std::string& label, const std::string& dos_path, const std::string& why) {
     const FilePresence presence = fs_->FilePresent(dos_path);
     Say(label + Where(dos_path) +
         (presence == FilePresence::kData    ? ""
          : presence == FilePresence::kEmpty ? "  (empty)"
                                             : "  (missing)"));
-    if (presence != FilePresence::kData) Problem(dos_path + " " + why);
+    if (presence == FilePresence::kMissing) {
+      Note(dos_path, HostOf(dos_path), fs_->Snapshot(dos_path) ? "it cannot be read" : "missing",
+           why);
+    }
   }
 
   void CheckRunFiles() {
     const Settings& s = settings_;
-    CheckCreatable("Run log        ", s.run_log);
-    if (s.write_bulletin) CheckCreatable("Bulletin       ", s.bulletin_file);
-    if (s.title_line)
-      CheckPresent("Title file     ", s.listing_folder + "TITLE", "(linked by every header)");
+    Say("Run log        " + Where(s.run_log));
+    if (Writes(s.run_log, WriteWay::kReadWrite, "the run log")) {
+      Needs(s.run_log, 8 * kLogRecordSize);
+    }
+    if (s.write_bulletin) {
+      Say("Bulletin       " + Where(s.bulletin_file));
+      if (Writes(s.bulletin_file, WriteWay::kBeside, "the bulletin")) {
+        Needs(s.bulletin_file, kHeadBytesPerConference);
+      }
+    }
+    if (s.title_line) {
+      CheckPiece("Title file     ", s.listing_folder + "TITLE",
+                 "every header file links it: callers see nothing there");
+    }
   }
 
   void CheckConferences() {
-    const std::string cnames = settings_.host_folder + "CNAMES.@@@";
+    const std::string cnames = ConferenceFilePath(settings_);
     Say("Conferences    " + Where(cnames));
     if (fs_->FilePresent(cnames) != FilePresence::kData) {
-      Problem("conference file " + cnames + " (a run stops: \"Unable to Find\")");
+      Stop(cnames, HostOf(cnames), fs_->Snapshot(cnames) ? "empty or cannot be read" : "missing",
+           "the run stops: \"" + ErrorStopLines(kStopConferenceFile, cnames)[0] + "\"");
       return;
     }
     conf_file_ = fs_->OpenRandom(cnames, DosFs::Access::kRead);
@@ -202,40 +316,40 @@ class Checker {
 
     const std::string& selection_name = command_.SelectionFileName;
     Say("Selection      " + Where(selection_name));
-    const FilePresence presence = fs_->FilePresent(selection_name);
-    if (presence != FilePresence::kData) {
-      Problem("selection file " + selection_name +
-              (presence == FilePresence::kEmpty ? " is empty" : " is missing") +
-              " (a run processes no conference)");
-      return;
+    std::string selection;
+    if (fs_->FileExists(selection_name)) {
+      selection.resize(fs_->FileLength(selection_name));
+      auto file = fs_->OpenRandom(selection_name, DosFs::Access::kRead);
+      selection.resize(file->ReadAt(0, selection.data(), selection.size()));
+      file->Close();
+    } else if (Writes(selection_name, WriteWay::kReadWrite, "the selection file")) {
+      Note(selection_name, HostOf(selection_name), "missing",
+           "the run creates it empty and processes no conference");
     }
-    std::string selection(fs_->FileLength(selection_name), '\0');
-    auto file = fs_->OpenRandom(selection_name, DosFs::Access::kRead);
-    selection.resize(file->ReadAt(0, selection.data(), selection.size()));
-    file->Close();
     int selected = 0;
-    for (const char selector : selection) {
-      if (selector == 'X' || selector == 'Y') ++selected;
-    }
-    Say("  " + std::to_string(selection.size()) + " bytes, " + std::to_string(selected) +
-        " conferences selected");
-    bool any_x = false;
+    for (char c : selection) selected += c == 'X' || c == 'Y';
+    Say("  " + Bytes(selection.size()) + ", " + std::to_string(selected) + " conferences selected");
+
+    const ListingNames all_files = AllFilesListingNames(settings_);
     for (size_t i = 0; i < selection.size(); ++i) {
       char selector = selection[i];
       if (selector != 'X' && selector != 'Y') continue;
       const int conf_index = static_cast<int>(i) + 1;
-      if (settings_.build_listings && conf_index == 1) selector = 'X';
-      any_x = any_x || selector == 'X';
+      if (BuildListings() && conf_index == 1) selector = 'X';
       CheckConference(conf_index, selector);
     }
     conf_file_->Close();
-    if (ListingsPossible() && any_x) {
+    if (BuildListings()) {
       Say("");
-      Say("ALLFILES.TXT pieces");
-      CheckPresent("  header       ", settings_.listing_folder + "ALLFILES.VRL",
-                   "(listing header piece)");
-      CheckPresent("  trailer      ", settings_.listing_folder + "ALLFILES.END",
-                   "(listing trailer piece)");
+      Say("ALLFILES.TXT   " + Where(all_files.result));
+      CheckPiece("  header       ", all_files.header_piece,
+                 "the listing starts without its header piece");
+      CheckPiece("  trailer      ", all_files.trailer_piece,
+                 "the listing ends without its trailer piece");
+      if (Writes(all_files.result, WriteWay::kBeside, "the listing")) {
+        Needs(all_files.result,
+              SizeOf(all_files.header_piece) + all_files_bytes_ + SizeOf(all_files.trailer_piece));
+      }
     }
   }
 
@@ -246,15 +360,12 @@ class Checker {
     Say("");
     Say("Conference " + std::to_string(conf_index) + "  " + name + "  (" +
         (selector == 'X' ? "X: into ALLFILES" : "Y: own listing") + ")");
-    if (!whole) {
-      Problem("conference " + std::to_string(conf_index) +
-              ": no whole record in the conference file (skipped)");
-      return;
-    }
     const auto field = [&record](size_t off, size_t width) {
-      return TrimTrailing(record.Field(off, width));
+      const std::string text = record.Field(off, width);
+      return TrimTrailing(std::string_view(text).substr(0, text.find('\0')));
     };
-    const std::string dir_list = field(conf_field::kDirList, conf_field::kDirListWidth);
+    const std::string dir_list =
+        whole ? field(conf_field::kDirList, conf_field::kDirListWidth) : "";
     const FilePresence list_presence =
         dir_list.empty() ? FilePresence::kMissing : fs_->FilePresent(dir_list);
     Say("  directory list  " + Where(dir_list) +
@@ -262,108 +373,257 @@ class Checker {
          : list_presence == FilePresence::kEmpty ? "  (empty)"
                                                  : "  (missing)"));
     if (list_presence != FilePresence::kData) {
-      Problem("directory list \"" + dir_list + "\" of " + name +
-              (list_presence == FilePresence::kEmpty ? " is empty" : " is missing") +
-              " (the conference is skipped)");
+      const std::string cause = !whole ? "conference " + std::to_string(conf_index) +
+                                             " has no whole record in the conference file"
+                                : list_presence == FilePresence::kEmpty
+                                    ? "the directory list is empty"
+                                : fs_->Snapshot(dir_list) ? "the directory list cannot be read"
+                                                          : "the directory list is missing";
+      Note(dir_list, HostOf(dir_list), cause,
+           "the run logs \"**** Unable to Find " + dir_list + "\" and skips the conference");
       return;
     }
-    const std::string& listing_folder = settings_.listing_folder;
-    if (settings_.write_dir_menus) {
-      CheckCreatable("  directory menu  ", field(conf_field::kDirMenu, conf_field::kDirMenuWidth));
-      const std::string menu_header = listing_folder + std::to_string(conf_index - 1) + ".DIR";
+    const Settings& s = settings_;
+    if (s.write_dir_menus) {
+      const std::string menu = field(conf_field::kDirMenu, conf_field::kDirMenuWidth);
+      menu_path_ = menu;
+      Say("  directory menu  " + Where(menu));
+      if (Writes(menu, WriteWay::kBeside, "the directory menu of " + name)) {
+        Needs(menu, kHeadBytesPerConference);
+      }
+      const std::string menu_header = s.listing_folder + std::to_string(conf_index - 1) + ".DIR";
       if (fs_->FileExists(menu_header)) Say("  menu header     " + Where(menu_header));
     }
-    const std::string stats = StatsFileName(settings_, conf_index);
-    CheckCreatable("  statistics      ", stats);
-    stats_existed_ = fs_->FileExists(stats);
-    if (ListingsPossible() && selector == 'Y') {
-      const std::string stem = ListingStem(name);
-      CheckPresent("  listing header  ", listing_folder + stem + ".VRL", "(listing header piece)");
-      CheckPresent("  listing trailer ", listing_folder + stem + ".END", "(listing trailer piece)");
+    ListingNames own;
+    if (BuildListings()) {
+      if (selector == 'Y') {
+        own = OwnListingNames(settings_, name);
+        Say("  own listing     " + Where(own.result));
+        Writes(own.result, WriteWay::kBeside, "the listing of " + name);
+        CheckPiece("  listing header  ", own.header_piece,
+                   "the listing starts without its header piece");
+        CheckPiece("  listing trailer ", own.trailer_piece,
+                   "the listing ends without its trailer piece");
+      }
     }
+    const std::string stats = StatsFileName(settings_, conf_index);
+    Say("  statistics      " + Where(stats));
+    Writes(stats, WriteWay::kReadWrite, "the statistics file of " + name);
+    stats_existed_ = fs_->FileExists(stats);
 
+    conference_listing_bytes_ = 0;
+    const uint64_t list_length = fs_->FileLength(dir_list);
+    const int dir_count = static_cast<int>(
+        std::min<uint64_t>(list_length / kDirListRecordSize, kMaxListedDirectories));
     auto list = fs_->OpenRandom(dir_list, DosFs::Access::kRead);
-    const int dir_count = DirListCount(*list);
     for (int n = 1; n <= dir_count; ++n) {
-      const DirListEntry entry = ReadDirListEntry(*list, n);
-      CheckDirectory(conf_index, n, entry.dir_file_path,
-                     std::string(WithoutTrailingBlanks(entry.dir_description)),
-                     HeaderLocationOf(entry.dir_file_path).header_path);
+      char buf[kDirListRecordSize];
+      const size_t got = list->ReadAt((n - 1) * kDirListRecordSize, buf, sizeof buf);
+      std::fill(buf + got, buf + sizeof buf, ' ');
+      const std::string_view path_field(buf, 30);
+      const std::string dir_path = TrimBlanks(path_field.substr(0, path_field.find('\0')));
+      const std::string description = TrimBlanks(std::string_view(buf + 60, 34));
+      CheckDirectory(conf_index, n, dir_path, description);
     }
     list->Close();
     if (dir_count == 0) Say("  (no directory records)");
-    for (int number : {1000, 1001}) {
-      if (number == 1000 && !settings_.recent_uploads) continue;
-      if (number == 1001 && !settings_.private_uploads) continue;
-      const std::string path = UploadDirFilePath(record, number);
+    Needs(stats, Growth(stats, (static_cast<uint64_t>(dir_count) + 2) * kStatsRecordSize));
+    Needs(s.run_log, 2 * kLogRecordSize);
+    for (int number : {kRecentUploads, kPrivateUploads}) {
+      if (number == kRecentUploads && !s.recent_uploads) continue;
+      if (number == kPrivateUploads && !s.private_uploads) continue;
+      const std::string path = number == kRecentUploads
+                                   ? field(conf_field::kUploadDir, conf_field::kUploadDirWidth)
+                                   : field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
       CheckDirectory(conf_index, number, path,
-                     name + (number == 1000 ? " Recent Uploads" : " Private Uploads"),
-                     path + ".VRL");
+                     name + (number == kRecentUploads ? " Recent Uploads" : " Private Uploads"));
+    }
+    if (BuildListings() && selector == 'Y') {
+      const uint64_t joined =
+          SizeOf(own.header_piece) + conference_listing_bytes_ + SizeOf(own.trailer_piece);
+      Needs(own.result, joined);
+    } else if (BuildListings()) {
+      all_files_bytes_ += conference_listing_bytes_;
     }
   }
 
   void CheckDirectory(int conf_index, int number, const std::string& dir_path,
-                      const std::string& description, const std::string& header_path) {
-    const std::string label = number == 1000   ? "uploads"
-                              : number == 1001 ? "private"
-                                               : "dir " + std::to_string(number);
+                      const std::string& description) {
+    const std::string label = number == kRecentUploads    ? "uploads"
+                              : number == kPrivateUploads ? "private"
+                                                          : "dir " + std::to_string(number);
     Say("  " + label + std::string(label.size() < 9 ? 9 - label.size() : 1, ' ') + Where(dir_path) +
         "   \"" + description + "\"");
+    // The header file: in the folder VORLA beside a listed DIR file, beside an upload one.
+    std::optional<HeaderLocation> made_folder;
+    std::string header_path = dir_path + ".VRL";
+    if (number < kRecentUploads) {
+      made_folder = HeaderLocationOf(dir_path);
+      header_path = made_folder->header_path;
+    }
     const DirFileFacts facts = ReadDirFile(dir_path, header_path);
     if (facts.presence != FilePresence::kData) {
-      Say("           " +
-          std::string(facts.presence == FilePresence::kEmpty ? "empty" : "missing") +
-          ": the run logs it and skips the directory");
-      Problem("DIR file \"" + dir_path + "\" (conference " + std::to_string(conf_index) + ", " +
-              label + ") is " + (facts.presence == FilePresence::kEmpty ? "empty" : "missing"));
+      const std::string cause = facts.presence == FilePresence::kEmpty ? "the DIR file is empty"
+                                : dir_path.empty()                     ? "no DIR file is named"
+                                : fs_->Snapshot(dir_path) ? "the DIR file cannot be read"
+                                                          : "the DIR file is missing";
+      Note(dir_path, HostOf(dir_path),
+           cause + " (conference " + std::to_string(conf_index) + ", " + label + ")",
+           "the run logs \"**** Unable to Find " + dir_path + "\" and skips the directory");
+      return;
+    }
+    if (facts.overflow) {
+      Stop(dir_path, HostOf(dir_path), "the bytes of its entries of one status pass 2147483647",
+           RunStops(kErrOverflow));
       return;
     }
     const auto figure = [&facts](int slot, const char* word) {
-      return std::to_string(facts.files[slot]) + " " + word + " (" +
-             std::to_string(std::llround(facts.bytes[slot])) + " bytes)";
+      return std::to_string(facts.counters.DirFiles[slot]) + " " + word + " (" +
+             std::to_string(facts.counters.DirBytes[slot]) + " bytes)";
     };
     Say("           " + std::to_string(facts.lines) + " lines; entries " + figure(1, "ONLINE") +
         ", " + figure(3, "OFF-LINE") + ", " + figure(2, "DELETED"));
-    if (number < 1000 && stats_existed_) {
+    if (number < kRecentUploads && stats_existed_) {
       int count_source = 0;
       CheckCountSource(*fs_, dir_path, header_path, &count_source);
       Say(count_source == 1
               ? "           counts: from the statistics file (header file newer than DIR file)"
               : "           counts: the DIR file is counted (header file not newer than it)");
     }
+    const std::string header_host = HostOf(header_path);
+    if (conf_index > 1 && headers_.count(header_host.empty() ? header_path : header_host) != 0) {
+      Say("           already listed in this run: counted, not listed again");
+      return;
+    }
+    headers_.insert(header_host.empty() ? header_path : header_host);
+
+    // A header folder the run makes is its own to write in.
+    const bool folder_made = made_folder && !fs_->DirExists(made_folder->folder);
+    if (folder_made) {
+      const WriteForesight folder = fs_->ForeseeWrite(made_folder->folder, WriteWay::kFolder);
+      if (folder.error != 0) {
+        Stop(made_folder->folder, folder.host, "the header folder: " + folder.reason,
+             "the run shows \"Subdirectory could not be created\" and stops writing " +
+                 header_path + ": \"" + UnforeseenErrorLine(kErrPathNotFound) + "\"");
+        return;
+      }
+    } else if (!Writes(header_path, WriteWay::kBeside, "the header file")) {
+      return;
+    }
+    StringSink header;
+    FormatDirHeader(header, clock_, settings_, description, facts.counters, number, conf_index,
+                    IncludeFile::kAbsent);
+    Needs(header_path, Growth(header_path, header.text().size()));
+
+    if (BuildListings() && number <= kRecentUploads) {
+      StringSink section;
+      int page_lines = 0;
+      WriteListingSectionHeader(section, facts.counters, description, &page_lines, settings_);
+      const uint64_t footer = PageRule().size() + PageFooter(settings_, 9999).size() + 4;
+      conference_listing_bytes_ += section.text().size() + facts.section_bytes +
+                                   (facts.section_lines / kEntryLinesPerPage + 1) * footer +
+                                   IndexEntryLine(description, 9999).size() + 2;
+    }
+    if (settings_.write_dir_menus && number < kPrivateUploads) {
+      Needs(menu_path_, kSummaryBytesPerDirectory);
+      if (settings_.write_bulletin) Needs(settings_.bulletin_file, kSummaryBytesPerDirectory);
+    }
+
     if (facts.maintained) {
       Say("           maintained: starts with %" + header_path);
-    } else if (facts.has_entry_section) {
-      Say("           no marker line: a run backs it up to " + dir_path +
-          ".BAK and rewrites it to start with %" + header_path);
-    } else {
-      Say("           no marker line and no line that can start the entry section");
+      return;
     }
+    const std::string backup = BackupPathOf(dir_path);
+    const WriteForesight backup_way = fs_->ForeseeWrite(backup, WriteWay::kBeside);
+    if (backup_way.error != 0) {
+      Note(backup, backup_way.host, "the backup cannot be made: " + backup_way.reason,
+           "the run shows \"File Not found\" and leaves " + dir_path + " as it is");
+      return;
+    }
+    Needs(backup, Growth(backup, facts.size));
+    if (!facts.has_entry_section) {
+      Say("           no marker line and no line that can start the entry section: backed up to " +
+          backup + ", left as it is");
+      return;
+    }
+    Say("           no marker line: a run backs it up to " + backup +
+        " and rewrites it to start with %" + header_path);
+    // The new version is written beside the old one, which is freed once it is replaced.
+    const uint64_t rewritten = MarkerLine(header_path).size() + 2 + facts.section_bytes;
+    Needs(dir_path, rewritten > facts.size ? rewritten - facts.size : 0);
+    rewrite_peak_[HostFolderOf(HostOf(dir_path))] =
+        std::max(rewrite_peak_[HostFolderOf(HostOf(dir_path))], rewritten);
   }
 
   DirFileFacts ReadDirFile(const std::string& dir_path, const std::string& header_path) {
     DirFileFacts facts;
     facts.presence = dir_path.empty() ? FilePresence::kMissing : fs_->FilePresent(dir_path);
     if (facts.presence != FilePresence::kData) return facts;
+    facts.size = fs_->FileLength(dir_path);
     auto reader = fs_->OpenLines(dir_path);
     std::string_view line;
+    bool in_section = false;
     while (reader->Next(&line)) {
       if (facts.lines++ == 0) facts.maintained = IsMarkerLine(line, header_path);
-      if (!facts.maintained && !facts.has_entry_section) {
-        facts.has_entry_section = StartsEntrySection(line);
+      if (!in_section && StartsEntrySection(line)) {
+        in_section = true;
+        facts.has_entry_section = true;
       }
-      if (IsCountedEntry(line)) {
-        const int slot = SlotOf(EntryStatusOf(line));
-        ++facts.files[slot];
-        facts.bytes[slot] += EntrySizeOf(line);
+      if (in_section) {
+        facts.section_bytes += line.size() + 2;
+        ++facts.section_lines;
       }
     }
     reader->Close();
+    // Counted as the run counts, so that a count the run cannot hold stops here too.
+    try {
+      CountDirStatus(*fs_, console_, dir_path, facts.counters, false);
+    } catch (const UnforeseenError& e) {
+      if (e.number != kErrOverflow) throw;
+      facts.overflow = true;
+    }
     return facts;
   }
 
+  // The bytes counted against each file system, against what is free there.
+  void CheckRoom() {
+    // The largest rewrite of each file system briefly holds both versions.
+    std::map<uint64_t, uint64_t> peaks;
+    for (const auto& [folder, peak] : rewrite_peak_) {
+      HostStat st;
+      if (host_.Stat(folder, &st) == 0) peaks[st.device] = std::max(peaks[st.device], peak);
+    }
+    if (rooms_.empty()) return;
+    Say("");
+    for (auto& [device, room] : rooms_) {
+      room.needed += peaks[device];
+      uint64_t free_bytes = 0;
+      if (int err = host_.FreeSpace(room.folder, &free_bytes); err != 0) {
+        Say("Room           " + room.folder + ": the run writes about " + Bytes(room.needed) +
+            " on this file system; its free space cannot be told");
+        continue;
+      }
+      Say("Room           " + room.folder + ": the run writes about " + Bytes(room.needed) +
+          " on this file system, " + Bytes(free_bytes) + " free");
+      if (room.needed > free_bytes) {
+        Stop(room.folder, "",
+             "the file system holding it has " + Bytes(free_bytes) +
+                 " free and the run writes about " + Bytes(room.needed) +
+                 " there (backups, rewritten DIR files, listings)",
+             RunStops(kErrDiskFull));
+      }
+    }
+  }
+
+  struct Room {
+    std::string folder;  // the first host folder counted on the file system
+    uint64_t needed = 0;
+  };
+
   HostFs& host_;
   Clock& clock_;
+  SilentDisplay display_;
+  Console console_{display_};
   std::string current_dir_;
   CommandLine command_;
   DriveMap drives_;
@@ -372,7 +632,14 @@ class Checker {
   Settings settings_;
   std::unique_ptr<RandomFile> conf_file_;
   int record_length_ = 0;
-  bool stats_existed_ = false;  // the current conference's statistics file
+  bool stats_existed_ = false;     // the current conference's statistics file
+  std::string menu_path_;          // the current conference's directory menu
+  std::set<std::string> headers_;  // header files written so far in the run
+  std::set<std::string> reported_;
+  std::map<uint64_t, Room> rooms_;                // by device
+  std::map<std::string, uint64_t> rewrite_peak_;  // host folder -> largest rewritten DIR file
+  uint64_t conference_listing_bytes_ = 0;         // the current conference's body and index
+  uint64_t all_files_bytes_ = 0;                  // the ALLFILES index and body
   CheckReport report_;
 };
 

@@ -18,14 +18,16 @@ constexpr char kUsage[] =
     "  show [VORLA.CNF]              print the text form of a configuration record; make\n"
     "                                turns it back into the same bytes\n"
     "  init [-o TEXTFILE]            print (or write) a commented example text form\n"
-    "  check [/CONF:nn] [/ALLF]      report what a VORLA run started in this folder would\n"
-    "                                find, without writing or changing anything\n"
+    "  check [/CONF:nn] [/ALLF]      report every stop a VORLA run started in this folder\n"
+    "                                would meet and whether its work fits on the disks,\n"
+    "                                without writing or changing anything\n"
     "  -o, --output FILE             the file to write (also --output=FILE)\n"
     "  --help, -h                    print this text\n"
     "  --version                     print the version\n"
     "\n"
-    "Exit status: 0 done (check: complete), 1 bad input, nothing written (check: something\n"
-    "is missing), 2 a wrong command line. More: man vorlacfg.\n";
+    "Exit status: 0 done (check: the run would go through), 1 bad input, nothing written\n"
+    "(check: the run would stop), 2 a wrong command line (check: the check itself failed).\n"
+    "More: man vorlacfg.\n";
 
 std::string HostPathOf(const std::string& current_dir, const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
@@ -137,9 +139,15 @@ int Check(const std::vector<std::string>& args, HostFs& fs, Clock& clock,
           const std::string& current_dir, ToolOutput* output) {
   std::string tail;
   for (size_t i = 1; i < args.size(); ++i) tail += " " + args[i];
-  const CheckReport report = CheckInstallation(fs, clock, current_dir, tail);
-  output->out += report.text;
-  return report.problems.empty() ? 0 : 1;
+  try {
+    const CheckReport report = CheckInstallation(fs, clock, current_dir, tail);
+    output->out += report.text;
+    return report.stops.empty() ? 0 : 1;
+  } catch (const UnforeseenError& e) {
+    output->err +=
+        "vorlacfg: check failed: error " + std::to_string(e.number) + " while " + e.where + "\n";
+    return 2;
+  }
 }
 
 }  // namespace

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
+#include "base/conference_file.h"
 #include "common/host_files.h"
 #include "demo/demo_tree.h"
 #include "dos/posix_host_fs.h"
+#include "run/run_driver.h"
+#include "support/counting_display.h"
+#include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
+#include "support/memory_host_fs.h"
 #include "tools/temp_folder.h"
+#include "vorlacfg/config_text.h"
 #include "vorlacfg/vorlacfg_command.h"
 
 namespace {
@@ -64,11 +72,12 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-TEST_F(InstallCheckTest, DemoTreeIsComplete) {
+TEST_F(InstallCheckTest, DemoTreeGoesThrough) {
   const CheckReport report = Check();
-  EXPECT_TRUE(report.problems.empty()) << Joined(report.problems) << report.text;
+  EXPECT_TRUE(report.stops.empty()) << Joined(report.stops) << report.text;
+  EXPECT_TRUE(report.notes.empty()) << Joined(report.notes);
   const struct {
-    const char* part;
+    std::string part;
   } kFacts[] = {
       {"C: -> "},
       {"BBS name       Amber Lantern BBS"},
@@ -78,7 +87,8 @@ TEST_F(InstallCheckTest, DemoTreeIsComplete) {
       {"no marker line: a run backs it up to C:\\BBS\\WORKSHOP\\DIR2.BAK"},
       {"uploads  C:\\BBS\\ARCADE\\UPLOADS -> "},
       {"rewrites it to start with %C:\\BBS\\ARCADE\\UPLOADS.VRL"},
-      {"Complete: a run here would find everything it reads."},
+      {"Room           " + folder_.path() + ": the run writes about "},
+      {"Goes through: a run here would meet no stop."},
   };
   for (const auto& fact : kFacts) {
     SCOPED_TRACE(fact.part);
@@ -93,24 +103,30 @@ TEST_F(InstallCheckTest, DemoTreeIsComplete) {
   EXPECT_EQ(0, RunVorlacfg({"check"}, fs_, clock_, folder_.path(), &output)) << output.out;
 }
 
-TEST_F(InstallCheckTest, ReportsMissingAndEmptyFiles) {
+TEST_F(InstallCheckTest, MissingAndEmptyInputsAreSkippedNotStops) {
   ASSERT_EQ(0, fs_.Remove(folder_.path() + "/c/BBS/ARCADE/DIR2"));
   ASSERT_EQ(0, ReplaceHostFile(fs_, folder_.path() + "/c/BBS/ALMANAC/DIRS.LST", ""));
 
   const CheckReport report = Check();
-  ASSERT_EQ(2u, report.problems.size()) << report.text;
-  EXPECT_NE(report.problems[0].find("DIR file \"C:\\BBS\\ARCADE\\DIR2\" (conference 2, dir 2) "
-                                    "is missing"),
+  EXPECT_TRUE(report.stops.empty()) << report.text;
+  ASSERT_EQ(2u, report.notes.size()) << report.text;
+  EXPECT_NE(
+      report.notes[0].find("C:\\BBS\\ARCADE\\DIR2 (" + folder_.path() +
+                           "/c/BBS/ARCADE/DIR2): the DIR file is missing (conference 2, "
+                           "dir 2); the run logs \"**** Unable to Find C:\\BBS\\ARCADE\\DIR2\" "
+                           "and skips the directory"),
+      std::string::npos)
+      << report.notes[0];
+  EXPECT_NE(report.notes[1].find("the directory list is empty; the run logs \"**** Unable to Find "
+                                 "C:\\BBS\\ALMANAC\\DIRS.LST\" and skips the conference"),
             std::string::npos)
-      << report.problems[0];
-  EXPECT_NE(report.problems[1].find("directory list \"C:\\BBS\\ALMANAC\\DIRS.LST\" of Almanac "
-                                    "is empty"),
-            std::string::npos)
-      << report.problems[1];
-  EXPECT_NE(report.text.find("Incomplete: 2 things"), std::string::npos);
+      << report.notes[1];
+  EXPECT_NE(report.text.find("Goes through: a run here would meet no stop, and would go on past "
+                             "these:"),
+            std::string::npos);
 
   ToolOutput output;
-  EXPECT_EQ(1, RunVorlacfg({"check"}, fs_, clock_, folder_.path(), &output));
+  EXPECT_EQ(0, RunVorlacfg({"check"}, fs_, clock_, folder_.path(), &output));
 }
 
 TEST_F(InstallCheckTest, StopsAtWhatEndsARunEarly) {
@@ -118,14 +134,19 @@ TEST_F(InstallCheckTest, StopsAtWhatEndsARunEarly) {
     const char* label;
     const char* file;   // relative to the tree
     std::string bytes;  // its new content; "-" removes it
-    const char* problem;
+    const char* stop;
   };
   const Case kCases[] = {
-      {"short configuration", "VORLA.CNF", std::string(454, 'Y'), "holds 454 bytes"},
-      {"no configuration", "VORLA.CNF", "-", "configuration file VORLA.CNF"},
-      {"bad drive map", "VORLA.DRV", "C /x\n", "VORLA.DRV:1: "},
-      {"no conference file", "c/BBS/CNAMES.@@@", "-", "conference file C:\\BBS\\CNAMES.@@@"},
-      {"no selection file", "CONF.VRL", "-", "selection file CONF.VRL is missing"},
+      {"short configuration", "VORLA.CNF", std::string(454, 'Y'),
+       "holds 454 bytes, fewer than 455; the run stops: \"You are using an inadequate "
+       "Configuration file."},
+      {"no configuration", "VORLA.CNF", "-",
+       "missing; the run stops: \"Unable to Find VORLA.CNF\""},
+      {"bad drive map", "VORLA.DRV", "C /x\n",
+       "the run stops before it writes anything: "
+       "\"VORLA.DRV line 1: "},
+      {"no conference file", "c/BBS/CNAMES.@@@", "-",
+       "missing; the run stops: \"Unable to Find C:\\BBS\\CNAMES.@@@\""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -134,8 +155,10 @@ TEST_F(InstallCheckTest, StopsAtWhatEndsARunEarly) {
     ASSERT_EQ(0, ReadHostFile(fs_, path, &old_bytes));
     ASSERT_EQ(0, c.bytes == "-" ? fs_.Remove(path) : ReplaceHostFile(fs_, path, c.bytes));
     const CheckReport report = Check();
-    ASSERT_EQ(1u, report.problems.size()) << report.text;
-    EXPECT_NE(report.problems[0].find(c.problem), std::string::npos) << report.problems[0];
+    ASSERT_EQ(1u, report.stops.size()) << report.text;
+    EXPECT_NE(report.stops[0].find(c.stop), std::string::npos) << report.stops[0];
+    ToolOutput output;
+    EXPECT_EQ(1, RunVorlacfg({"check"}, fs_, clock_, folder_.path(), &output));
     ASSERT_EQ(0, ReplaceHostFile(fs_, path, old_bytes));
   }
 }
@@ -164,6 +187,250 @@ TEST_F(InstallCheckTest, TellsMaintainedDirFilesFromThoseARunRewrites) {
     EXPECT_NE(report.text.substr(dir1, dir2 - dir1).find(c.fact), std::string::npos)
         << report.text.substr(dir1, dir2 - dir1);
   }
+}
+
+namespace {
+
+constexpr char kRoot[] = "/bbs";
+
+// The demo BBS in the in-memory host, small, VORLA's folder at /bbs.
+void SmallDemoTree(MemoryHostFs& fs) {
+  DemoSize size;
+  size.dirs_per_conference = 2;
+  size.entries_per_dir = 5;
+  fs.PutDir(kRoot);
+  WriteDemoTree(fs, kRoot, size);
+}
+
+// Sets one line of the demo's configuration text and makes VORLA.CNF from it.
+void SetConfig(MemoryHostFs& fs, const std::string& key, const std::string& value) {
+  std::string text = *fs.GetFile(std::string(kRoot) + "/vorlacfg.txt");
+  const size_t at = text.find("\n" + key + " ");
+  ASSERT_NE(at, std::string::npos) << key;
+  const size_t end = text.find('\n', at + 1);
+  text.replace(at + 1, end - at - 1, key + " = " + value);
+  ConfigTextError error;
+  const std::optional<ConfigRecord> record = ParseConfigText(text, &error);
+  ASSERT_TRUE(record) << error.message;
+  fs.PutFile(
+      std::string(kRoot) + "/VORLA.CNF",
+      std::string(reinterpret_cast<const char*>(record->bytes.data()), record->bytes.size()));
+}
+
+// Writes `value`, padded with blanks, over one field of a conference record.
+void SetConferenceField(MemoryHostFs& fs, int conf_index, size_t offset, size_t width,
+                        const std::string& value) {
+  const std::string path = std::string(kRoot) + "/c/BBS/CNAMES.@@@";
+  std::string bytes = *fs.GetFile(path);
+  const size_t record_length = static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8;
+  std::string padded = value;
+  padded.resize(width, ' ');
+  bytes.replace(2 + (conf_index - 1) * record_length + offset, width, padded);
+  fs.PutFile(path, bytes);
+}
+
+std::map<std::string, std::string> Contents(MemoryHostFs& fs) {
+  std::map<std::string, std::string> out;
+  for (const std::string& path : fs.Entries("/")) out[path] = fs.GetFile(path).value_or("(folder)");
+  return out;
+}
+
+bool Shows(const CountingDisplay& display, const std::string& line) {
+  return std::find(display.messages.begin(), display.messages.end(), line) !=
+         display.messages.end();
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+}  // namespace
+
+// Each tree holds one trap. The check must print its line, the run must then end as the
+// line says, and once the trap is taken away (after the run that met it) both go through.
+TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
+  using Fs = MemoryHostFs;
+  const auto rename = [](const std::string& from, const std::string& to) {
+    return [=](Fs& fs) { ASSERT_EQ(0, fs.Rename(kRoot + from, kRoot + to)); };
+  };
+  const auto nothing = [](Fs&) {};
+  struct Trap {
+    const char* label;
+    std::function<void(Fs&)> set;
+    std::function<void(Fs&)> mend;
+    std::string line;      // part of the first stop, or of a note when the run goes through
+    int run_exit;          // the run's exit status
+    std::string run_line;  // a message line the run shows when it stops
+  };
+  const std::string e75 = "\"Error  75  occured\"";
+  const std::string e76 = "\"Error  76  occured\"";
+  const Trap kTraps[] = {
+      {"a folder where a conference's own listing goes",
+       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/Workshop.TXT"); },
+       rename("/Workshop.TXT", "/Old"),
+       "Workshop.TXT (/bbs/Workshop.TXT): the listing of Workshop: a folder stands where the "
+       "file goes; the run stops: " +
+           e75,
+       kExitUnforeseenStop, "Error  75  occured"},
+      {"a folder where ALLFILES.TXT goes",
+       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/ALLFILES.TXT"); },
+       rename("/ALLFILES.TXT", "/Old"),
+       "ALLFILES.TXT (/bbs/ALLFILES.TXT): the listing: a folder stands where the file "
+       "goes; the run stops: " +
+           e75,
+       kExitUnforeseenStop, "Error  75  occured"},
+      {"no statistics folder", rename("/c/BBS/STATS", "/c/BBS/OLD"),
+       rename("/c/BBS/OLD", "/c/BBS/STATS"),
+       "C:\\BBS\\STATS\\1.DAT: the statistics file of Main Board: the folder C:\\BBS\\STATS does "
+       "not exist; the run stops: " +
+           e76,
+       kExitUnforeseenStop, "Error  76  occured"},
+      {"no menu folder", rename("/c/BBS/MENUS", "/c/BBS/OLD"), rename("/c/BBS/OLD", "/c/BBS/MENUS"),
+       "C:\\BBS\\MENUS\\MAIN.MNU: the directory menu of Main Board: the folder C:\\BBS\\MENUS "
+       "does not exist; the run stops: " +
+           e76,
+       kExitUnforeseenStop, "Error  76  occured"},
+      {"no bulletin folder", rename("/c/BBS/BLT", "/c/BBS/OLD"), rename("/c/BBS/OLD", "/c/BBS/BLT"),
+       "C:\\BBS\\BLT\\FILES.BLT: the bulletin: the folder C:\\BBS\\BLT does not exist; the run "
+       "stops: " +
+           e76,
+       kExitUnforeseenStop, "Error  76  occured"},
+      {"a bulletin on a drive that is not mapped",
+       [](Fs& fs) { SetConfig(fs, "bulletin_file", "D:\\FILES.BLT"); },
+       [](Fs& fs) { SetConfig(fs, "bulletin_file", "C:\\BBS\\BLT\\FILES.BLT"); },
+       "D:\\FILES.BLT: the bulletin: drive D: is not mapped; the run stops: " + e76,
+       kExitUnforeseenStop, "Error  76  occured"},
+      {"a blank menu path",
+       [](Fs& fs) {
+         SetConferenceField(fs, 2, conf_field::kDirMenu, conf_field::kDirMenuWidth, "");
+       },
+       [](Fs& fs) {
+         SetConferenceField(fs, 2, conf_field::kDirMenu, conf_field::kDirMenuWidth,
+                            "C:\\BBS\\MENUS\\ARCADE.MNU");
+       },
+       "(blank name): the directory menu of Arcade: the name is blank; the run stops: " + e76,
+       kExitUnforeseenStop, "Error  76  occured"},
+      {"a menu on a drive that is not mapped",
+       [](Fs& fs) {
+         SetConferenceField(fs, 2, conf_field::kDirMenu, conf_field::kDirMenuWidth, "D:\\A.MNU");
+       },
+       [](Fs& fs) {
+         SetConferenceField(fs, 2, conf_field::kDirMenu, conf_field::kDirMenuWidth, "C:\\A.MNU");
+       },
+       "D:\\A.MNU: the directory menu of Arcade: drive D: is not mapped; the run stops: " + e76,
+       kExitUnforeseenStop, "Error  76  occured"},
+      {"a file where the header folder goes",
+       [](Fs& fs) { fs.PutFile(std::string(kRoot) + "/c/BBS/ARCADE/VORLA", "x"); },
+       [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/ARCADE/VORLA")); },
+       "C:\\BBS\\ARCADE\\VORLA (/bbs/c/BBS/ARCADE/VORLA): the header folder: a file stands where "
+       "the folder goes; the run shows \"Subdirectory could not be created\" and stops writing "
+       "C:\\BBS\\ARCADE\\VORLA\\DIR1.VRL: " +
+           e76,
+       kExitUnforeseenStop, "Error  76  occured"},
+      {"a statistics folder the run may not write in",
+       [](Fs& fs) {
+         fs.set_permissions_enforced(true);
+         ASSERT_EQ(0, fs.SetMode(std::string(kRoot) + "/c/BBS/STATS", 0555));
+       },
+       [](Fs& fs) { ASSERT_EQ(0, fs.SetMode(std::string(kRoot) + "/c/BBS/STATS", 0755)); },
+       "C:\\BBS\\STATS\\1.DAT (/bbs/c/BBS/STATS/1.DAT): the statistics file of Main Board: no "
+       "permission to make files in "
+       "its folder; the run stops: \"Error  70  occured\"",
+       kExitUnforeseenStop, "Error  70  occured"},
+      {"a run log the run may not write",
+       [](Fs& fs) {
+         fs.set_permissions_enforced(true);
+         fs.PutFile(std::string(kRoot) + "/VORLA.LOG", "", std::nullopt, 0444);
+       },
+       [](Fs& fs) { ASSERT_EQ(0, fs.SetMode(std::string(kRoot) + "/VORLA.LOG", 0644)); },
+       "VORLA.LOG (/bbs/VORLA.LOG): the run log: no permission to read and write it; the run "
+       "stops: \"Error  70  occured\"",
+       kExitUnforeseenStop, "Error  70  occured"},
+      {"a disk without room for the run's work",
+       [](Fs& fs) { fs.set_capacity(fs.UsedBytes() + 2000); },
+       [](Fs& fs) { fs.set_capacity(std::nullopt); },
+       "/bbs: the file system holding it has 2000 bytes free and the run writes about ",
+       kExitUnforeseenStop, "Error  61  occured"},
+      {"no conference file",
+       [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/CNAMES.@@@")); },
+       [](Fs& fs) {
+         FixedClock clock{2026, 3, 3, 4, 0, 0};
+         Fs fresh(clock);
+         SmallDemoTree(fresh);
+         const std::string path = std::string(kRoot) + "/c/BBS/CNAMES.@@@";
+         fs.PutFile(path, *fresh.GetFile(path));
+       },
+       "C:\\BBS\\CNAMES.@@@ (/bbs/c/BBS/CNAMES.@@@): missing; the run stops: \"Unable to Find "
+       "C:\\BBS\\CNAMES.@@@\"",
+       kExitErrorStop, "Unable to Find C:\\BBS\\CNAMES.@@@"},
+      // The run goes on past these.
+      {"a missing DIR file",
+       [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/ARCADE/DIR2")); }, nothing,
+       "the DIR file is missing (conference 2, dir 2); the run logs \"**** Unable to Find "
+       "C:\\BBS\\ARCADE\\DIR2\" and skips the directory",
+       kExitNormal, ""},
+      {"a folder where a backup goes",
+       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/c/BBS/MAIN/UPLOADS.BAK"); }, nothing,
+       "C:\\BBS\\MAIN\\UPLOADS.BAK (/bbs/c/BBS/MAIN/UPLOADS.BAK): the backup cannot be made: a "
+       "folder stands where the file goes; the run shows \"File Not found\" and leaves "
+       "C:\\BBS\\MAIN\\UPLOADS as it is",
+       kExitNormal, "File Not found"},
+      {"no selection file",
+       [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/CONF.VRL")); }, nothing,
+       "CONF.VRL (/bbs/CONF.VRL): missing; the run creates it empty and processes no conference",
+       kExitNormal, ""},
+  };
+  for (const Trap& trap : kTraps) {
+    SCOPED_TRACE(trap.label);
+    FixedClock clock{2026, 3, 3, 4, 0, 0};
+    Fs fs(clock);
+    SmallDemoTree(fs);
+    trap.set(fs);
+
+    const auto before = Contents(fs);
+    const CheckReport report = CheckInstallation(fs, clock, kRoot, "/ALLF");
+    EXPECT_TRUE(before == Contents(fs)) << "the check changed the tree";
+    if (trap.run_exit == kExitNormal) {
+      EXPECT_TRUE(report.stops.empty()) << report.text;
+      EXPECT_NE(Lines(report.notes).find(trap.line), std::string::npos) << report.text;
+    } else {
+      ASSERT_FALSE(report.stops.empty()) << report.text;
+      EXPECT_NE(report.stops[0].find(trap.line), std::string::npos) << report.text;
+      EXPECT_NE(report.stops[0].find(trap.run_line), std::string::npos) << report.stops[0];
+    }
+    ToolOutput output;
+    EXPECT_EQ(report.stops.empty() ? 0 : 1,
+              RunVorlacfg({"check", "/ALLF"}, fs, clock, kRoot, &output));
+
+    CountingDisplay display;
+    Platform platform{fs, clock, display, kRoot};
+    EXPECT_EQ(trap.run_exit, RunDriver("/ALLF", platform));
+    if (!trap.run_line.empty()) {
+      EXPECT_TRUE(Shows(display, trap.run_line)) << Lines(display.messages);
+    }
+
+    trap.mend(fs);
+    const CheckReport mended = CheckInstallation(fs, clock, kRoot, "/ALLF");
+    EXPECT_TRUE(mended.stops.empty()) << mended.text;
+    CountingDisplay again;
+    Platform second{fs, clock, again, kRoot};
+    EXPECT_EQ(kExitNormal, RunDriver("/ALLF", second)) << Lines(again.messages);
+  }
+}
+
+// A failure of the check itself is no forecast of the run: exit status 2.
+TEST(InstallCheckForesightTest, ACheckThatFailsItselfEndsWithStatusTwo) {
+  FixedClock clock{2026, 3, 3, 4, 0, 0};
+  MemoryHostFs memory(clock);
+  SmallDemoTree(memory);
+  FaultyHostFs fs(memory);
+  fs.Fail(HostFault(HostOp::kReadAt, EIO).Path("DIRS.LST"));
+  ToolOutput output;
+  EXPECT_EQ(2, RunVorlacfg({"check"}, fs, clock, kRoot, &output)) << output.out;
+  EXPECT_NE(output.err.find("vorlacfg: check failed: error 57 while reading "), std::string::npos)
+      << output.err;
 }
 
 TEST_F(InstallCheckTest, ShowsControlCharactersOfTheBoardsFilesAsGlyphs) {
