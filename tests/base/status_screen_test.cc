@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/counting_display.h"
+#include "support/displays.h"
 
 namespace {
 

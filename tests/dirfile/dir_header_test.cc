@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "dirfile/header_fixture.h"
 #include "dos/unforeseen_error.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"
+#include "support/test_settings.h"
 
 namespace {
 

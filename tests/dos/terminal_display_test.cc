@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/status_screen.h"
-#include "support/counting_display.h"
+#include "support/displays.h"
 #include "support/vt_screen.h"
 
 namespace {

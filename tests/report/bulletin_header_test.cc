@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "report/report_settings.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
+#include "support/test_settings.h"
 
 namespace {
 

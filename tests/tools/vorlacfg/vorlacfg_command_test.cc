@@ -5,7 +5,7 @@
 #include "common/host_files.h"
 #include "dos/posix_host_fs.h"
 #include "support/fixed_clock.h"
-#include "tools/temp_folder.h"
+#include "support/temp_folder.h"
 #include "vorlacfg/config_text.h"
 
 namespace {
