@@ -15,6 +15,9 @@ const std::string kSeparator(61, '-');
 
 void RunLog::StartRunLog(DosFs& fs, Clock& clock, const std::string& file_name) {
   file_ = fs.OpenRandom(file_name, DosFs::Access::kReadWrite);
+  fs_ = &fs;
+  file_name_ = file_name;
+  ended_ = false;
   // The record after the last one; a trailing partial record rounds to the nearest record,
   // a half to the even one. Rounded once here: from now on the number counts in whole steps.
   const double next = static_cast<double>(file_->Length()) / kLogRecordSize + 1.0;
@@ -38,8 +41,28 @@ void RunLog::LogMissingFile(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Unable to Find " + std::string(path));
 }
 
+void RunLog::LogBackupIsDirFile(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Backup Is A DIR File, Not Rewritten " + std::string(path));
+}
+
+void RunLog::LogHeldOpen(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Held Open, Not Rewritten " + std::string(path));
+}
+
 void RunLog::LogNormalEnd(Clock& clock) {
   Write(std::string(kLogPrefix) + "VORLA Program Terminated Normally at " + TimeText(clock.Now()));
+  Write(kSeparator);
+  Close();
+  ended_ = true;
+}
+
+void RunLog::LogLateStop(Clock& clock, int error_number) {
+  if (!ended_ || fs_ == nullptr) return;
+  ended_ = false;
+  file_ = fs_->OpenRandom(file_name_, DosFs::Access::kReadWrite);
+  --record_number_;
+  Write(std::string(kLogPrefix) + "VORLA Program Stopped with Error " +
+        std::to_string(error_number) + " at " + TimeText(clock.Now()));
   Write(kSeparator);
   Close();
 }

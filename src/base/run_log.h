@@ -20,8 +20,15 @@ class RunLog {
   void LogConferenceEvent(Clock& clock, std::string_view conf_name, int kind);
   // "**** Unable to Find " + path.
   void LogMissingFile(std::string_view path);
+  // "**** Held Open, Not Rewritten " + path: another process held the DIR file open.
+  void LogHeldOpen(std::string_view path);
+  // "**** Backup Is A DIR File, Not Rewritten " + path.
+  void LogBackupIsDirFile(std::string_view path);
   // The end entry and the closing separator, then the log is closed.
   void LogNormalEnd(Clock& clock);
+  // After the normal end only: "VORLA Program Stopped with Error nn at hh:mm:ss" in the
+  // separator's place, and the separator after it. Does nothing at any other time.
+  void LogLateStop(Clock& clock, int error_number);
   void Write(std::string_view text);  // one entry at the next record number
   void Close();
   bool is_open() const { return file_ != nullptr; }
@@ -32,4 +39,7 @@ class RunLog {
  private:
   std::unique_ptr<RandomFile> file_;
   int64_t record_number_ = 1;  // next record to write, 1-based
+  DosFs* fs_ = nullptr;        // where the log was opened, for an entry after its end
+  std::string file_name_;
+  bool ended_ = false;  // the normal end is written and the log closed
 };

@@ -1,11 +1,13 @@
 #include "conference/conference_pass.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "conference/directory_pass.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
 #include "dos/text_trim.h"
+#include "dos/unforeseen_error.h"
 #include "report/dir_menu_header.h"
 #include "report/summary_line.h"
 
@@ -109,6 +111,7 @@ void ConferencePass(RunState& run) {
   }
   if (settings.write_bulletin && run.bulletin) WriteConferenceHeading(*run.bulletin, run.ConfName);
   run.dir_list_file = run.fs.OpenRandom(run.DirListPath, DosFs::Access::kRead);
+  ProtectDirFiles(run.fs, *run.dir_list_file, run.record);
   if (settings.build_listings && run.ConfIndex == 1) run.ConfSelector = 'X';
   OpenListingFiles(run);
   OpenStatsFile(run);
@@ -145,6 +148,40 @@ void WriteConferenceHeading(ByteSink& bulletin, std::string_view conf_name) {
   bulletin.Line("");
 }
 
+void ProtectDirFiles(DosFs& fs, RandomFile& dir_list, const ConferenceRecord& record) {
+  const int count = DirListCount(dir_list);
+  for (int n = 1; n <= count; ++n) {
+    const std::string path = TrimTrailing(ReadDirListEntry(dir_list, n).dir_file_path);
+    if (!path.empty()) fs.ProtectDirFile(path);
+  }
+  for (const int number : {kRecentUploads, kPrivateUploads}) {
+    const std::string path = UploadDirFilePath(record, number);
+    if (!path.empty()) fs.ProtectDirFile(path);
+  }
+}
+
+void ProtectRunDirFiles(RunState& run) {
+  const uint64_t count = std::min<uint64_t>(run.selection_file->Length(), INT_MAX);
+  for (uint64_t index = 1; index <= count; ++index) {
+    char selector = 0;
+    if (run.selection_file->ReadAt(index - 1, &selector, 1) == 0) continue;
+    if (selector != 'X' && selector != 'Y') continue;
+    ConferenceRecord record;
+    ReadConferenceRecord(*run.conference_file, static_cast<int>(index), run.ConfRecordLength,
+                         &record);
+    const std::string list =
+        TrimTrailing(record.Field(conf_field::kDirList, conf_field::kDirListWidth));
+    if (list.empty() || run.fs.FilePresent(list) != FilePresence::kData) continue;
+    // A list that cannot be read here stops the run in its own conference pass.
+    try {
+      std::unique_ptr<RandomFile> file = run.fs.OpenRandom(list, DosFs::Access::kRead);
+      ProtectDirFiles(run.fs, *file, record);
+      file->Close();
+    } catch (const UnforeseenError&) {
+    }
+  }
+}
+
 int DirListCount(RandomFile& dir_list) {
   return static_cast<int>(
       std::min<uint64_t>(dir_list.Length() / kDirListRecordSize, kMaxListedDirectories));
@@ -156,8 +193,10 @@ DirListEntry ReadDirListEntry(RandomFile& dir_list, int dir_number) {
   const size_t got = dir_list.ReadAt(offset, record, kDirListRecordSize);
   std::fill(record + got, record + kDirListRecordSize, ' ');  // the file shrank meanwhile
   DirListEntry entry;
-  entry.dir_file_path =
-      WithoutTrailingBlanks(std::string_view(record + kDirPathOffset, kDirPathWidth));
+  // As in a DOS string, a NUL ends the path: what follows it (the tail of an older, longer
+  // path) is no part of it anywhere, the screen included.
+  std::string_view path(record + kDirPathOffset, kDirPathWidth);
+  entry.dir_file_path = WithoutTrailingBlanks(path.substr(0, path.find('\0')));
   entry.dir_description.assign(record + kDirDescriptionOffset, kDirDescriptionWidth);
   return entry;
 }

@@ -21,6 +21,13 @@ struct DirListEntry {
 };
 // Record `dir_number` (from 1); blanks where the file ends.
 DirListEntry ReadDirListEntry(RandomFile& dir_list, int dir_number);
+
+// Makes the file layer protect every DIR file that the directory list `dir_list` and the
+// upload fields of `record` name (see DosFs::ProtectDirFile).
+void ProtectDirFiles(DosFs& fs, RandomFile& dir_list, const ConferenceRecord& record);
+// The same for every conference the selection file selects, before the first one is
+// passed: no DIR file of the run is then the backup of another.
+void ProtectRunDirFiles(RunState& run);
 // The DIR file of the Recent Uploads (1000) or Private Uploads (1001) directory, as the
 // file layer reads it (up to its first NUL, trailing blanks removed).
 std::string UploadDirFilePath(const ConferenceRecord& record, int dir_number);

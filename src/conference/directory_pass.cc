@@ -167,6 +167,9 @@ void DirectoryPass(RunState& run) {
     if (run.ListingState == 1 && outcome.rewritten && settings.remove_backups) {
       backup_to_remove = outcome.backup_path;
     }
+    // Left as it stands for this run, and maintained by a later one.
+    if (outcome.held_open) run.log.LogHeldOpen(run.DirFilePath);
+    if (outcome.backup_is_dir_file) run.log.LogBackupIsDirFile(run.DirFilePath);
   }
 
   if (run.DirNumber < kPrivateUploads && settings.write_dir_menus) {

@@ -46,7 +46,12 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
     // The DIR file as it is now: if it changes before the replace (the host appended an
     // upload), the rewrite made from the backup is dropped.
     before_backup = fs.Snapshot(dir_path);
-    if (BackUpDirFile(fs, console, dir_path, &done.backup_path) == 0) {
+    if (fs.IsProtectedDirFile(dir_path + ".BAK")) {
+      // The backup would take the place of another DIR file of the run: no backup, and so
+      // no rewrite; the directory is listed from the DIR file itself.
+      done.backup_is_dir_file = true;
+      input = fs.OpenLines(dir_path);
+    } else if (BackUpDirFile(fs, console, dir_path, &done.backup_path) == 0) {
       done.backed_up = true;
       rewriting = before_backup.has_value();
       input = fs.OpenLines(done.backup_path);
@@ -114,6 +119,10 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   const uint64_t text_end = input->consumed();
   input->Close();
   if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
-  if (rewrite) done.rewritten = rewrite->Commit() == DirRewrite::Outcome::kReplaced;
+  if (rewrite) {
+    const DirRewrite::Outcome result = rewrite->Commit();
+    done.rewritten = result == DirRewrite::Outcome::kReplaced;
+    done.held_open = result == DirRewrite::Outcome::kHeldOpen;
+  }
   return listing_state;
 }

@@ -24,16 +24,19 @@ class SectionLines {
 
 // What the pass did to the DIR file, for the clean-up of its backup.
 struct ListingSectionOutcome {
-  std::string backup_path;  // the backup's name when a backup was attempted, else empty
-  bool backed_up = false;   // the backup copy was made
-  bool rewritten = false;   // the DIR file was replaced by its maintained form
+  std::string backup_path;          // the backup's name when a backup was attempted, else empty
+  bool backed_up = false;           // the backup copy was made
+  bool rewritten = false;           // the DIR file was replaced by its maintained form
+  bool held_open = false;           // another process held the DIR file open: it was left as it is
+  bool backup_is_dir_file = false;  // the backup's name is a DIR file of the run: left as is
 };
 
 // A DIR file whose first line is not its marker line ("%" + header_path) is backed up
 // first, and then, when it holds an entry line, replaced by the marker line and its lines
 // from the first entry line on (unless it changed since the backup); the bytes from a byte
-// 26 on are kept as they stood. When the backup fails, the section is read from the DIR
-// file itself, which is left as it is. `listing`, when given, receives the entry section.
+// 26 on are kept as they stood. When the backup fails, or its name is another DIR file of
+// the run, the section is read from the DIR file itself, which is left as it is. `listing`, when
+// given, receives the entry section.
 //
 // Returns the ListingState: 0 the DIR file already began with its marker line, 1 it did
 // not. Fills *outcome.

@@ -40,6 +40,8 @@ class Display {
   virtual void MessageLine(std::string_view text) = 0;
   // The run is over: draw the last frame and leave the terminal as it was.
   virtual void Finish(const CellGrid& cells, int cursor_row, int cursor_col) = 0;
+  // The errno value of the first write that failed to reach the display, 0 when none did.
+  virtual int WriteFailure() const { return 0; }
 };
 
 // Shows nothing and prints messages nowhere (tests that do not look at the console).

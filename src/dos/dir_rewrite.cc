@@ -60,8 +60,8 @@ DirRewrite::Outcome DirRewrite::Commit() {
   }
   writer_.reset();
 
-  // The old file stays open across the rename, so that bytes the host appends to it in
-  // that instant can be carried over.
+  // The old file stays open across the rename, so that bytes written to it in that instant
+  // can be carried over.
   std::unique_ptr<HostFile> old_file;
   if (int err = host.Open(target_, OpenMode::kRead, 0, &old_file); err != 0) {
     if (err == ENOENT) {
@@ -70,15 +70,70 @@ DirRewrite::Outcome DirRewrite::Commit() {
     }
     fail(err, "opening");
   }
-  HostStat now;
-  if (int err = host.Stat(target_, &now); err != 0) fail(err, "examining");
-  if (!SameFile(now, expected_)) {
-    host.Remove(temp_);
-    return Outcome::kChangedMeanwhile;
+  const std::chrono::milliseconds wait = fs_.held_open_wait();
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  bool leased = false;
+  for (;;) {
+    // Nobody else may have the file open at the rename: a writer holding it would go on
+    // writing to the replaced file.
+    for (;;) {
+      const int err = old_file->TakeWriteLease();
+      if (err == 0) {
+        leased = true;
+        break;
+      }
+      if (err != EAGAIN) break;  // the host cannot tell: carried over below as it comes
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      int opened = 0, closed = 0;
+      const int waited = left.count() > 0 ? old_file->WaitForOpenOrClose(
+                                                static_cast<int>(left.count()), &opened, &closed)
+                                          : ETIMEDOUT;
+      if (waited != 0) {
+        host.Remove(temp_);
+        return Outcome::kHeldOpen;
+      }
+    }
+    HostStat now;
+    int err = host.Stat(target_, &now);
+    if (err != 0) {
+      if (leased) old_file->ReleaseLease();
+      fail(err, "examining");
+    }
+    if (!SameFile(now, expected_)) {
+      if (leased) old_file->ReleaseLease();
+      host.Remove(temp_);
+      return Outcome::kChangedMeanwhile;
+    }
+    // Somebody is opening it right now: let them have the file as it stands, and wait.
+    if (leased && old_file->LeaseBroken()) {
+      old_file->ReleaseLease();
+      leased = false;
+      continue;
+    }
+    const char* what = "setting the bits of";
+    err = host.SetMode(temp_, now.mode);
+    if (err == 0) {
+      what = "replacing";
+      err = host.Rename(temp_, target_);
+    }
+    if (err != 0) {
+      if (leased) old_file->ReleaseLease();
+      fail(err, what);
+    }
+    break;
   }
-  if (int err = host.SetMode(temp_, now.mode); err != 0) fail(err, "setting the bits of");
-  if (int err = host.Rename(temp_, target_); err != 0) fail(err, "replacing");
+  // An open that reached the old file under the lease gets it once the lease is given back.
+  const bool opened_meanwhile = leased && old_file->LeaseBroken();
+  if (opened_meanwhile) {
+    int opened = 0, closed = 0;  // what came before: not the waiting open's
+    old_file->WaitForOpenOrClose(0, &opened, &closed);
+    old_file->WaitForOpenOrClose(0, &opened, &closed);
+  }
+  if (leased) old_file->ReleaseLease();
+  carried_ = expected_.size;
   CarryAppended(*old_file);
+  if (opened_meanwhile) CarryUntilClosed(*old_file, wait);
   old_file->Close();
   // The rename reaches the disk with the folder's sync, which the file layer does once for
   // all DIR files replaced in a folder (the old and the new file are both whole until then).
@@ -86,9 +141,30 @@ DirRewrite::Outcome DirRewrite::Commit() {
   return Outcome::kReplaced;
 }
 
+void DirRewrite::CarryUntilClosed(HostFile& old_file, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  int opened = 0, closed = 0;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    const int err = old_file.WaitForOpenOrClose(static_cast<int>(left.count()), &opened, &closed);
+    if (err != 0) break;
+    CarryAppended(old_file);
+    // Done once everybody who opened it has closed it again, and nobody else holds it or
+    // is opening it.
+    if (opened > 0 && closed >= opened && old_file.TakeWriteLease() == 0) {
+      const bool opening = old_file.LeaseBroken();
+      old_file.ReleaseLease();
+      if (!opening) break;
+    }
+  }
+  CarryAppended(old_file);
+}
+
 void DirRewrite::CarryAppended(HostFile& old_file) {
   HostFs& host = fs_.host();
-  uint64_t carried = expected_.size;
+  uint64_t& carried = carried_;
   std::unique_ptr<HostFile> out;
   std::string buf;
   for (int round = 0; round < kCarryRounds; ++round) {

@@ -2,6 +2,7 @@
 // line, whatever fails and whenever the run is stopped.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,14 +16,23 @@ class DosFs;
 // The new content goes to a temporary file in the DIR file's folder (the folder of the
 // file a symbolic link points to, so the link stays). Commit syncs it, and replaces the
 // DIR file by rename only when the DIR file is unchanged since `expected` was taken (size,
-// inode, time); the new file gets the old one's permission bits, bytes appended to the old
-// file in the instant around the rename are carried over, and the folder is noted for the
-// file layer's SyncFolders.
+// inode, time); the new file gets the old one's permission bits, and the folder is noted
+// for the file layer's SyncFolders.
+//
+// No line another process writes is lost. The rename happens under a write lease on the
+// DIR file, which the host grants only while nobody else has the file open: a process
+// holding it open (a node keeping it open to append) is waited for, up to the file layer's
+// held-open wait, and while it still holds the file after that the DIR file is left as it
+// stands (kHeldOpen). A process whose open reaches the old file in the instant of the
+// rename has what it writes there carried over to the new file until it closes the file
+// (up to the same wait). Where the host grants no lease (another owner's file, a network
+// file system) the rename goes ahead and bytes appended in the instant around it are
+// carried over.
 // Any failure leaves the DIR file as it was and removes the temporary file; so does
 // destruction without Commit.
 class DirRewrite : public ByteSink {
  public:
-  enum class Outcome { kReplaced, kChangedMeanwhile };
+  enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen };
   // `target_host_path` is the file itself (links resolved).
   DirRewrite(DosFs& fs, std::string target_host_path, std::string temp_path, HostStat expected,
              std::unique_ptr<FileWriter> writer);
@@ -34,11 +44,14 @@ class DirRewrite : public ByteSink {
 
  private:
   void CarryAppended(HostFile& old_file);
+  // Carries over what is written to the old file until nobody holds it or `wait` is over.
+  void CarryUntilClosed(HostFile& old_file, std::chrono::milliseconds wait);
 
   DosFs& fs_;
   std::string target_;
   std::string temp_;
   HostStat expected_;
+  uint64_t carried_ = 0;  // bytes of the old file the new one holds
   std::unique_ptr<FileWriter> writer_;
   bool done_ = false;
 };

@@ -12,12 +12,6 @@ constexpr size_t kCopyBlock = 256 * 1024;
 
 }  // namespace
 
-DosFs::DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_dir)
-    : host_(host), clock_(clock), drives_(std::move(drives)), current_dir_(std::move(current_dir)) {
-  if (current_dir_.empty()) current_dir_.push_back('.');
-  while (current_dir_.size() > 1 && current_dir_.back() == '/') current_dir_.pop_back();
-}
-
 DosFs::~DosFs() { RemoveSpares(); }
 
 void DosFs::NoteFolderToSync(const std::string& host_dir) {
@@ -78,9 +72,36 @@ std::vector<std::string> DosFs::FolderNames(std::string_view path) {
   return folder->names;
 }
 
+void DosFs::ProtectDirFile(std::string_view dos_path) {
+  std::optional<Resolved> r = Resolve(dos_path);
+  if (!r) return;
+  std::string target;
+  if (host_.FollowLink(r->host, &target) != 0) target = r->host;
+  protected_paths_.insert(r->host);
+  protected_paths_.insert(target);
+  HostStat st;
+  if (host_.Stat(target, &st) == 0 && !st.is_dir) protected_ids_.emplace(st.device, st.inode);
+}
+
+bool DosFs::IsProtectedDirFile(std::string_view dos_path) {
+  if (protected_paths_.empty()) return false;
+  std::optional<Resolved> r = Resolve(dos_path);
+  if (!r) return false;
+  if (protected_paths_.count(r->host) != 0) return true;
+  std::string target;
+  if (host_.FollowLink(r->host, &target) == 0 && protected_paths_.count(target) != 0) return true;
+  HostStat st;
+  return host_.Stat(r->host, &st) == 0 && !st.is_dir &&
+         protected_ids_.count({st.device, st.inode}) != 0;
+}
+
 void DosFs::DeleteFile(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
-  if (r && host_.Remove(r->host) == 0) NoteRemoved(r->host);
+  if (!r) return;
+  if (IsProtectedDirFile(name)) {
+    throw UnforeseenError{kErrPathAccess, "deleting the DIR file " + r->host};
+  }
+  if (host_.Remove(r->host) == 0) NoteRemoved(r->host);
 }
 
 int DosFs::CopyFile(std::string_view source, std::string_view destination) {
@@ -106,11 +127,16 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
   if (host_.Stat(src->host, &src_stat) != 0) return -1;
   std::optional<Resolved> dst = Resolve(destination);
   if (!dst) return -1;
-  // A copy onto itself would truncate the source before reading it.
+  // A copy onto itself would lose the source, and one onto a DIR file of the run would
+  // replace that file's lines: neither is ever a request to carry out.
   HostStat dst_stat;
-  if (host_.Stat(dst->host, &dst_stat) == 0 && dst_stat.device == src_stat.device &&
-      dst_stat.inode == src_stat.inode) {
-    return -1;
+  if (dst->host == src->host ||
+      (host_.Stat(dst->host, &dst_stat) == 0 && dst_stat.device == src_stat.device &&
+       dst_stat.inode == src_stat.inode)) {
+    throw UnforeseenError{kErrPathAccess, "copying " + src->host + " onto itself"};
+  }
+  if (IsProtectedDirFile(destination)) {
+    throw UnforeseenError{kErrPathAccess, "copying onto the DIR file " + dst->host};
   }
   // The copy goes to a temporary file beside the destination and is renamed into place
   // only when it is complete, so that a destination (a DIR file's backup) never holds part
@@ -355,7 +381,12 @@ void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view d
 void DosFs::AppendPiece(std::string_view piece, PublishedFile& out) {
   std::optional<Resolved> r = Resolve(piece);
   std::unique_ptr<HostFile> in;
-  // A piece that cannot be opened contributes nothing.
-  if (!r || OpenHost(r->host, OpenMode::kRead, &in) != 0) return;
+  // A piece that is not there contributes nothing; one that is there but cannot be read
+  // fails the join, rather than leaving a listing without it.
+  if (!r) return;
+  if (int err = OpenHost(r->host, OpenMode::kRead, &in); err != 0) {
+    if (err == ENOENT || err == ENOTDIR) return;
+    ThrowHostError(err, "opening " + r->host);
+  }
   out.AppendFile(*in, r->host);
 }

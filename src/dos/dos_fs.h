@@ -4,6 +4,7 @@
 // services the run needs with DOS result values.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,25 +67,39 @@ class DosFs {
   HostFs& host() { return host_; }
   Clock& clock() { return clock_; }
 
+  // How long a DIR file rewrite waits for other processes to let go of the file (see
+  // DirRewrite); 10 seconds unless set.
+  void SetHeldOpenWait(std::chrono::milliseconds wait) { held_open_wait_ = wait; }
+  std::chrono::milliseconds held_open_wait() const { return held_open_wait_; }
+
   // The host path a DOS path names. The text ends at its first NUL; blanks at the end of
   // it (and of each folder name) are not part of the name, nor are dots at the end of a
   // name; "\" and "/" both separate; "X:" picks a drive of the map, a path starting with a
   // separator uses drive C, any other path starts from the current folder; "." is skipped and ".."
-  // goes up (never above a drive's root). Each folder and the file are found case-blindly (the
-  // exact case first, else the first match in byte order); a last name that does not exist is kept
-  // as written. Empty when the drive is unmapped or a folder on the way does not exist. Folder
-  // listings are kept for the run; the run's own creations and removals keep them right.
+  // goes up, never above a drive's root; a relative path's ".." stops at the root of the
+  // drive that holds the current folder, or at the current folder itself when no drive does. Each
+  // folder and the file are found case-blindly (the exact case first, else the first match in byte
+  // order); a last name that does not exist is kept as written. Empty when the drive is unmapped or
+  // a folder on the way does not exist. Folder listings are kept for the run; the run's own
+  // creations and removals keep them right.
   std::optional<std::string> HostPath(std::string_view dos_path);
+
+  // The DIR files of this run. None is ever deleted or made the destination of a copy:
+  // such a request throws UnforeseenError.
+  void ProtectDirFile(std::string_view dos_path);
+  bool IsProtectedDirFile(std::string_view dos_path);
 
   // File services with DOS result values.
   FilePresence FilePresent(std::string_view name);
   bool FileExists(std::string_view name);  // can be opened for reading
-  void DeleteFile(std::string_view name);  // outcome not reported
+  // Outcome not reported; a DIR file of this run is never deleted (throws).
+  void DeleteFile(std::string_view name);
   // 0 copied; -1 destination not created or not fully written, or source unreadable (the
   // destination is then left as it was: the copy is renamed into place only when
   // complete), or source and destination the same file; 2 source not
   // found, 3 path not found, 4 no handle left, 5 access denied (a folder included). The
-  // copy gets the source's modification time.
+  // copy gets the source's modification time. A copy onto its own source, or onto a DIR
+  // file of this run, is refused: it throws UnforeseenError.
   int CopyFile(std::string_view source, std::string_view destination);
   int MakeDir(std::string_view path);  // 0 created, 1 not
   bool DirExists(std::string_view path);
@@ -128,11 +143,13 @@ class DosFs {
   std::optional<HostStat> Snapshot(std::string_view name);
   // `expected` is the Snapshot taken before the DIR file was backed up.
   std::unique_ptr<DirRewrite> BeginDirRewrite(std::string_view name, const HostStat& expected);
-  // Joins the pieces' bytes in order into `destination` (published); a piece that cannot
-  // be opened contributes nothing, and no byte 26 is added or honoured. A failure throws
-  // and leaves the previous `destination` in place.
+  // Joins the pieces' bytes in order into `destination` (published); a piece that is not
+  // there contributes nothing, and no byte 26 is added or honoured. A piece that is there
+  // but cannot be opened or read, or a result that cannot be written, throws and leaves
+  // the previous `destination` in place.
   void JoinFiles(const std::vector<std::string>& pieces, std::string_view destination);
-  // Appends the bytes of one piece as JoinFiles does (nothing when it cannot be opened).
+  // Appends the bytes of one piece as JoinFiles does (nothing when it is not there; a
+  // piece that is there but cannot be opened or read throws).
   void AppendPiece(std::string_view piece, PublishedFile& out);
 
   // Folders whose entries must survive a power loss (a DIR file was replaced in them) are
@@ -177,4 +194,8 @@ class DosFs {
   std::set<std::string> plain_rename_;                 // folders where no spare is kept
   std::set<std::pair<uint64_t, uint64_t>> published_;  // files published: device, inode
   std::vector<std::string> folders_to_sync_;           // in the order first noted
+  std::chrono::milliseconds held_open_wait_{10000};
+  std::set<std::string> protected_paths_;                  // host paths of the DIR files
+  std::set<std::pair<uint64_t, uint64_t>> protected_ids_;  // and their device, inode
+  std::string floor_;  // ".." of a relative path stops here (see HostPath)
 };

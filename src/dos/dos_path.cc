@@ -36,6 +36,28 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
 
 }  // namespace
 
+DosFs::DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_dir)
+    : host_(host), clock_(clock), drives_(std::move(drives)), current_dir_(std::move(current_dir)) {
+  if (current_dir_.empty()) current_dir_.push_back('.');
+  while (current_dir_.size() > 1 && current_dir_.back() == '/') current_dir_.pop_back();
+  // As DOS stops ".." at a drive's root: the drive that holds the current folder, else the
+  // current folder itself, is as far as a relative path climbs.
+  floor_ = current_dir_;
+  size_t best = 0;
+  for (const std::optional<std::string>& root : drives_.roots) {
+    if (!root) continue;
+    std::string r = root->starts_with('/') ? *root : JoinHost(current_dir_, *root);
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    const bool holds = current_dir_ == r || r == "/" ||
+                       (current_dir_.size() > r.size() && current_dir_.starts_with(r) &&
+                        current_dir_[r.size()] == '/');
+    if (holds && r.size() > best) {
+      best = r.size();
+      floor_ = r;
+    }
+  }
+}
+
 DosFs::Folder* DosFs::Listing(const std::string& host_dir) {
   auto it = listings_.find(host_dir);
   if (it != listings_.end()) return &it->second;
@@ -62,6 +84,7 @@ std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
     if (has_drive) path.remove_prefix(2);
   } else {
     host = current_dir_;
+    floor = floor_;
   }
 
   // The names on the way, the empty ones and "." left out.

@@ -73,6 +73,25 @@ class HostFile {
   // so nobody is reading it or can still read it through an earlier open; EAGAIN when
   // one does; any other value when the host cannot tell.
   virtual int CheckUnshared() { return ENOSYS; }
+  // A write lease on the file, however it was opened here: 0 when granted, which the host
+  // does only while no other open description of the file exists anywhere, and from then
+  // on makes anybody's open of it wait until the lease is given back; EAGAIN while another
+  // open description exists; any other value where the host cannot grant one (a network
+  // file system, a file of another owner).
+  virtual int TakeWriteLease() { return ENOSYS; }
+  // Whether anybody began to open the file since the lease was granted (their open waits).
+  virtual bool LeaseBroken() { return false; }
+  virtual void ReleaseLease() {}
+  // Notes opens and closes of the file by anybody. The first call starts noting and returns
+  // at once; each later one waits up to `timeout_ms` for one and adds those that came since
+  // the last call to *opened and *closed. 0 when some came, ETIMEDOUT when none did, another
+  // value when the host cannot tell.
+  virtual int WaitForOpenOrClose(int timeout_ms, int* opened, int* closed) {
+    (void)timeout_ms;
+    (void)opened;
+    (void)closed;
+    return ENOSYS;
+  }
   // Copies up to `n` bytes from `source`'s position to this file's position inside the
   // kernel, both positions moving on; *copied is 0 at the source's end. ENOSYS when the
   // host cannot do it for these two files: the caller then reads and writes.
@@ -82,6 +101,13 @@ class HostFile {
     *copied = 0;
     return ENOSYS;
   }
+};
+
+// An exclusive advisory lock on a file: held until destroyed, and given up by the kernel
+// when its holder dies.
+class HostLock {
+ public:
+  virtual ~HostLock() = default;
 };
 
 class HostFs {
@@ -114,6 +140,22 @@ class HostFs {
   // The path once its last name's symbolic links are followed, folders on the way left as
   // written: the path itself when it names no link (or nothing).
   virtual int FollowLink(const std::string& path, std::string* out) = 0;
+  // Takes the lock of the file at `path` (created when missing) without waiting and writes
+  // this process's id into it. EWOULDBLOCK when another holder has it: *holder is then its
+  // process id, 0 when that cannot be read. ENOSYS where the host has no such locks.
+  virtual int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
+    (void)path;
+    (void)out;
+    *holder = 0;
+    return ENOSYS;
+  }
+  // Tells, without taking the lock or creating the file, who holds the lock of `path`:
+  // *holder is the holder's process id, 0 when that cannot be read, or -1 when nobody does.
+  virtual int LockHolder(const std::string& path, int64_t* holder) {
+    (void)path;
+    *holder = -1;
+    return ENOSYS;
+  }
   // 0 when this process may use the existing file or folder at `path` (links followed) as
   // asked; EACCES or EROFS when it may not; ENOENT when nothing is there.
   virtual int CheckAccess(const std::string& path, Permission what) = 0;

@@ -2,7 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>  // renameat2
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -10,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -21,6 +26,18 @@ void FillStat(const struct stat& st, HostStat* out) {
   out->mode = static_cast<uint32_t>(st.st_mode & 07777);
   out->device = static_cast<uint64_t>(st.st_dev);
   out->inode = static_cast<uint64_t>(st.st_ino);
+}
+
+// The notice that somebody opens a leased file comes as SIGIO, whose default action ends
+// the process: the run asks for the notice itself (F_GETLEASE) and takes no signal.
+void IgnoreLeaseSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction old {};
+    if (::sigaction(SIGIO, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+      ::signal(SIGIO, SIG_IGN);
+    }
+  });
 }
 
 class PosixFile : public HostFile {
@@ -149,6 +166,7 @@ class PosixFile : public HostFile {
   // A write lease is granted only while this is the file's one open description; it is
   // given back at once, before anybody could ask for the file.
   int CheckUnshared() override {
+    IgnoreLeaseSignal();
     if (::fcntl(fd_, F_SETLEASE, F_WRLCK) != 0) {
       return errno == EAGAIN || errno == EBUSY ? EAGAIN : errno;
     }
@@ -156,7 +174,54 @@ class PosixFile : public HostFile {
     return 0;
   }
 
+  int TakeWriteLease() override {
+    IgnoreLeaseSignal();
+    if (::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0) return 0;
+    return errno == EAGAIN || errno == EBUSY ? EAGAIN : errno;
+  }
+
+  bool LeaseBroken() override { return ::fcntl(fd_, F_GETLEASE) != F_WRLCK; }
+
+  void ReleaseLease() override { ::fcntl(fd_, F_SETLEASE, F_UNLCK); }
+
+  int WaitForOpenOrClose(int timeout_ms, int* opened, int* closed) override {
+    if (notify_fd_ < 0) {
+      // Watched through the descriptor, so that it is this very file even once renamed.
+      notify_fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+      if (notify_fd_ < 0) return errno;
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      if (::inotify_add_watch(notify_fd_, self.c_str(),
+                              IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        const int err = errno;
+        ::close(notify_fd_);
+        notify_fd_ = -1;
+        return err;
+      }
+      return 0;
+    }
+    pollfd p{notify_fd_, POLLIN, 0};
+    const int n = ::poll(&p, 1, timeout_ms);
+    if (n < 0) return errno == EINTR ? 0 : errno;
+    if (n == 0) return ETIMEDOUT;
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+      const ssize_t got = ::read(notify_fd_, events, sizeof events);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        if (e->mask & IN_OPEN) ++*opened;
+        if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) ++*closed;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return 0;
+  }
+
   int Close() override {
+    if (notify_fd_ >= 0) {
+      ::close(notify_fd_);
+      notify_fd_ = -1;
+    }
     if (fd_ < 0) return 0;
     int fd = fd_;
     fd_ = -1;
@@ -167,7 +232,40 @@ class PosixFile : public HostFile {
  private:
   int fd_;
   struct stat opened_;
+  int notify_fd_ = -1;  // inotify instance of WaitForOpenOrClose
 };
+
+class PosixLock : public HostLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { ::close(fd_); }  // the lock goes with the descriptor
+
+ private:
+  int fd_;
+};
+
+int Flock(int fd, int operation) {
+  for (;;) {
+    if (::flock(fd, operation) == 0) return 0;
+    if (errno != EINTR) return errno == EAGAIN ? EWOULDBLOCK : errno;
+  }
+}
+
+// The process id a lock file holds ("1234\n"); 0 when it holds none.
+int64_t ReadHolder(int fd) {
+  char text[32];
+  ssize_t n;
+  do {
+    n = ::pread(fd, text, sizeof text - 1, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return 0;
+  int64_t pid = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (pid > (int64_t{1} << 40)) return 0;
+    pid = pid * 10 + (text[i] - '0');
+  }
+  return pid;
+}
 
 }  // namespace
 
@@ -295,6 +393,53 @@ int PosixHostFs::FollowLink(const std::string& path, std::string* out) {
   return ELOOP;
 }
 
+int PosixHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
+  *holder = 0;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat st;
+  int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? ENXIO : 0;
+  if (err == 0) err = Flock(fd, LOCK_EX | LOCK_NB);
+  if (err == EWOULDBLOCK) {
+    // The holder writes its id just after it takes the lock: give it that moment.
+    for (int tries = 0; tries < 50 && (*holder = ReadHolder(fd)) == 0; ++tries) ::usleep(2000);
+  }
+  if (err == 0) {
+    const std::string text = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+      err = errno != 0 ? errno : EIO;
+    }
+  }
+  if (err != 0) {
+    ::close(fd);
+    return err;
+  }
+  *out = std::make_unique<PosixLock>(fd);
+  return 0;
+}
+
+int PosixHostFs::LockHolder(const std::string& path, int64_t* holder) {
+  *holder = -1;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  int err = Flock(fd, LOCK_SH | LOCK_NB);
+  if (err == 0) {
+    ::flock(fd, LOCK_UN);
+  } else if (err == EWOULDBLOCK) {
+    err = 0;
+    *holder = 0;
+    for (int tries = 0; tries < 50 && (*holder = ReadHolder(fd)) == 0; ++tries) ::usleep(2000);
+  }
+  ::close(fd);
+  return err;
+}
 int PosixHostFs::CheckAccess(const std::string& path, Permission what) {
   const int how = what == Permission::kRead    ? R_OK
                   : what == Permission::kWrite ? W_OK

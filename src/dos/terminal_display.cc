@@ -14,11 +14,16 @@
 
 namespace {
 
-void WriteAll(int fd, const char* data, size_t size) {
+// Writes all bytes; the display being gone does not stop the run, which goes on without
+// it: the first failure is kept in *failure for the end of the run.
+void WriteAll(int fd, const char* data, size_t size, int* failure) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the display is gone; the run goes on without it
+    if (n <= 0) {
+      if (*failure == 0) *failure = n < 0 ? errno : EIO;
+      return;
+    }
     data += n;
     size -= static_cast<size_t>(n);
   }
@@ -32,12 +37,14 @@ class PlainDisplay : public Display {
   void MessageLine(std::string_view text) override {
     std::string line = Cp437ToUtf8(text);
     line += '\n';
-    WriteAll(fd_, line.data(), line.size());
+    WriteAll(fd_, line.data(), line.size(), &write_failure_);
   }
   void Finish(const CellGrid&, int, int) override {}
+  int WriteFailure() const override { return write_failure_; }
 
  private:
   int fd_;
+  int write_failure_ = 0;
 };
 
 // Signal handlers see only these: the terminal to restore, whether its size changed, and
@@ -118,7 +125,7 @@ class TerminalDisplay : public Display {
     if (drawn_) {
       out_.clear();
       renderer_.Leave(kScreenRows + 1, out_);
-      WriteAll(fd_, out_.data(), out_.size());
+      WriteAll(fd_, out_.data(), out_.size(), &write_failure_);
     }
     RemoveHandlers();
   }
@@ -145,13 +152,15 @@ class TerminalDisplay : public Display {
   // Message lines are in the cells already.
   void MessageLine(std::string_view) override {}
 
+  int WriteFailure() const override { return write_failure_; }
+
   void Finish(const CellGrid& cells, int cursor_row, int cursor_col) override {
     if (finished_) return;
     Draw(cells, cursor_row, cursor_col, false);
     out_.clear();
     // Below the last text: a cursor left after text on its row moves to the next one.
     renderer_.Leave(cursor_col > 1 ? cursor_row + 1 : cursor_row, out_);
-    WriteAll(fd_, out_.data(), out_.size());
+    WriteAll(fd_, out_.data(), out_.size(), &write_failure_);
     finished_ = true;
     RemoveHandlers();
   }
@@ -180,7 +189,7 @@ class TerminalDisplay : public Display {
     }
     out_.clear();
     renderer_.Frame(cells, cursor_row, cursor_col, cursor_visible, out_);
-    WriteAll(fd_, out_.data(), out_.size());
+    WriteAll(fd_, out_.data(), out_.size(), &write_failure_);
     drawn_ = true;
   }
 
@@ -230,6 +239,7 @@ class TerminalDisplay : public Display {
   }
 
   int fd_;
+  int write_failure_ = 0;
   std::function<std::chrono::steady_clock::time_point()> now_;
   bool follow_size_;
   TerminalRenderer renderer_;

@@ -6,8 +6,9 @@
 #include <string>
 
 struct UnforeseenError {
-  int number;         // error number shown as "Error  61  occured"
-  std::string where;  // what was being done, for the developer; never shown to callers
+  int number;          // error number shown as "Error  61  occured"
+  std::string where;   // what was being done and on which host path ("writing /x/DIR1.BAK")
+  int host_error = 0;  // the errno value of the host call that failed, 0 when none did
 };
 
 // Error numbers of the run.
@@ -28,6 +29,14 @@ inline constexpr int kErrPathNotFound = 76;
 
 // Maps an errno value of the host to the run's error number.
 int ErrorNumberFromErrno(int err);
+
+// The run's text for an error number ("Disk full").
+std::string ErrorNumberText(int number);
+
+// The one line an unforeseen stop leaves on standard error: "vorla: " + what was being
+// done, on which host path (relative to `run_dir` when inside it) + ": " + the system's
+// reason ("vorla: writing c/BBS/MAIN/DIR1.BAK: No space left on device").
+std::string ErrorReportLine(const UnforeseenError& error, const std::string& run_dir);
 
 // Throws UnforeseenError for errno value `err` (never returns).
 [[noreturn]] void ThrowHostError(int err, const std::string& where);

@@ -43,5 +43,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<Display> display =
       MakeConsoleDisplay(STDOUT_FILENO, ParseCommandLine(tail).MonoRequest);
   Platform platform{host, clock, *display, CurrentDir()};
+  platform.error_output = [](std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  };
   return RunDriver(tail, platform);
 }

@@ -13,6 +13,7 @@
 #include "conference/listing_files.h"
 #include "conference/listing_plan.h"
 #include "dos/drive_map.h"
+#include "dos/run_lock.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
 
@@ -173,6 +174,7 @@ int Run(RunState& run, std::string_view tail) {
   }
   PlanListings(run);
 
+  ProtectRunDirFiles(run);
   RunConferenceLoop(run, ConferencePass);
   run.conference_file->Close();
   run.conference_file.reset();
@@ -203,35 +205,81 @@ int Run(RunState& run, std::string_view tail) {
 
 }  // namespace
 
-int RunDriver(std::string_view tail, Platform& platform) {
-  Console console(platform.display);
+namespace {
+
+// The stop message for a run lock held by the run with process id `holder` (0: unknown).
+std::string RunLockedMessage(int64_t holder) {
+  return holder > 0 ? "Another VORLA run (process " + std::to_string(holder) +
+                          ") is working in this folder"
+                    : std::string("Another VORLA run is working in this folder");
+}
+
+void ReportError(Platform& platform, const std::string& line) {
+  if (platform.error_output) platform.error_output(line);
+}
+
+int DriveRun(std::string_view tail, Platform& platform, Console& console) {
   DriveMap drives;
   std::string drive_problem;
   std::optional<UnforeseenError> drive_failure;
+  // The lock comes before anything else is read or written, and is held to the very end.
+  std::optional<std::unique_ptr<HostLock>> lock;
+  int64_t holder = 0;
   try {
-    drive_problem = LoadDriveMap(platform.host, platform.clock, platform.current_dir, &drives);
+    lock = TakeRunLock(platform.host, platform.current_dir, &holder);
+    if (lock) {
+      drive_problem = LoadDriveMap(platform.host, platform.clock, platform.current_dir, &drives);
+    }
   } catch (const UnforeseenError& e) {
     drive_failure = e;
+    lock.emplace();
   }
   DosFs fs(platform.host, platform.clock, std::move(drives), platform.current_dir);
+  fs.SetHeldOpenWait(platform.held_open_wait);
   RunState run(fs, console, platform.clock);
+  // Beside the stop's own screen, one line on standard error names what failed, where and
+  // why, for the operator reading a cron mail.
+  const auto stop = [&](const UnforeseenError& e) {
+    ReportError(platform, ErrorReportLine(e, platform.current_dir));
+    return UnforeseenErrorStop(run, e);
+  };
   try {
     if (drive_failure) throw *drive_failure;
+    if (!lock) {
+      run.StopCode = kStopRunLocked;
+      return ErrorStop(run, RunLockedMessage(holder));
+    }
     if (!drive_problem.empty()) {
       run.StopCode = kStopDriveMap;
       return ErrorStop(run, drive_problem);
     }
     return Run(run, tail);
   } catch (const UnforeseenError& e) {
-    return UnforeseenErrorStop(run, e);
+    return stop(e);
   } catch (const std::bad_alloc&) {
-    return UnforeseenErrorStop(run, UnforeseenError{kErrOutOfMemory, "out of memory"});
+    return stop(UnforeseenError{kErrOutOfMemory, "running"});
   } catch (const std::length_error& e) {
-    return UnforeseenErrorStop(run, UnforeseenError{kErrOutOfMemory, e.what()});
+    return stop(UnforeseenError{kErrOutOfMemory, e.what()});
   } catch (const std::exception& e) {
     // A value out of range for an operation: the run's illegal function call.
-    return UnforeseenErrorStop(run, UnforeseenError{kErrIllegalFunction, e.what()});
+    return stop(UnforeseenError{kErrIllegalFunction, e.what()});
   }
+}
+
+}  // namespace
+
+int RunDriver(std::string_view tail, Platform& platform) {
+  Console console(platform.display);
+  int status = DriveRun(tail, platform, console);
+  // A console that could not be written (a full disk, a closed pipe) did not stop the work,
+  // but the operator saw none of it: the run does not count as a success.
+  if (const int err = platform.display.WriteFailure(); err != 0) {
+    ReportError(platform,
+                ErrorReportLine(UnforeseenError{kErrDeviceIo, "writing standard output", err},
+                                platform.current_dir));
+    if (status == kExitNormal) status = kExitUnforeseenStop;
+  }
+  return status;
 }
 
 std::string ConferenceFilePath(const Settings& settings) {
@@ -248,6 +296,7 @@ std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail) 
               "your old configuration file to the new format?  If not, please read",
               "the documentation, or run TRANZO for an explication of how to do this.", ""};
     case kStopDriveMap:
+    case kStopRunLocked:
       return {std::string(detail)};
     case kStopWebFolder:
       return {"Unable to create the web folder " + std::string(detail)};
@@ -285,6 +334,11 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error) {
   } catch (const UnforeseenError&) {
   }
   for (const std::string& text : lines) ShowMessage(console, text);
+  // A stop after the log's normal end (the joins come after it) is told there too.
+  try {
+    run.log.LogLateStop(run.clock, error.number);
+  } catch (const UnforeseenError&) {
+  }
   CloseOpenFiles(run);
   try {
     console.Finish();

@@ -3,6 +3,7 @@
 // ALLFILES.TXT, and the two early stops.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ struct Platform {
   Clock& clock;
   Display& display;
   std::string current_dir;  // host folder that relative DOS paths start from
+  // Takes the one line that an unforeseen stop or a console that could not be written
+  // leaves for the operator (standard error); nothing is written without it.
+  std::function<void(std::string_view)> error_output = {};
+  // How long a DIR file that another process holds open is waited for before it is left
+  // as it stands for this run.
+  std::chrono::milliseconds held_open_wait{10000};
 };
 
 // Exit statuses of a run.
@@ -34,6 +41,7 @@ inline constexpr int kStopConfigMissing = 2;   // configuration file missing or 
 inline constexpr int kStopConfigShort = 3;     // configuration file shorter than its record
 inline constexpr int kStopDriveMap = 4;        // a malformed line in VORLA.DRV
 inline constexpr int kStopWebFolder = 5;       // the /HTML folder missing and not creatable
+inline constexpr int kStopRunLocked = 6;       // another run holds the folder's run lock
 
 // Reads VORLA.DRV from the current directory, when there is one, into *drives. Returns
 // what is wrong with it ("VORLA.DRV line n: ..."), the run's stop message, or nothing when
@@ -46,18 +54,21 @@ std::string ConferenceFilePath(const Settings& settings);
 
 // The lines ErrorStop shows for a stop code before "Program terminated abnormally!!";
 // `detail` is the file that is missing (codes 1 and 2), what is wrong with the drive map
-// (code 4) or the web folder (code 5).
+// (code 4), the web folder (code 5) or the other run (code 6).
 std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail);
 
 // "Error  61  occured": the line the unforeseen stop shows for an error number.
 std::string UnforeseenErrorLine(int number);
 
-// One run over the command tail (what follows the program name). Returns the exit status.
+// One run over the command tail (what follows the program name). Returns the exit status:
+// an unforeseen stop, or a normal end on a console that could not be written, gives
+// kExitUnforeseenStop with one line to platform.error_output.
 int RunDriver(std::string_view tail, Platform& platform);
 
 // The orderly stop for run.StopCode: its message on the cleared screen, then every open
 // file closed. `detail` is the conference file path (code 1), what is wrong with the
-// drive map (code 4) or the web folder (code 5). Returns kExitErrorStop.
+// drive map (code 4) or the web folder (code 5), or the message naming the other run
+// (code 6). Returns kExitErrorStop.
 int ErrorStop(RunState& run, std::string_view detail = {});
 
 // The stop for any other failure: "Program has aborted abnormally, with an Unforseen

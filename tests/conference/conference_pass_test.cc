@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/picture.h"
 #include "conference/conference_test_tree.h"
 #include "conference/stats_file.h"
@@ -332,3 +334,44 @@ TEST(ConferencePassTest, TotalsAddTheKilobyteFloorOfEachDirectory) {
 }
 
 }  // namespace
+
+TEST(ConferencePassTest, NoPathOfARecordDeletesOverwritesOrEscapes) {
+  const std::string one = EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n";
+  const std::string old_dir = "Header\r\n" + one;
+  PassTree tree;
+  tree.run.settings.recent_uploads = false;
+  tree.run.settings.private_uploads = false;
+  tree.host.PutFile("/c/FILES/DIR1", old_dir);
+  tree.host.PutFile("/c/FILES/DIR2", old_dir);
+  tree.host.PutFile("/c/FILES/DIR2.BAK", old_dir);
+  tree.host.PutFile("/outside/X", old_dir);
+  tree.host.PutFile("/run/outside/X", old_dir);
+  std::string nul_padded("C:\\FILES\\DIR1");
+  nul_padded.resize(30, '\0');
+  tree.host.PutFile("/c/TEST.LST", DirListBytes({{nul_padded, "NUL padded"},
+                                                 {"..\\..\\..\\..\\outside\\X", "Climbing"},
+                                                 {"C:\\..\\..\\outside\\X", "Climbing C:"},
+                                                 {"C:\\FILES\\DIR2", "Backup is a DIR file"},
+                                                 {"C:\\FILES\\DIR2.BAK", "A DIR file"}}));
+  tree.Start(ConferenceFileBytes({kTestConference}));
+  tree.Pass(1, 'X');
+
+  // The NUL ends the path: DIR1 is backed up to DIR1.BAK and maintained.
+  EXPECT_EQ("%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + one, tree.File("/c/FILES/DIR1"));
+  EXPECT_EQ(old_dir, tree.File("/c/FILES/DIR1.BAK"));
+  // ".." stops at the run folder, and at the root of drive C:.
+  EXPECT_EQ(old_dir, tree.File("/outside/X"));
+  EXPECT_FALSE(tree.host.Exists("/outside/VORLA"));
+  EXPECT_EQ("%..\\..\\..\\..\\outside\\VORLA\\X.VRL\r\n" + one, tree.File("/run/outside/X"));
+  // DIR2's backup would overwrite a DIR file of the run: DIR2 is left as it is.
+  EXPECT_EQ(old_dir, tree.File("/c/FILES/DIR2"));
+  EXPECT_EQ("%C:\\FILES\\VORLA\\DIR2.BAK.VRL\r\n" + one, tree.File("/c/FILES/DIR2.BAK"));
+  EXPECT_EQ(old_dir, tree.File("/c/FILES/DIR2.BAK.BAK"));
+  const std::vector<std::string> log = tree.LogEntries();
+  EXPECT_NE(std::find(log.begin(), log.end(), "     **** Unable to Find C:\\..\\..\\outside\\X"),
+            log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "     **** Backup Is A DIR File, Not Rewritten C:\\FILES\\DIR2"),
+            log.end())
+      << testing::PrintToString(log);
+}

@@ -1,6 +1,7 @@
 // The real binary on a temporary copy of the fixture BBS (fixture_bbs.h) writes the bytes
 // of the in-process first run, dates and times aside: the same files, nothing more.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "conference/fixture_bbs.h"
+#include "dos/posix_host_fs.h"
 #include "support/e2e.h"
 #include "support/golden.h"
 
@@ -48,6 +50,7 @@ TEST(WholeRunE2eTest, RealBinaryWritesTheFirstRunsFiles) {
     EXPECT_TRUE(BytesMatch(WithoutClock(golden), WithoutClock(tree.Read(TreePath(path)))));
   }
   ASSERT_FALSE(expected_files.empty());
+  expected_files.insert("VORLA.LCK");  // the run lock's file stays for the next run
   std::set<std::string> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(tree.dir())) {
     if (item.is_regular_file()) {
@@ -55,6 +58,33 @@ TEST(WholeRunE2eTest, RealBinaryWritesTheFirstRunsFiles) {
     }
   }
   EXPECT_EQ(expected_files, files);
+}
+
+TEST(WholeRunE2eTest, ASecondRunIsRefusedWhileTheFirstHoldsTheFolder) {
+  E2eTree tree;
+  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
+    tree.Write(path.rfind("run/", 0) == 0 ? path.substr(4) : path, bytes);
+  });
+  tree.Write("VORLA.DRV", "C: c\r\n");
+  std::filesystem::create_directories(tree.dir() + "/c/BBS/STATS");
+  std::filesystem::create_directories(tree.dir() + "/c/BBS/MENUS");
+  PosixHostFs host;
+  std::unique_ptr<HostLock> first;
+  int64_t holder = 0;
+  ASSERT_EQ(0, host.Lock(tree.dir() + "/VORLA.LCK", &first, &holder));
+  const auto before = tree.Snapshot();
+
+  const E2eResult refused = tree.Run();
+  EXPECT_EQ(1, refused.exit_status);
+  EXPECT_NE(refused.out.find("Another VORLA run (process " + std::to_string(::getpid()) +
+                             ") is working in this folder"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_TRUE(before == tree.Snapshot()) << "a refused run touched the tree";
+
+  first.reset();  // as when the first run ends, or is killed
+  const E2eResult next = tree.Run();
+  EXPECT_EQ(0, next.exit_status) << next.out << next.err;
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Whole runs over the fixture BBS (fixture_bbs.h), in process over the in-memory host.
 // Every file a run creates or changes is compared byte for byte with its golden copy under
 // tests/golden/conference/run<n>/, and the tree's listing with run<n>/MANIFEST.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -13,6 +17,7 @@
 
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
+#include "dos/posix_host_fs.h"
 #include "run/run_driver.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
@@ -271,3 +276,52 @@ TEST(WholeRunTest, ADirFileChangedAfterTheIndexWasPlannedIsListedAsTheRunFoundIt
 }
 
 }  // namespace
+
+TEST(WholeRunOverPosixTest, ADirFileHeldOpenByANodeIsListedAndLeftForALaterRun) {
+  namespace stdfs = std::filesystem;
+  std::string root = (stdfs::temp_directory_path() / "vorla-held-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(root.data()));
+  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
+    const std::string host = root + "/" + (path.rfind("run/", 0) == 0 ? path.substr(4) : path);
+    stdfs::create_directories(stdfs::path(host).parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+  });
+  std::ofstream(root + "/VORLA.DRV", std::ios::binary) << "C: c\r\n";
+  stdfs::create_directories(root + "/c/BBS/STATS");
+  stdfs::create_directories(root + "/c/BBS/MENUS");
+  const std::string dir2 = root + "/c/BBS/FILES/DIR2";
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string old_bytes = read(dir2);
+
+  // A node keeps DIR2 open for appending across the whole run, and writes after it.
+  const int node = ::open(dir2.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(node, 0);
+  PosixHostFs host;
+  FixedClock clock(2026, 12, 22, 21, 30, 4);
+  SilentDisplay display;
+  Platform platform{host, clock, display, root};
+  platform.held_open_wait = std::chrono::milliseconds(100);
+  ASSERT_EQ(kExitNormal, RunDriver("/ALLF", platform));
+  const std::string upload = "NEWUP.ZIP     1  12-24-26  uploaded during the run\r\n";
+  ASSERT_EQ(static_cast<ssize_t>(upload.size()), ::write(node, upload.data(), upload.size()));
+  ::close(node);
+
+  EXPECT_EQ(old_bytes + upload, read(dir2));
+  const std::string log = read(root + "/VORLA.LOG");
+  EXPECT_NE(log.find("     **** Held Open, Not Rewritten C:\\BBS\\FILES\\DIR2"), std::string::npos)
+      << log;
+  // Listed from itself all the same.
+  EXPECT_NE(read(root + "/ALLFILES.TXT").find("TETRIS.ZIP      45120  03-05-91  Falling blocks"),
+            std::string::npos);
+
+  // The next run, with nobody holding it, maintains it and keeps the upload.
+  clock.Set(2026, 12, 23, 21, 30, 4);
+  ASSERT_EQ(kExitNormal, RunDriver("/ALLF", platform));
+  const std::string maintained = read(dir2);
+  EXPECT_EQ('%', maintained.front());
+  EXPECT_NE(maintained.find(upload), std::string::npos);
+  stdfs::remove_all(root);
+}

@@ -1,14 +1,18 @@
 #include "dos/dir_rewrite.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "dos/dos_fs.h"
+#include "dos/posix_host_fs.h"
 #include "dos/unforeseen_error.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
@@ -268,3 +272,111 @@ TEST_F(DirRewriteTest, AnAppendInTheInstantOfTheRenameIsCarriedOver) {
 }
 
 }  // namespace
+
+// On the real file system: the host may hold a DIR file open for appending across the run.
+class DirRewriteOverPosixTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (std::filesystem::temp_directory_path() / "vorla-lease-XXXXXX").string();
+    ASSERT_NE(nullptr, ::mkdtemp(templ.data()));
+    root_ = templ;
+    path_ = root_ + "/DIR1";
+    std::unique_ptr<HostFile> f;
+    ASSERT_EQ(0, host_.Open(path_, OpenMode::kCreate, 0644, &f));
+    ASSERT_EQ(0, f->Write(kOldBytes, sizeof kOldBytes - 1));
+    ASSERT_EQ(0, f->Close());
+    fs_ = std::make_unique<DosFs>(host_, clock_, DriveMap{}, root_);
+    fs_->SetHeldOpenWait(std::chrono::milliseconds(200));
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  DirRewrite::Outcome Rewrite() {
+    const std::optional<HostStat> expected = fs_->Snapshot("DIR1");
+    EXPECT_TRUE(expected.has_value());
+    auto rewrite = fs_->BeginDirRewrite("DIR1", *expected);
+    rewrite->Line("%VORLA\\DIR1.VRL");
+    rewrite->Line("FILE1.ZIP  1234  01-02-93  First");
+    return rewrite->Commit();
+  }
+  std::string Bytes() {
+    std::string bytes(4096, '\0');
+    std::unique_ptr<HostFile> f;
+    EXPECT_EQ(0, host_.Open(path_, OpenMode::kRead, 0, &f));
+    size_t got = 0;
+    EXPECT_EQ(0, f->Read(bytes.data(), bytes.size(), &got));
+    bytes.resize(got);
+    return bytes;
+  }
+  static void Write(HostFile& file, std::string_view bytes) {
+    ASSERT_EQ(0, file.Write(bytes.data(), bytes.size()));
+  }
+
+  std::string root_, path_;
+  PosixHostFs host_;
+  FixedClock clock_{2024, 3, 9, 13, 45, 51};
+  std::unique_ptr<DosFs> fs_;
+};
+
+const char kMaintained[] = "%VORLA\\DIR1.VRL\r\nFILE1.ZIP  1234  01-02-93  First\r\n";
+const char kUpload[] = "NEWUP.ZIP     1  12-24-26  x\r\n";
+
+TEST_F(DirRewriteOverPosixTest, AFileHeldOpenForWritingIsLeftAsItStands) {
+  // Opened before the run, written after it: the line must reach the DIR file.
+  std::unique_ptr<HostFile> node;
+  ASSERT_EQ(0, host_.Open(path_, OpenMode::kAppend, 0644, &node));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(DirRewrite::Outcome::kHeldOpen, Rewrite());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  Write(*node, kUpload);
+  ASSERT_EQ(0, node->Close());
+  EXPECT_EQ(std::string(kOldBytes) + kUpload, Bytes());
+  EXPECT_FALSE(std::filesystem::exists(path_ + kTempSuffix));
+
+  // Once the node has let go, the next run maintains the file.
+  EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite());
+  EXPECT_EQ(kMaintained, Bytes());
+}
+
+TEST_F(DirRewriteOverPosixTest, AReaderThatLetsGoWithinTheWaitIsWaitedFor) {
+  std::unique_ptr<HostFile> reader;
+  ASSERT_EQ(0, host_.Open(path_, OpenMode::kRead, 0, &reader));
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reader->Close();
+  });
+  EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite());
+  closer.join();
+  EXPECT_EQ(kMaintained, Bytes());
+}
+
+TEST_F(DirRewriteOverPosixTest, AWriterThatOpensAtTheReplaceHasItsLinesCarriedOver) {
+  // Just before the rename, a node opens the DIR file for appending; its open reaches the
+  // old file, whose lines must all reach the new one.
+  FaultyHostFs faulty(host_);
+  DosFs fs(faulty, clock_, DriveMap{}, root_);
+  fs.SetHeldOpenWait(std::chrono::milliseconds(2000));
+  std::thread node;
+  faulty.SetHook([&](HostOp op, const std::string& path) {
+    if (op != HostOp::kRename || node.joinable() || path.find(kTempSuffix) == std::string::npos)
+      return;
+    node = std::thread([&] {
+      // As a node opens: a blocking open, which waits while the run holds its lease.
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (fd < 0) return;
+      // Long after the replace: the line lands in the old file, the node's own.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(static_cast<ssize_t>(sizeof kUpload - 1), ::write(fd, kUpload, sizeof kUpload - 1));
+      ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  const std::optional<HostStat> expected = fs.Snapshot("DIR1");
+  ASSERT_TRUE(expected.has_value());
+  auto rewrite = fs.BeginDirRewrite("DIR1", *expected);
+  rewrite->Line("%VORLA\\DIR1.VRL");
+  rewrite->Line("FILE1.ZIP  1234  01-02-93  First");
+  EXPECT_EQ(DirRewrite::Outcome::kReplaced, rewrite->Commit());
+  ASSERT_TRUE(node.joinable());
+  node.join();
+  EXPECT_EQ(std::string(kMaintained) + kUpload, Bytes());
+}

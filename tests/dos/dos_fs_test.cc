@@ -64,8 +64,9 @@ TEST_F(DosFsTest, TranslatesDosPathsToHostPaths) {
       {"C:BBS\\DIR1", "/srv/c/BBS/DIR1"},
       {"C:\\", "/srv/c"},
       {"C:", "/srv/c"},
-      {"vorla.cnf", "/run/VORLA.CNF"},  // relative: from the current folder
-      {"..\\run\\VORLA.CNF", "/run/VORLA.CNF"},
+      {"vorla.cnf", "/run/VORLA.CNF"},      // relative: from the current folder
+      {"..\\VORLA.CNF", "/run/VORLA.CNF"},  // ".." stops at the current folder, on no drive
+      {"..\\..\\run\\VORLA.CNF", std::nullopt},
       {"E:\\e.txt", "/run/rel/e/E.TXT"},                   // a relative drive root
       {"C:\\BBS\\NewFile.Txt", "/srv/c/BBS/NewFile.Txt"},  // missing last name: as written
       {"C:\\files\\b.txt", "/srv/c/FILES/b.txt"},          // first case-blind match in byte order
@@ -84,6 +85,10 @@ TEST_F(DosFsTest, TranslatesDosPathsToHostPaths) {
     SCOPED_TRACE(c.dos);
     EXPECT_EQ(c.host, fs_.HostPath(c.dos));
   }
+  // From a current folder on a drive, ".." stops at that drive's root.
+  DosFs on_drive(faulty_, clock_, TestDrives(), "/srv/c/BBS");
+  EXPECT_EQ("/srv/c/BBS/DIR1", on_drive.HostPath("..\\..\\..\\BBS\\DIR1"));
+  EXPECT_EQ("/srv/c", on_drive.HostPath("..\\..\\.."));
 }
 
 TEST_F(DosFsTest, ListsEachFolderOnceAndSeesTheRunsOwnChanges) {
@@ -168,7 +173,6 @@ TEST_F(DosFsTest, CopyFileResultCodes) {
       {"disk full", HostFault(HostOp::kWrite, ENOSPC).Allow(3), "C:\\BBS\\DIR1",
        "C:\\BBS\\DIR1.BAK", -1},
       {"read error", HostFault(HostOp::kRead, EIO), "C:\\BBS\\DIR1", "C:\\BBS\\DIR1.BAK", -1},
-      {"onto itself", {}, "C:\\BBS\\DIR1", "c:\\bbs\\dir1", -1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -180,6 +184,21 @@ TEST_F(DosFsTest, CopyFileResultCodes) {
     EXPECT_FALSE(memory_.GetFile("/srv/c/BBS/DIR1.BAK"));
     for (const std::string& entry : memory_.Entries()) EXPECT_EQ(entry.find("$$$"), entry.npos);
   }
+}
+
+TEST_F(DosFsTest, NoCopyGoesOntoItsSourceOrADirFileAndNoDirFileIsDeleted) {
+  memory_.PutFile("/srv/c/BBS/DIR2", "other\r\n");
+  fs_.ProtectDirFile("C:\\BBS\\DIR2");
+  EXPECT_TRUE(fs_.IsProtectedDirFile("c:\\bbs\\dir2"));
+  EXPECT_FALSE(fs_.IsProtectedDirFile("C:\\BBS\\DIR1"));
+  EXPECT_EQ(kErrPathAccess, ErrorOf([&] { fs_.CopyFile("C:\\BBS\\DIR1", "c:\\bbs\\dir1"); }));
+  EXPECT_EQ(kErrPathAccess, ErrorOf([&] { fs_.CopyFile("C:\\BBS\\DIR1", "C:\\BBS\\DIR2"); }));
+  EXPECT_EQ(kErrPathAccess, ErrorOf([&] { fs_.DeleteFile("C:\\BBS\\DIR2 "); }));
+  EXPECT_EQ("entry\r\n", memory_.GetFile("/srv/c/BBS/DIR1"));
+  EXPECT_EQ("other\r\n", memory_.GetFile("/srv/c/BBS/DIR2"));
+  EXPECT_EQ(0, fs_.CopyFile("C:\\BBS\\DIR2", "C:\\BBS\\DIR2.BAK"));
+  fs_.DeleteFile("C:\\BBS\\DIR2.BAK");
+  EXPECT_FALSE(memory_.Exists("/srv/c/BBS/DIR2.BAK"));
 }
 
 TEST_F(DosFsTest, MakeDirAndDirExists) {
@@ -340,6 +359,34 @@ TEST_F(DosFsTest, AFailedJoinLeavesThePreviousResult) {
   EXPECT_EQ(kErrDiskFull, ErrorOf([&] { fs_.JoinFiles({"A"}, "ALLFILES.TXT"); }));
   EXPECT_EQ("the old listing", memory_.GetFile("/run/ALLFILES.TXT"));
   EXPECT_FALSE(memory_.Exists(std::string("/run/ALLFILES.TXT") + kTempSuffix));
+}
+
+TEST_F(DosFsTest, AJoinPieceThatIsThereButCannotBeReadFailsTheJoin) {
+  memory_.PutFile("/run/HEAD", "head|");
+  memory_.PutFile("/run/BODY", "body|");
+  struct Case {
+    const char* label;
+    HostFault fault;
+    int number;
+  };
+  const Case kCases[] = {
+      {"no permission", HostFault(HostOp::kOpen, EACCES).Path("BODY").Mode(OpenMode::kRead), 70},
+      {"no descriptor left", HostFault(HostOp::kOpen, EMFILE).Path("BODY").Mode(OpenMode::kRead),
+       67},
+      {"device error on read", HostFault(HostOp::kRead, EIO).Path("BODY"), 57},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile("/run/ALLFILES.TXT", "the old listing");
+    faulty_.ClearFaults();
+    faulty_.Fail(c.fault);
+    EXPECT_EQ(c.number, ErrorOf([&] { fs_.JoinFiles({"HEAD", "BODY"}, "ALLFILES.TXT"); }));
+    EXPECT_EQ("the old listing", memory_.GetFile("/run/ALLFILES.TXT"));
+  }
+  // A piece that is not there adds nothing, nor does one in a folder that is not there.
+  faulty_.ClearFaults();
+  fs_.JoinFiles({"HEAD", "NOPIECE", "NOFOLDER\\X", "BODY"}, "ALLFILES.TXT");
+  EXPECT_EQ("head|body|", memory_.GetFile("/run/ALLFILES.TXT"));
 }
 
 }  // namespace

@@ -254,6 +254,29 @@ TEST_P(HostFsContractTest, OverwriteSwapAndSharing) {
   EXPECT_EQ(before.inode, after.inode);
 }
 
+TEST_P(HostFsContractTest, LockIsExclusiveAndTellsItsHolder) {
+  const int64_t me = GetParam() == Impl::kPosix ? ::getpid() : 1;
+  int64_t holder = 7;
+  EXPECT_EQ(0, fs_->LockHolder(P("run.lck"), &holder));
+  EXPECT_EQ(-1, holder);
+  EXPECT_EQ("<missing>", Get("run.lck")) << "asking created the file";
+
+  std::unique_ptr<HostLock> first;
+  ASSERT_EQ(0, fs_->Lock(P("run.lck"), &first, &holder));
+  std::unique_ptr<HostLock> second;
+  EXPECT_EQ(EWOULDBLOCK, fs_->Lock(P("run.lck"), &second, &holder));
+  EXPECT_EQ(me, holder);
+  EXPECT_EQ(nullptr, second);
+  EXPECT_EQ(0, fs_->LockHolder(P("run.lck"), &holder));
+  EXPECT_EQ(me, holder);
+
+  first.reset();
+  EXPECT_EQ(0, fs_->LockHolder(P("run.lck"), &holder));
+  EXPECT_EQ(-1, holder);
+  EXPECT_EQ(0, fs_->Lock(P("run.lck"), &second, &holder));
+  EXPECT_EQ(ENOENT, fs_->Lock(P("missing/run.lck"), &first, &holder));
+}
+
 TEST_P(HostFsContractTest, AccessAndFreeSpace) {
   EXPECT_EQ(0, fs_->CheckAccess(P("d/f"), Permission::kRead));
   EXPECT_EQ(0, fs_->CheckAccess(P("link"), Permission::kReadWrite));
@@ -326,8 +349,9 @@ TEST(DosFsOverPosixTest, AFifoIsNoFileAndIsNeverWaitedFor) {
   EXPECT_EQ(-1, fs.GetFileDate("PIPE").month);
   EXPECT_THROW(fs.OpenLines("PIPE"), UnforeseenError);
   EXPECT_THROW(fs.Append("PIPE"), UnforeseenError);  // no reader: refused, not waited for
-  fs.JoinFiles({"PIPE"}, "JOINED");
-  EXPECT_EQ(0u, fs.FileLength("JOINED"));
+  // A piece that is there but is no file fails the join, which then publishes nothing.
+  EXPECT_THROW(fs.JoinFiles({"PIPE"}, "JOINED"), UnforeseenError);
+  EXPECT_FALSE(fs.FileExists("JOINED"));
   stdfs::remove_all(root);
 }
 

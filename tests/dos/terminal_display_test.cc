@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -181,3 +182,13 @@ TEST(PlainDisplayTest, WritesOnlyTheMessageLines) {
 }
 
 }  // namespace
+
+TEST(PlainDisplayTest, KeepsTheFirstWriteThatFailed) {
+  const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::unique_ptr<Display> display = MakeConsoleDisplay(fd, false);
+  EXPECT_EQ(0, display->WriteFailure());
+  display->MessageLine("Program terminated abnormally!!");
+  EXPECT_EQ(ENOSPC, display->WriteFailure());
+  ::close(fd);
+}

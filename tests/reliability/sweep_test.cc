@@ -315,7 +315,11 @@ TEST_P(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
       // A failure that may be ignored, with no file written after it: the run may end
       // normally (a console that cannot be written changes no exit status), or stop as
       // for any full disk.
-      if (r.exit_status != 0 && !(r.exit_status == 2 && Contains(console, ErrorLine(61))))
+      // A console that cannot be written ends the done run with status 2 and says so.
+      const bool console_full =
+          Contains(console, "vorla: writing standard output: No space left on device");
+      if (r.exit_status != 0 &&
+          !(r.exit_status == 2 && (Contains(console, ErrorLine(61)) || console_full)))
         problems.push_back("exit status " + std::to_string(r.exit_status));
       return problems;
     }
@@ -327,6 +331,8 @@ TEST_P(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
     if (r.exit_status != 2) problems.push_back("exit status " + std::to_string(r.exit_status));
     if (!said_61 && !said_76)
       problems.push_back("no \"" + ErrorLine(61) + "\" on the console; it showed: " + console);
+    if (!Contains(console, "vorla: "))
+      problems.push_back("no line on standard error names the failure: " + console);
     return problems;
   });
 }
@@ -358,6 +364,8 @@ TEST_P(SweepTest, DeniedCreateStopsWithError70) {
         if (r.exit_status != 2) problems.push_back("exit status " + std::to_string(r.exit_status));
         if (!Contains(console, ErrorLine(70)))
           problems.push_back("no \"" + ErrorLine(70) + "\" on the console; it showed: " + console);
+        if (!Contains(console, ": Permission denied"))
+          problems.push_back("no line on standard error names the failure: " + console);
         return problems;
       });
 }

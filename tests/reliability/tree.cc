@@ -62,6 +62,11 @@ bool Digits(const std::string& s, size_t at, size_t n) {
   return true;
 }
 
+bool IsRunLockFile(const std::string& path) {
+  constexpr std::string_view kName = "VORLA.LCK";
+  return path == kName || path.ends_with("/" + std::string(kName));
+}
+
 }  // namespace
 
 std::string MaskClock(const std::string& bytes) {
@@ -113,6 +118,8 @@ std::vector<std::string> CompareTrees(const TreeSnapshot& expected, const TreeSn
     const auto it = actual.find(path);
     if (it == actual.end()) {
       problems.push_back(path + ": missing");
+    } else if (IsRunLockFile(path)) {
+      // Present, and holding the id of whichever run took it last.
     } else if (MaskClock(bytes) != MaskClock(it->second)) {
       problems.push_back(path + ": differs at " +
                          FirstDifference(MaskClock(bytes), MaskClock(it->second)));

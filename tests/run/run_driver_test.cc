@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/run_lock.h"
 #include "run/run_fixture.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
@@ -416,3 +417,96 @@ TEST(RunConferenceLoopTest, OnlyUpperCaseXAndYAreProcessed) {
 }
 
 }  // namespace
+
+TEST_F(RunDriverTest, RunLockKeepsASecondRunOut) {
+  PutRunnableTree({}, "X");
+  memory_.set_pid(4242);
+  std::unique_ptr<HostLock> other;
+  int64_t holder = 0;
+  ASSERT_EQ(0, memory_.Lock("/bbs/VORLA.LCK", &other, &holder));
+  memory_.set_pid(1);
+
+  const std::vector<std::string> before = memory_.Entries("/bbs");
+  EXPECT_EQ(kExitErrorStop, Run());
+  EXPECT_EQ((std::vector<std::string>{"Another VORLA run (process 4242) is working in this folder",
+                                      "Program terminated abnormally!!"}),
+            display_.lines);
+  EXPECT_EQ(before, memory_.Entries("/bbs")) << "a refused run touched the tree";
+  EXPECT_EQ(4242, RunLockHolder(memory_, "/bbs").value_or(-1));
+
+  // The lock goes with its holder, and a run holds it only while it runs.
+  other.reset();
+  EXPECT_FALSE(RunLockHolder(memory_, "/bbs").has_value());
+  EXPECT_EQ(kExitNormal, Run());
+  EXPECT_FALSE(RunLockHolder(memory_, "/bbs").has_value());
+}
+
+TEST_F(RunDriverTest, RunLockThatCannotBeTakenIsAnUnforeseenStop) {
+  PutRunnableTree({}, "X");
+  host_.Fail(HostFault(HostOp::kLock, EACCES));
+  const std::vector<std::string> before = memory_.Entries("/bbs");
+  EXPECT_EQ(kExitUnforeseenStop, Run());
+  EXPECT_EQ(before, memory_.Entries("/bbs"));
+}
+
+TEST_F(RunDriverTest, AFailedJoinKeepsTheListingAndSaysSoEverywhere) {
+  ConfigBytes config;
+  config.listing_folder = "LIST\\";
+  PutRunnableTree(config);
+  memory_.PutFile("/bbs/LIST/ALLFILES.VRL", "head\r\n");
+  memory_.PutFile("/bbs/ALLFILES.TXT", "the good listing\r\n");
+  std::vector<std::string> errors;
+  platform_.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+  host_.Fail(HostFault(HostOp::kOpen, EACCES).Path("ALLFILES.VRL").Mode(OpenMode::kRead));
+
+  EXPECT_EQ(kExitUnforeseenStop, Run("/ALLF"));
+  EXPECT_EQ("the good listing\r\n", File("/bbs/ALLFILES.TXT"));
+  EXPECT_EQ((std::vector<std::string>{"vorla: opening LIST/ALLFILES.VRL: Permission denied"}),
+            errors);
+  EXPECT_EQ((std::vector<std::string>{"Program has aborted abnormally, with an Unforseen error!",
+                                      "", "Error  70  occured"}),
+            display_.lines);
+  // The log's normal end came before the join: the stop follows it, then the separator.
+  const std::string log = File("/bbs/VORLA.LOG");
+  ASSERT_EQ(5 * kLogRecordSize, log.size());
+  EXPECT_EQ(Record("     VORLA Program Terminated Normally at 21:30:04"), log.substr(128, 64));
+  EXPECT_EQ(Record("     VORLA Program Stopped with Error 70 at 21:30:04"), log.substr(192, 64));
+  EXPECT_EQ(Record(kSeparator), log.substr(256, 64));
+}
+
+TEST_F(RunDriverTest, AnUnforeseenStopNamesWhatFailedOnStandardError) {
+  PutRunnableTree({}, "X");
+  std::vector<std::string> errors;
+  platform_.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+  host_.Fail(HostFault(HostOp::kWrite, ENOSPC).Path("VORLA.LOG"));
+  host_.Fail(HostFault(HostOp::kWriteAt, ENOSPC).Path("VORLA.LOG"));
+  EXPECT_EQ(kExitUnforeseenStop, Run());
+  EXPECT_EQ((std::vector<std::string>{"vorla: writing VORLA.LOG: No space left on device"}),
+            errors);
+  // Without a stop, nothing goes there.
+  errors.clear();
+  host_.ClearFaults();
+  EXPECT_EQ(kExitNormal, Run());
+  EXPECT_TRUE(errors.empty());
+}
+
+// A display whose writes fail, as on a full disk or a closed pipe.
+class FailingDisplay : public RecordingDisplay {
+ public:
+  int WriteFailure() const override { return ENOSPC; }
+};
+
+TEST_F(RunDriverTest, AConsoleThatCannotBeWrittenEndsTheDoneRunWithStatus2) {
+  ConfigBytes config;
+  config.listing_folder = "LIST\\";
+  PutRunnableTree(config);
+  memory_.PutFile("/bbs/LIST/ALLFILES.VRL", "head\r\n");
+  FailingDisplay display;
+  Platform platform{host_, clock_, display, "/bbs"};
+  std::vector<std::string> errors;
+  platform.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+  EXPECT_EQ(kExitUnforeseenStop, RunDriver("/ALLF", platform));
+  EXPECT_EQ("head\r\n", File("/bbs/ALLFILES.TXT")) << "the work was not done";
+  EXPECT_EQ((std::vector<std::string>{"vorla: writing standard output: No space left on device"}),
+            errors);
+}

@@ -67,6 +67,15 @@ class FaultyFile : public HostFile {
     if (int err = fs_.Check(HostOp::kCheckUnshared, path_); err != 0) return err;
     return base_->CheckUnshared();
   }
+  int TakeWriteLease() override {
+    if (int err = fs_.Check(HostOp::kLease, path_); err != 0) return err;
+    return base_->TakeWriteLease();
+  }
+  bool LeaseBroken() override { return base_->LeaseBroken(); }
+  void ReleaseLease() override { base_->ReleaseLease(); }
+  int WaitForOpenOrClose(int timeout_ms, int* opened, int* closed) override {
+    return base_->WaitForOpenOrClose(timeout_ms, opened, closed);
+  }
   int Close() override {
     if (closed_) return 0;
     closed_ = true;
@@ -170,6 +179,18 @@ int FaultyHostFs::SyncDir(const std::string& dir) {
 int FaultyHostFs::FollowLink(const std::string& path, std::string* out) {
   if (int err = Check(HostOp::kFollowLink, path); err != 0) return err;
   return base_.FollowLink(path, out);
+}
+
+int FaultyHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
+  *holder = 0;
+  if (int err = Check(HostOp::kLock, path); err != 0) return err;
+  return base_.Lock(path, out, holder);
+}
+
+int FaultyHostFs::LockHolder(const std::string& path, int64_t* holder) {
+  *holder = -1;
+  if (int err = Check(HostOp::kLock, path); err != 0) return err;
+  return base_.LockHolder(path, holder);
 }
 
 int FaultyHostFs::CheckAccess(const std::string& path, Permission what) {

@@ -27,6 +27,7 @@ enum class HostOp {
   kSetMode,
   kSyncDir,
   kFollowLink,
+  kLock,
   kCheckAccess,
   kFreeSpace,
   // HostFile calls
@@ -41,6 +42,7 @@ enum class HostOp {
   kFileMode,
   kIdentify,
   kCheckUnshared,
+  kLease,
   kWriteBack,
   kCount
 };
@@ -105,6 +107,8 @@ class FaultyHostFs : public HostFs {
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
+  int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;
+  int LockHolder(const std::string& path, int64_t* holder) override;
   int CheckAccess(const std::string& path, Permission what) override;
   int FreeSpace(const std::string& path, uint64_t* bytes) override;
 

@@ -103,6 +103,13 @@ class MemoryFile : public HostFile {
     if (!data_ || !Writable()) return EBADF;
     return data_.use_count() <= 2 ? 0 : EAGAIN;
   }
+  // Granted while this file and its entry are the only sharers of the data; nobody else
+  // can open or close it while the test's one thread is in the run.
+  int TakeWriteLease() override {
+    if (!data_) return EBADF;
+    return data_.use_count() <= 2 ? 0 : EAGAIN;
+  }
+  int WaitForOpenOrClose(int, int*, int*) override { return ETIMEDOUT; }
   int Close() override {
     data_.reset();
     return 0;
@@ -117,6 +124,17 @@ class MemoryFile : public HostFile {
   Clock& clock_;
   const MemoryHostFs& fs_;
   uint64_t pos_ = 0;
+};
+
+class MemoryLock : public HostLock {
+ public:
+  MemoryLock(std::shared_ptr<std::map<std::string, int64_t>> locks, std::string path)
+      : locks_(std::move(locks)), path_(std::move(path)) {}
+  ~MemoryLock() override { locks_->erase(path_); }
+
+ private:
+  std::shared_ptr<std::map<std::string, int64_t>> locks_;
+  std::string path_;
 };
 
 }  // namespace
@@ -415,6 +433,27 @@ int MemoryHostFs::FollowLink(const std::string& path, std::string* out) {
     }
   }
   return ELOOP;
+}
+
+int MemoryHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
+  *holder = 0;
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  if (auto it = locks_->find(c); it != locks_->end()) {
+    *holder = it->second;
+    return EWOULDBLOCK;
+  }
+  locks_->emplace(c, pid_);
+  *out = std::make_unique<MemoryLock>(locks_, c);
+  return 0;
+}
+
+int MemoryHostFs::LockHolder(const std::string& path, int64_t* holder) {
+  *holder = -1;
+  std::string c;
+  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err == ENOENT ? 0 : err;
+  if (auto it = locks_->find(c); it != locks_->end()) *holder = it->second;
+  return 0;
 }
 
 int MemoryHostFs::Allowed(const Data& data, Permission what) const {

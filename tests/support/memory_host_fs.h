@@ -34,6 +34,8 @@ class MemoryHostFs : public HostFs {
   void set_umask(uint32_t mask) { umask_ = mask; }
   // A file system that cannot swap names answers Exchange with EINVAL.
   void set_exchange(bool supported) { exchange_ = supported; }
+  // The process id that Lock records for its holder.
+  void set_pid(int64_t pid) { pid_ = pid; }
   // The process as an ordinary user who owns every file: the owner's permission bits then
   // decide opens, and the folder's bits the names made and removed in it (EACCES).
   void set_permissions_enforced(bool on) { permissions_enforced_ = on; }
@@ -57,6 +59,9 @@ class MemoryHostFs : public HostFs {
   int SetMode(const std::string& path, uint32_t mode) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
+  // Locks are kept beside the tree: no lock file appears in it.
+  int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;
+  int LockHolder(const std::string& path, int64_t* holder) override;
   int CheckAccess(const std::string& path, Permission what) override;
   int FreeSpace(const std::string& path, uint64_t* bytes) override;
 
@@ -91,6 +96,9 @@ class MemoryHostFs : public HostFs {
   uint64_t next_inode_ = 2;
   uint32_t umask_ = 022;
   bool exchange_ = true;
+  int64_t pid_ = 1;
+  std::shared_ptr<std::map<std::string, int64_t>> locks_ =
+      std::make_shared<std::map<std::string, int64_t>>();  // path -> holder
   bool permissions_enforced_ = false;
   std::optional<uint64_t> capacity_;
 };

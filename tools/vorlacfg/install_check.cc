@@ -22,6 +22,7 @@
 #include "dos/unforeseen_error.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
+#include "report/web_listing.h"
 #include "run/command_line.h"
 #include "run/run_driver.h"
 
@@ -38,6 +39,9 @@ constexpr uint64_t kLogRecordSize = 64;    // stored on disk; do not change
 constexpr uint64_t kEntryLinesPerPage = 47;
 constexpr uint64_t kSummaryBytesPerDirectory = 160;
 constexpr uint64_t kHeadBytesPerConference = 4096;
+constexpr uint64_t kWebMarkupFactor = 3;  // an entry line as HTML, colour runs and escapes
+constexpr uint64_t kWebBytesPerPage = 8192;
+constexpr uint64_t kWebIndexBytesPerDirectory = 400;
 constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
 
@@ -81,6 +85,7 @@ class Checker {
     if (!ReadDriveMap()) return Finish();
     fs_ = std::make_unique<DosFs>(host_, clock_, drives_, current_dir_);
     if (!ReadConfig()) return Finish();
+    CheckWebFolder();
     CheckRunFiles();
     CheckConferences();
     CheckRoom();
@@ -275,6 +280,27 @@ class Checker {
       Note(dos_path, HostOf(dos_path), fs_->Snapshot(dos_path) ? "it cannot be read" : "missing",
            why);
     }
+  }
+
+  // /HTML: the folder of the web pages, made by the run when it is missing.
+  void CheckWebFolder() {
+    if (!command_.WebRequest) return;
+    const std::string& folder = command_.WebFolder;
+    Say("Web pages      " + Where(folder));
+    if (!fs_->DirExists(folder)) {
+      const WriteForesight made = fs_->ForeseeWrite(folder, WriteWay::kFolder);
+      if (made.error != 0) {
+        Stop(folder, made.host, "the web folder: " + made.reason,
+             "the run stops before it writes anything: \"" +
+                 ErrorStopLines(kStopWebFolder, folder)[0] + "\"");
+        return;
+      }
+      Say("  the run makes this folder");
+    } else if (!Writes(folder + "\\" + kWebIndexName, WriteWay::kBeside, "the web pages")) {
+      return;
+    }
+    web_index_ = folder + "\\" + kWebIndexName;
+    Needs(web_index_, WebStyleSheet().size() + kWebBytesPerPage);
   }
 
   void CheckRunFiles() {
@@ -524,6 +550,14 @@ class Checker {
                                    (facts.section_lines / kEntryLinesPerPage + 1) * footer +
                                    IndexEntryLine(description, 9999).size() + 2;
     }
+    if (!web_index_.empty() && number <= kRecentUploads) {
+      // The pages of one directory: each entry line grows by its markup, every page has
+      // its head and the header box; index.html gets the directory's row.
+      const uint64_t pages = std::max<uint64_t>(
+          1, (facts.section_lines + kWebPageLines - 1) / static_cast<uint64_t>(kWebPageLines));
+      Needs(web_index_, kWebMarkupFactor * facts.section_bytes + pages * kWebBytesPerPage +
+                            kWebIndexBytesPerDirectory);
+    }
     if (settings_.write_dir_menus && number < kPrivateUploads) {
       Needs(menu_path_, kSummaryBytesPerDirectory);
       if (settings_.write_bulletin) Needs(settings_.bulletin_file, kSummaryBytesPerDirectory);
@@ -634,6 +668,7 @@ class Checker {
   int record_length_ = 0;
   bool stats_existed_ = false;     // the current conference's statistics file
   std::string menu_path_;          // the current conference's directory menu
+  std::string web_index_;          // index.html of /HTML, when the run writes web pages
   std::set<std::string> headers_;  // header files written so far in the run
   std::set<std::string> reported_;
   std::map<uint64_t, Room> rooms_;                // by device

@@ -263,6 +263,7 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
     std::string line;      // part of the first stop, or of a note when the run goes through
     int run_exit;          // the run's exit status
     std::string run_line;  // a message line the run shows when it stops
+    std::string tail = "/ALLF";
   };
   const std::string e75 = "\"Error  75  occured\"";
   const std::string e76 = "\"Error  76  occured\"";
@@ -365,6 +366,12 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "C:\\BBS\\CNAMES.@@@ (/bbs/c/BBS/CNAMES.@@@): missing; the run stops: \"Unable to Find "
        "C:\\BBS\\CNAMES.@@@\"",
        kExitErrorStop, "Unable to Find C:\\BBS\\CNAMES.@@@"},
+      {"a web folder whose parent folder does not exist", nothing,
+       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/c/NOPE"); },
+       "C:\\NOPE\\WEB: the web folder: the folder C:\\NOPE does not exist; the run stops before "
+       "it writes anything: \"Unable to create the web folder C:\\NOPE\\WEB\"",
+       kExitErrorStop, "Unable to create the web folder C:\\NOPE\\WEB",
+       "/ALLF /HTML:C:\\NOPE\\WEB"},
       // The run goes on past these.
       {"a missing DIR file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/ARCADE/DIR2")); }, nothing,
@@ -390,7 +397,7 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
     trap.set(fs);
 
     const auto before = Contents(fs);
-    const CheckReport report = CheckInstallation(fs, clock, kRoot, "/ALLF");
+    const CheckReport report = CheckInstallation(fs, clock, kRoot, trap.tail);
     EXPECT_TRUE(before == Contents(fs)) << "the check changed the tree";
     if (trap.run_exit == kExitNormal) {
       EXPECT_TRUE(report.stops.empty()) << report.text;
@@ -402,21 +409,21 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
     }
     ToolOutput output;
     EXPECT_EQ(report.stops.empty() ? 0 : 1,
-              RunVorlacfg({"check", "/ALLF"}, fs, clock, kRoot, &output));
+              RunVorlacfg({"check", trap.tail}, fs, clock, kRoot, &output));
 
     CountingDisplay display;
     Platform platform{fs, clock, display, kRoot};
-    EXPECT_EQ(trap.run_exit, RunDriver("/ALLF", platform));
+    EXPECT_EQ(trap.run_exit, RunDriver(trap.tail, platform));
     if (!trap.run_line.empty()) {
       EXPECT_TRUE(Shows(display, trap.run_line)) << Lines(display.messages);
     }
 
     trap.mend(fs);
-    const CheckReport mended = CheckInstallation(fs, clock, kRoot, "/ALLF");
+    const CheckReport mended = CheckInstallation(fs, clock, kRoot, trap.tail);
     EXPECT_TRUE(mended.stops.empty()) << mended.text;
     CountingDisplay again;
     Platform second{fs, clock, again, kRoot};
-    EXPECT_EQ(kExitNormal, RunDriver("/ALLF", second)) << Lines(again.messages);
+    EXPECT_EQ(kExitNormal, RunDriver(trap.tail, second)) << Lines(again.messages);
   }
 }
 
