@@ -45,6 +45,14 @@ void RunLog::LogBackupIsDirFile(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Backup Is A DIR File, Not Rewritten " + std::string(path));
 }
 
+void RunLog::LogReadOnly(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Read Only, Not Rewritten " + std::string(path));
+}
+
+void RunLog::LogOwnerNotKept(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Owner Not Kept, Not Rewritten " + std::string(path));
+}
+
 void RunLog::LogHeldOpen(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Held Open, Not Rewritten " + std::string(path));
 }

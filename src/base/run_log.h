@@ -24,6 +24,10 @@ class RunLog {
   void LogHeldOpen(std::string_view path);
   // "**** Backup Is A DIR File, Not Rewritten " + path.
   void LogBackupIsDirFile(std::string_view path);
+  // "**** Read Only, Not Rewritten " + path.
+  void LogReadOnly(std::string_view path);
+  // "**** Owner Not Kept, Not Rewritten " + path.
+  void LogOwnerNotKept(std::string_view path);
   // The end entry and the closing separator, then the log is closed.
   void LogNormalEnd(Clock& clock);
   // After the normal end only: "VORLA Program Stopped with Error nn at hh:mm:ss" in the

@@ -170,6 +170,8 @@ void DirectoryPass(RunState& run) {
     // Left as it stands for this run, and maintained by a later one.
     if (outcome.held_open) run.log.LogHeldOpen(run.DirFilePath);
     if (outcome.backup_is_dir_file) run.log.LogBackupIsDirFile(run.DirFilePath);
+    if (outcome.read_only) run.log.LogReadOnly(run.DirFilePath);
+    if (outcome.owner_not_kept) run.log.LogOwnerNotKept(run.DirFilePath);
   }
 
   if (run.DirNumber < kPrivateUploads && settings.write_dir_menus) {

@@ -46,7 +46,11 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
     // The DIR file as it is now: if it changes before the replace (the host appended an
     // upload), the rewrite made from the backup is dropped.
     before_backup = fs.Snapshot(dir_path);
-    if (fs.IsProtectedDirFile(dir_path + ".BAK")) {
+    if (before_backup && DosFs::NobodyMayWrite(*before_backup)) {
+      // Frozen by the sysop, or on a CD-ROM: counted and listed, never backed up or changed.
+      done.read_only = true;
+      input = fs.OpenLines(dir_path);
+    } else if (fs.IsProtectedDirFile(dir_path + ".BAK")) {
       // The backup would take the place of another DIR file of the run: no backup, and so
       // no rewrite; the directory is listed from the DIR file itself.
       done.backup_is_dir_file = true;
@@ -123,6 +127,7 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
     const DirRewrite::Outcome result = rewrite->Commit();
     done.rewritten = result == DirRewrite::Outcome::kReplaced;
     done.held_open = result == DirRewrite::Outcome::kHeldOpen;
+    done.owner_not_kept = result == DirRewrite::Outcome::kOwnerNotKept;
   }
   return listing_state;
 }

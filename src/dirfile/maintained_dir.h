@@ -29,13 +29,16 @@ struct ListingSectionOutcome {
   bool rewritten = false;           // the DIR file was replaced by its maintained form
   bool held_open = false;           // another process held the DIR file open: it was left as it is
   bool backup_is_dir_file = false;  // the backup's name is a DIR file of the run: left as is
+  bool read_only = false;           // nobody may write the DIR file: left as it is
+  bool owner_not_kept = false;      // its owner could not be kept: left as it is
 };
 
 // A DIR file whose first line is not its marker line ("%" + header_path) is backed up
 // first, and then, when it holds an entry line, replaced by the marker line and its lines
 // from the first entry line on (unless it changed since the backup); the bytes from a byte
-// 26 on are kept as they stood. When the backup fails, or its name is another DIR file of
-// the run, the section is read from the DIR file itself, which is left as it is. `listing`, when
+// 26 on are kept as they stood. When nobody may write the DIR file, its backup fails or
+// the backup's name is another DIR file of the run, the section is read from the DIR file
+// itself, which is left as it is. `listing`, when
 // given, receives the entry section.
 //
 // Returns the ListingState: 0 the DIR file already began with its marker line, 1 it did

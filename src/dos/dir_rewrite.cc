@@ -111,6 +111,15 @@ DirRewrite::Outcome DirRewrite::Commit() {
       leased = false;
       continue;
     }
+    // The host must go on appending to the new file as to the old one: same owner, group
+    // and bits, or no replace.
+    HostStat made;
+    if (host.Stat(temp_, &made) == 0 && (made.uid != now.uid || made.gid != now.gid) &&
+        host.SetOwner(temp_, now.uid, now.gid) != 0) {
+      if (leased) old_file->ReleaseLease();
+      host.Remove(temp_);
+      return Outcome::kOwnerNotKept;
+    }
     const char* what = "setting the bits of";
     err = host.SetMode(temp_, now.mode);
     if (err == 0) {

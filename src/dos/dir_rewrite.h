@@ -16,7 +16,8 @@ class DosFs;
 // The new content goes to a temporary file in the DIR file's folder (the folder of the
 // file a symbolic link points to, so the link stays). Commit syncs it, and replaces the
 // DIR file by rename only when the DIR file is unchanged since `expected` was taken (size,
-// inode, time); the new file gets the old one's permission bits, and the folder is noted
+// inode, time); the new file gets the old one's owner, group and permission bits (or the
+// DIR file stays as it is), and the folder is noted
 // for the file layer's SyncFolders.
 //
 // No line another process writes is lost. The rename happens under a write lease on the
@@ -32,7 +33,9 @@ class DosFs;
 // destruction without Commit.
 class DirRewrite : public ByteSink {
  public:
-  enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen };
+  // kOwnerNotKept: the new file could not be given the old one's owner and group (a run
+  // as another user), so the DIR file is left as it stands.
+  enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen, kOwnerNotKept };
   // `target_host_path` is the file itself (links resolved).
   DirRewrite(DosFs& fs, std::string target_host_path, std::string temp_path, HostStat expected,
              std::unique_ptr<FileWriter> writer);

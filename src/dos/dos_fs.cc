@@ -14,6 +14,16 @@ constexpr size_t kCopyBlock = 256 * 1024;
 
 DosFs::~DosFs() { RemoveSpares(); }
 
+void DosFs::TakeFolderOwner(const std::string& host_path) {
+  HostStat folder, made;
+  if (host_.Stat(SplitHostPath(host_path).first, &folder) != 0 ||
+      host_.Stat(host_path, &made) != 0) {
+    return;
+  }
+  if (made.uid == folder.uid && made.gid == folder.gid) return;
+  host_.SetOwner(host_path, folder.uid, folder.gid);  // refused to anybody but root: left so
+}
+
 void DosFs::NoteFolderToSync(const std::string& host_dir) {
   if (std::find(folders_to_sync_.begin(), folders_to_sync_.end(), host_dir) ==
       folders_to_sync_.end()) {
@@ -70,6 +80,20 @@ std::vector<std::string> DosFs::FolderNames(std::string_view path) {
   const Folder* folder = Listing(r->host);
   if (folder == nullptr) return {};
   return folder->names;
+}
+
+bool DosFs::DirFileReadOnly(std::string_view name) {
+  const std::optional<HostStat> st = Snapshot(name);
+  return st && !st->is_dir && NobodyMayWrite(*st);
+}
+
+bool DosFs::DirFileHeldOpen(std::string_view name) {
+  std::optional<Resolved> r = Resolve(name);
+  std::unique_ptr<HostFile> file;
+  if (!r || host_.Open(r->host, OpenMode::kRead, 0, &file) != 0) return false;
+  const int err = file->TakeWriteLease();
+  if (err == 0) file->ReleaseLease();
+  return err == EAGAIN;
 }
 
 void DosFs::ProtectDirFile(std::string_view dos_path) {
@@ -171,6 +195,7 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
   }
   in->Close();
   if (out->Close() != 0) return fail();
+  TakeFolderOwner(temp);
   if (host_.SetModTime(temp, src_stat.mtime) != 0 || host_.Rename(temp, dst->host) != 0) {
     host_.Remove(temp);
     return -1;
@@ -183,6 +208,7 @@ int DosFs::MakeDir(std::string_view path) {
   std::optional<Resolved> r = Resolve(path);
   if (!r || r->found) return 1;
   if (host_.MakeDir(r->host) != 0) return 1;
+  TakeFolderOwner(r->host);
   NoteCreated(r->host);
   return 0;
 }
@@ -285,6 +311,7 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   if (int err = host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &file); err != 0) {
     ThrowHostError(err, "creating " + temp);
   }
+  TakeFolderOwner(temp);
   return std::make_unique<PublishedFile>(*this, host, temp, std::nullopt,
                                          std::make_unique<FileWriter>(std::move(file), temp));
 }

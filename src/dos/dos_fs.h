@@ -84,6 +84,15 @@ class DosFs {
   // creations and removals keep them right.
   std::optional<std::string> HostPath(std::string_view dos_path);
 
+  // What keeps a run from rewriting a DIR file now, for the listing pass and the
+  // installation check alike. Nobody may write it (no write bit for anyone: a CD-ROM area, a
+  // file the sysop froze): it is listed but neither backed up nor rewritten.
+  static bool NobodyMayWrite(const HostStat& st) { return (st.mode & 0222) == 0; }
+  bool DirFileReadOnly(std::string_view name);
+  // Another process has it open (a node appending): a run waits for it, then leaves it as
+  // it stands. False when nobody has or the host cannot tell. Changes nothing.
+  bool DirFileHeldOpen(std::string_view name);
+
   // The DIR files of this run. None is ever deleted or made the destination of a copy:
   // such a request throws UnforeseenError.
   void ProtectDirFile(std::string_view dos_path);
@@ -157,6 +166,10 @@ class DosFs {
   // A failed sync throws UnforeseenError.
   void NoteFolderToSync(const std::string& host_dir);
   void SyncFolders();
+
+  // Gives a file or folder the run made the owner and group of the folder it is in, where
+  // the run may set them (run as root over a board another user owns); else leaves them.
+  void TakeFolderOwner(const std::string& host_path);
 
   // For the layer's own helpers: keeps the folder listings right after a change.
   void NoteCreated(const std::string& host_path);

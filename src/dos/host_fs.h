@@ -19,6 +19,8 @@ struct HostStat {
   uint32_t mode = 0;  // permission bits (07777)
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint32_t uid = 0;  // owner
+  uint32_t gid = 0;  // group
 };
 
 // What a process may do with a file or folder; a folder is written when names are made or
@@ -135,6 +137,14 @@ class HostFs {
   virtual int MakeDir(const std::string& path) = 0;
   virtual int SetModTime(const std::string& path, int64_t mtime) = 0;
   virtual int SetMode(const std::string& path, uint32_t mode) = 0;
+  // Gives the file or folder (a link itself, not followed) this owner and group. EPERM
+  // where this process may not.
+  virtual int SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
+    (void)path;
+    (void)uid;
+    (void)gid;
+    return ENOSYS;
+  }
   // Makes a folder's entries (a rename into it) survive a power loss.
   virtual int SyncDir(const std::string& dir) = 0;
   // The path once its last name's symbolic links are followed, folders on the way left as

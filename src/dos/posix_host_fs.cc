@@ -26,6 +26,8 @@ void FillStat(const struct stat& st, HostStat* out) {
   out->mode = static_cast<uint32_t>(st.st_mode & 07777);
   out->device = static_cast<uint64_t>(st.st_dev);
   out->inode = static_cast<uint64_t>(st.st_ino);
+  out->uid = static_cast<uint32_t>(st.st_uid);
+  out->gid = static_cast<uint32_t>(st.st_gid);
 }
 
 // The notice that somebody opens a leased file comes as SIGIO, whose default action ends
@@ -359,6 +361,10 @@ int PosixHostFs::SetModTime(const std::string& path, int64_t mtime) {
 
 int PosixHostFs::SetMode(const std::string& path, uint32_t mode) {
   return ::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+}
+
+int PosixHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
+  return ::lchown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0 ? 0 : errno;
 }
 
 int PosixHostFs::SyncDir(const std::string& dir) {

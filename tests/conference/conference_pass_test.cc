@@ -375,3 +375,45 @@ TEST(ConferencePassTest, NoPathOfARecordDeletesOverwritesOrEscapes) {
             log.end())
       << testing::PrintToString(log);
 }
+
+TEST(ConferencePassTest, ARewrittenDirFileKeepsItsOwnerAndAFrozenOneIsLeftAlone) {
+  const std::string one = EntryLine("ONE.ZIP", 1500, "01-01-93", "one") + "\r\n";
+  const std::string old_dir = "Header\r\n" + one;
+  PassTree tree;
+  tree.run.settings.recent_uploads = false;
+  tree.run.settings.private_uploads = false;
+  // The board's files belong to its user (1000) and group (50); the run is another user.
+  tree.host.PutDir("/c/FILES");
+  tree.host.SetOwner("/c/FILES", 1000, 50);
+  tree.host.PutFile("/c/FILES/DIR1", old_dir, {}, 0660);
+  tree.host.SetOwner("/c/FILES/DIR1", 1000, 50);
+  tree.host.PutFile("/c/FILES/FROZEN", old_dir, {}, 0444);
+  tree.host.PutFile("/c/TEST.LST",
+                    DirListBytes({{"C:\\FILES\\DIR1", "One"}, {"C:\\FILES\\FROZEN", "Frozen"}}));
+  tree.Start(ConferenceFileBytes({kTestConference}));
+  tree.Pass(1, 'X');
+
+  HostStat st;
+  ASSERT_EQ(0, tree.host.Stat("/c/FILES/DIR1", &st));
+  EXPECT_EQ("%C:\\FILES\\VORLA\\DIR1.VRL\r\n" + one, tree.File("/c/FILES/DIR1"));
+  EXPECT_EQ(0660u, st.mode);
+  EXPECT_EQ(1000u, st.uid);
+  EXPECT_EQ(50u, st.gid);
+  for (const char* made : {"/c/FILES/DIR1.BAK", "/c/FILES/VORLA", "/c/FILES/VORLA/DIR1.VRL"}) {
+    SCOPED_TRACE(made);
+    ASSERT_EQ(0, tree.host.Stat(made, &st));
+    EXPECT_EQ(1000u, st.uid);
+    EXPECT_EQ(50u, st.gid);
+  }
+  // No write permission for anyone: counted and listed, neither backed up nor rewritten.
+  EXPECT_TRUE(tree.fs.DirFileReadOnly("C:\\FILES\\FROZEN"));
+  EXPECT_FALSE(tree.fs.DirFileReadOnly("C:\\FILES\\DIR1"));
+  EXPECT_EQ(old_dir, tree.File("/c/FILES/FROZEN"));
+  EXPECT_FALSE(tree.host.Exists("/c/FILES/FROZEN.BAK"));
+  EXPECT_TRUE(tree.host.Exists("/c/FILES/VORLA/FROZEN.VRL"));
+  const std::vector<std::string> log = tree.LogEntries();
+  EXPECT_NE(
+      std::find(log.begin(), log.end(), "     **** Read Only, Not Rewritten C:\\FILES\\FROZEN"),
+      log.end())
+      << testing::PrintToString(log);
+}

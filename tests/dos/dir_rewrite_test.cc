@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,6 +274,23 @@ TEST_F(DirRewriteTest, AnAppendInTheInstantOfTheRenameIsCarriedOver) {
 
 }  // namespace
 
+TEST_F(DirRewriteTest, TheNewFileTakesTheOldOnesOwnerOrNothingIsReplaced) {
+  ASSERT_EQ(0, memory_.SetOwner(kDirPath, 1000, 50));
+  EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite("C:\\BBS\\DIR1", NewContent()));
+  HostStat st;
+  ASSERT_EQ(0, memory_.Stat(kDirPath, &st));
+  EXPECT_EQ(1000u, st.uid);
+  EXPECT_EQ(50u, st.gid);
+  EXPECT_EQ(0664u, st.mode);
+
+  // A run that may not give files away leaves the DIR file to its owner.
+  memory_.PutFile(kDirPath, kOldBytes, kOldTime, 0664);
+  ASSERT_EQ(0, memory_.SetOwner(kDirPath, 1000, 50));
+  faulty_.Fail(HostFault(HostOp::kSetOwner, EPERM));
+  EXPECT_EQ(DirRewrite::Outcome::kOwnerNotKept, Rewrite("C:\\BBS\\DIR1", NewContent()));
+  ExpectUntouched();
+}
+
 // On the real file system: the host may hold a DIR file open for appending across the run.
 class DirRewriteOverPosixTest : public testing::Test {
  protected:
@@ -324,6 +342,7 @@ TEST_F(DirRewriteOverPosixTest, AFileHeldOpenForWritingIsLeftAsItStands) {
   // Opened before the run, written after it: the line must reach the DIR file.
   std::unique_ptr<HostFile> node;
   ASSERT_EQ(0, host_.Open(path_, OpenMode::kAppend, 0644, &node));
+  EXPECT_TRUE(fs_->DirFileHeldOpen("DIR1"));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(DirRewrite::Outcome::kHeldOpen, Rewrite());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
@@ -333,6 +352,7 @@ TEST_F(DirRewriteOverPosixTest, AFileHeldOpenForWritingIsLeftAsItStands) {
   EXPECT_FALSE(std::filesystem::exists(path_ + kTempSuffix));
 
   // Once the node has let go, the next run maintains the file.
+  EXPECT_FALSE(fs_->DirFileHeldOpen("DIR1"));
   EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite());
   EXPECT_EQ(kMaintained, Bytes());
 }
@@ -379,4 +399,24 @@ TEST_F(DirRewriteOverPosixTest, AWriterThatOpensAtTheReplaceHasItsLinesCarriedOv
   ASSERT_TRUE(node.joinable());
   node.join();
   EXPECT_EQ(std::string(kMaintained) + kUpload, Bytes());
+}
+
+TEST_F(DirRewriteOverPosixTest, AsRootTheBoardsOwnerKeepsEveryFileTheRunMakesOrReplaces) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  ASSERT_EQ(0, ::chown(root_.c_str(), 1000, 50));
+  ASSERT_EQ(0, ::chown(path_.c_str(), 1000, 50));
+  ASSERT_EQ(0, ::chmod(path_.c_str(), 0664));
+  ASSERT_EQ(0, fs_->CopyFile("DIR1", "DIR1.BAK"));
+  ASSERT_EQ(0, fs_->MakeDir("VORLA"));
+  EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite());
+  for (const char* name : {"DIR1", "DIR1.BAK", "VORLA"}) {
+    SCOPED_TRACE(name);
+    struct stat st;
+    ASSERT_EQ(0, ::stat((root_ + "/" + name).c_str(), &st));
+    EXPECT_EQ(1000u, st.st_uid);
+    EXPECT_EQ(50u, st.st_gid);
+  }
+  struct stat st;
+  ASSERT_EQ(0, ::stat(path_.c_str(), &st));
+  EXPECT_EQ(0664u, st.st_mode & 07777);
 }

@@ -181,6 +181,11 @@ int FaultyHostFs::FollowLink(const std::string& path, std::string* out) {
   return base_.FollowLink(path, out);
 }
 
+int FaultyHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
+  if (int err = Check(HostOp::kSetOwner, path); err != 0) return err;
+  return base_.SetOwner(path, uid, gid);
+}
+
 int FaultyHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
   *holder = 0;
   if (int err = Check(HostOp::kLock, path); err != 0) return err;

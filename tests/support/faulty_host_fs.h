@@ -25,6 +25,7 @@ enum class HostOp {
   kMakeDir,
   kSetModTime,
   kSetMode,
+  kSetOwner,
   kSyncDir,
   kFollowLink,
   kLock,
@@ -105,6 +106,7 @@ class FaultyHostFs : public HostFs {
   int MakeDir(const std::string& path) override;
   int SetModTime(const std::string& path, int64_t mtime) override;
   int SetMode(const std::string& path, uint32_t mode) override;
+  int SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
   int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;

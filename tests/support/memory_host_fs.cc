@@ -95,6 +95,8 @@ class MemoryFile : public HostFile {
     out->mode = data_->mode;
     out->device = 1;
     out->inode = data_->inode;
+    out->uid = data_->uid;
+    out->gid = data_->gid;
     return 0;
   }
   // Every open file and the entry naming it share the data: more sharers than this file
@@ -300,6 +302,19 @@ int MemoryHostFs::Stat(const std::string& path, HostStat* out) {
   out->mode = n->data->mode;
   out->device = 1;
   out->inode = n->data->inode;
+  out->uid = n->data->uid;
+  out->gid = n->data->gid;
+  return 0;
+}
+
+int MemoryHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
+  std::string c;
+  if (int err = Canonical(path, Follow::kNo, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  if (n->data == nullptr) return 0;  // a link has no owner of its own here
+  n->data->uid = uid;
+  n->data->gid = gid;
   return 0;
 }
 

@@ -57,6 +57,8 @@ class MemoryHostFs : public HostFs {
   int MakeDir(const std::string& path) override;
   int SetModTime(const std::string& path, int64_t mtime) override;
   int SetMode(const std::string& path, uint32_t mode) override;
+  // Always allowed, as for root.
+  int SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
   // Locks are kept beside the tree: no lock file appears in it.
@@ -70,6 +72,8 @@ class MemoryHostFs : public HostFs {
     uint32_t mode = 0644;
     int64_t mtime = 0;
     uint64_t inode = 0;
+    uint32_t uid = 0;
+    uint32_t gid = 0;
   };
 
  private:

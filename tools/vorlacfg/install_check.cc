@@ -159,8 +159,15 @@ class Checker {
   // Counts `bytes` against the file system that will hold `dos_path`.
   void Needs(const std::string& dos_path, uint64_t bytes) {
     if (bytes == 0) return;
-    std::optional<std::string> host = fs_->HostPath(dos_path);
-    if (!host) return;
+    // A file in a folder the run makes counts where that folder will be.
+    std::string path = dos_path;
+    std::optional<std::string> host = fs_->HostPath(path);
+    while (!host) {
+      const size_t slash = path.find_last_of("\\/");
+      if (slash == std::string::npos || slash == 0) return;
+      path.resize(slash);
+      host = fs_->HostPath(path);
+    }
     std::string folder = HostFolderOf(*host);
     HostStat st;
     while (host_.Stat(folder, &st) != 0 || !st.is_dir) {

@@ -460,3 +460,29 @@ TEST_F(InstallCheckTest, ShowsControlCharactersOfTheBoardsFilesAsGlyphs) {
   EXPECT_NE(report.text.find("\"\u2190]0;x\u2022\u266a\u25d9OK"), std::string::npos) << report.text;
   EXPECT_NE(report.text.find("C:\\BBS\\\u2190[2J"), std::string::npos) << report.text;
 }
+
+// The room the check counts is what the run then takes at its fullest, a little more rather
+// than less: on a disk with just that much free the run goes through.
+TEST(InstallCheckForesightTest, TheRoomCountedCoversWhatTheRunWrites) {
+  for (const char* tail : {"", "/ALLF", "/ALLF /HTML"}) {
+    SCOPED_TRACE(tail);
+    FixedClock clock{2026, 3, 3, 4, 0, 0};
+    MemoryHostFs fs(clock);
+    SmallDemoTree(fs);
+    const CheckReport report = CheckInstallation(fs, clock, kRoot, tail);
+    const std::string kAbout = "the run writes about ";
+    const size_t at = report.text.find(kAbout);
+    ASSERT_NE(at, std::string::npos) << report.text;
+    ASSERT_EQ(std::string::npos, report.text.find(kAbout, at + 1)) << "one file system";
+    const uint64_t counted = std::stoull(report.text.substr(at + kAbout.size()));
+
+    const uint64_t before = fs.UsedBytes();
+    fs.set_capacity(before + counted);
+    CountingDisplay display;
+    Platform platform{fs, clock, display, kRoot};
+    ASSERT_EQ(kExitNormal, RunDriver(tail, platform)) << Lines(display.messages);
+    const uint64_t written = fs.UsedBytes() - before;
+    EXPECT_GE(counted, written);
+    EXPECT_LE(counted, 3 * written);
+  }
+}
