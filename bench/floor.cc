@@ -10,11 +10,14 @@
 //                     synced and renamed over PATH; each folder is synced once at the end;
 //   listing PATH N    writes N bytes once into a new file renamed over PATH;
 //   small PATH N      writes N bytes over PATH in place and sets its length (created,
-//                     and its folder made, when missing).
+//                     and its folder made, when missing);
+//   zip PATH          reads the listing once and deflates it with zlib at VORLA's level,
+//                     taking its CRC, into a new file renamed over PATH.zip.floor.
 // Exit status 0, or 1 with a message when a call fails.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -26,6 +29,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "dos/zip_writer.h"
 
 namespace {
 
@@ -135,6 +140,35 @@ int main(int argc, char** argv) {
       WriteBytes(out, size, text, path);
       if (::ftruncate(out, static_cast<off_t>(size)) != 0) Fail("writing " + path);
       ::close(out);
+    } else if (kind == "zip") {
+      const std::string target = path + ".zip.floor";
+      const std::string temp = target + "$";
+      const int out = OpenOrFail(temp, O_WRONLY | O_CREAT | O_TRUNC);
+      z_stream z{};
+      if (deflateInit2(&z, kZipLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        Fail("starting the deflate of " + path);
+      }
+      std::vector<char> packed(kBlock);
+      uLong crc = crc32(0L, Z_NULL, 0);
+      const auto deflate_block = [&](const char* p, size_t n, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p));
+        z.avail_in = static_cast<uInt>(n);
+        do {
+          z.next_out = reinterpret_cast<Bytef*>(packed.data());
+          z.avail_out = static_cast<uInt>(packed.size());
+          deflate(&z, flush);
+          WriteAll(out, packed.data(), packed.size() - z.avail_out, temp);
+        } while (z.avail_out == 0);
+      };
+      ReadFile(path, buf, [&](const char* p, size_t n) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n));
+        deflate_block(p, n, Z_NO_FLUSH);
+      });
+      deflate_block(nullptr, 0, Z_FINISH);
+      deflateEnd(&z);
+      WriteAll(out, reinterpret_cast<const char*>(&crc), 4, temp);
+      ::close(out);
+      if (::rename(temp.c_str(), target.c_str()) != 0) Fail("renaming " + temp);
     } else if (!kind.empty()) {
       errno = EINVAL;
       Fail("manifest line \"" + line + "\"");

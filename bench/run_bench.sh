@@ -17,6 +17,9 @@
 #   steady run   a run with the counts from the statistics files and the DIR files
 #                maintained, against every DIR file read once, every listing written once
 #                and renamed over the previous one, and the small files;
+#   new + zip    a steady run with /NEW:14 /ZIP, against the steady floor with every listing
+#                of the run written once and also read and deflated by zlib at VORLA's
+#                level into its own file (the compression alone);
 #   peak memory  the larger maximum resident size of a first run over the benchmark tree
 #                and of one over a single 500 MB DIR file;
 #   screen       the steady run drawing its status screen on a pseudo-terminal, against
@@ -40,7 +43,7 @@ while [ $# -gt 0 ]; do
     --bin) bin=$2; shift ;;
     --work) work=$2; shift ;;
     --runs) runs=$2; shift ;;
-    -h|--help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run_bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -104,6 +107,7 @@ minimum() { printf '%s\n' "$@" | sort -g | head -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 run_vorla() { (cd "$1" && "$vorla" /ALLF >"$work/stdout.txt" 2>&1); }
+run_vorla_new_zip() { (cd "$1" && "$vorla" /ALLF /NEW:14 /ZIP >"$work/stdout.txt" 2>&1); }
 run_floor() { (cd "$1" && "$floor" "$2"); }
 # Both screen runs go through script(1), so that only where VORLA's output goes differs.
 run_vorla_on_pty() {
@@ -208,6 +212,34 @@ for ((i = 0; i < runs; i++)); do
   done
 done
 
+# ---- new files and archives ---------------------------------------------------------------
+echo "Steady runs with /NEW:14 /ZIP and their floor ($runs rounds) ..."
+# An untimed run tells what the words add: NEWFILES.TXT and an archive per listing, whose
+# floor deflates the listing ("zip" in the manifest) instead of writing the archive's bytes.
+sleep 2.1
+touch "$work/before-new-zip"
+sleep 0.01
+run_vorla_new_zip "$run"
+[ -f "$run/ALLFILES.ZIP" ] && [ -f "$run/NEWFILES.ZIP" ] ||
+  { echo "run_bench.sh: the /ZIP run wrote no archive" >&2; exit 1; }
+write_manifest "$run" "$work/before-new-zip" steady |
+  sed -E 's/^small (.*)\.ZIP\.floor [0-9]+$/zip \1.TXT/' >"$work/new-zip.manifest"
+grep -q '^zip NEWFILES.TXT$' "$work/new-zip.manifest" ||
+  { echo "run_bench.sh: no archive in the /ZIP floor" >&2; exit 1; }
+run_floor "$run" "$work/new-zip.manifest"
+new_zip=() new_zip_floor=()
+for ((i = 0; i < runs; i++)); do
+  for kind in $([ $((i % 2)) = 0 ] && echo "vorla floor" || echo "floor vorla"); do
+    if [ "$kind" = vorla ]; then
+      timed run_vorla_new_zip "$run"
+      new_zip+=("$elapsed")
+    else
+      timed run_floor "$run" "$work/new-zip.manifest"
+      new_zip_floor+=("$elapsed")
+    fi
+  done
+done
+
 # ---- status screen ------------------------------------------------------------------------
 echo "Steady runs with the screen on a pseudo-terminal and to a file ($screen_runs each) ..."
 to_file=() on_pty=()
@@ -241,6 +273,8 @@ steady_m=$(minimum "${steady[@]}")
 steady_floor_m=$(minimum "${steady_floor[@]}")
 file_m=$(minimum "${to_file[@]}")
 pty_m=$(minimum "${on_pty[@]}")
+new_zip_m=$(minimum "${new_zip[@]}")
+new_zip_floor_m=$(minimum "${new_zip_floor[@]}")
 
 missed=0
 row() {  # figure, vorla, floor, ratio, target text, met (1/0)
@@ -252,6 +286,7 @@ le() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }' && echo 1 || echo 0; }
 
 first_r=$(ratio "$first_m" "$first_floor_m")
 steady_r=$(ratio "$steady_m" "$steady_floor_m")
+new_zip_r=$(ratio "$new_zip_m" "$new_zip_floor_m")
 screen_cost=$(awk -v a="$pty_m" -v b="$file_m" 'BEGIN { printf "%+.1f%%", (b > 0 ? (a / b - 1) * 100 : 0) }')
 screen_ok=$(awk -v a="$pty_m" -v b="$file_m" 'BEGIN { exit !(a < b * 1.02) }' && echo 1 || echo 0)
 rss_mb=$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f MB", k / 1024 }')
@@ -264,11 +299,14 @@ echo "VORLA benchmark ($([ "$quick" = 1 ] && echo quick || echo full)), $(nproc)
 printf '%-28s %10s %10s %8s %10s\n' "figure" "VORLA" "floor" "ratio" "target"
 row "first run" "${first_m} s" "${first_floor_m} s" "$first_r" "<= 1.3" "$(le "$first_r" 1.3)"
 row "steady run" "${steady_m} s" "${steady_floor_m} s" "$steady_r" "<= 1.2" "$(le "$steady_r" 1.2)"
+row "steady /NEW:14 /ZIP" "${new_zip_m} s" "${new_zip_floor_m} s" "$new_zip_r" "<= 1.2" \
+    "$(le "$new_zip_r" 1.2)"
 row "peak memory (tree, $(awk -v b="$big_bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }') DIR)" \
     "$rss_mb" "-" "-" "<= 8 MB" "$(le "$rss_kb" 8192)"
 row "status screen (pty/file)" "${pty_m} s" "${file_m} s" "$screen_cost" "< 2%" "$screen_ok"
 echo "runs: first ${first[*]} / floor ${first_floor[*]}; steady ${steady[*]} / floor" \
-     "${steady_floor[*]}; file ${to_file[*]} / pty ${on_pty[*]}"
+     "${steady_floor[*]}; /NEW:14 /ZIP ${new_zip[*]} / floor ${new_zip_floor[*]};" \
+     "file ${to_file[*]} / pty ${on_pty[*]}"
 
 if [ "$check" = 1 ] && [ "$missed" = 1 ]; then
   echo "run_bench.sh: a target was missed" >&2

@@ -6,6 +6,7 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 for extra in "$@"; do
   case "$extra" in
     tmux) command -v tmux >/dev/null 2>&1 || need+=(tmux) ;;
@@ -18,6 +19,8 @@ for extra in "$@"; do
     clang-format) command -v clang-format-14 >/dev/null 2>&1 || need+=(clang-format-14) ;;
     clang-tidy) command -v clang-tidy-14 >/dev/null 2>&1 || need+=(clang-tidy-14) ;;
     script) command -v script >/dev/null 2>&1 || need+=(bsdutils) ;;
+    unzip) command -v unzip >/dev/null 2>&1 || need+=(unzip) ;;
+    python3) command -v python3 >/dev/null 2>&1 || need+=(python3) ;;
     dpkg-dev) command -v dpkg-buildflags >/dev/null 2>&1 || need+=(dpkg-dev) ;;
     file) command -v file >/dev/null 2>&1 || need+=(file) ;;
     fakeroot) command -v fakeroot >/dev/null 2>&1 || need+=(fakeroot) ;;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "conference/directory_pass.h"
+#include "conference/listing_archive.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
 #include "dos/text_trim.h"
@@ -135,7 +136,10 @@ void ConferencePass(RunState& run) {
   run.log.LogConferenceEvent(run.clock, run.ConfName, 2);
   HandOverPages(run);
   CloseConferenceFiles(run);
-  if (run.ConfSelector == 'Y' && settings.build_listings) JoinConferenceListing(run);
+  if (run.ConfSelector == 'Y' && settings.build_listings) {
+    JoinConferenceListing(run);
+    if (run.ZipRequest) ArchiveListing(run.fs, ListingStem(run.ConfName) + ".TXT");
+  }
 }
 
 void WriteConferenceHeading(ByteSink& bulletin, std::string_view conf_name) {

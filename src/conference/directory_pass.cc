@@ -22,6 +22,21 @@ bool HasData(DosFs& fs, std::string_view path) {
   return !path.empty() && fs.FilePresent(path) == FilePresence::kData;
 }
 
+// The section title: the description, and the conference outside the main board.
+std::string DirTitleOf(const RunState& run) {
+  std::string title(WithoutTrailingBlanks(run.DirDescription));
+  if (run.ConfIndex > 1) title += " (" + run.ConfName + " conference)";
+  return title;
+}
+
+// The new-files listing takes what the all-conference listing would hold (the "X"
+// conferences and the main board, never Private Uploads), each DIR file once per run.
+NewFilesListing* NewFilesOf(RunState& run) {
+  if (!run.new_files || run.ListingState >= 2 || run.DirNumber > kRecentUploads) return nullptr;
+  if (run.ConfSelector != 'X' && run.ConfIndex != 1) return nullptr;
+  return run.new_files.get();
+}
+
 // Floor division: the kilobytes a byte sum adds to the totals.
 int64_t WholeKilobytes(int64_t bytes) {
   return bytes >= 0 ? bytes / 1024 : -((-bytes + 1023) / 1024);
@@ -112,6 +127,11 @@ void DirectoryPass(RunState& run) {
     return;
   }
 
+  // New entries are picked from the lines of the first read of the DIR file in this pass.
+  NewFilesListing* const new_files = NewFilesOf(run);
+  DirLineWatcher* watcher = new_files;
+  if (new_files) new_files->BeginDirectory(DirTitleOf(run));
+
   if (run.ListingState < 2 && run.DirNumber < kPrivateUploads && listings && run.listing) {
     run.listing->index().Line(IndexEntryLine(run.DirDescription, run.ListingPage + 1));
   }
@@ -122,7 +142,8 @@ void DirectoryPass(RunState& run) {
     run.CountSource = 0;
   }
   if (run.CountSource == 0) {
-    CountDirStatus(run.fs, run.console, run.DirFilePath, counters, run.ShareLoaded);
+    CountDirStatus(run.fs, run.console, run.DirFilePath, counters, run.ShareLoaded, watcher);
+    watcher = nullptr;
     if (run.DirNumber < kRecentUploads)
       TransferDirStats(*run.stats_file, 0, run.DirNumber, &counters);
   }
@@ -140,8 +161,7 @@ void DirectoryPass(RunState& run) {
     WriteDirHeader(run.fs, run.console, run.clock, settings, run.DirDescription, run.HeaderPath,
                    counters, run.DirNumber, run.ConfIndex, on_web ? &header_text : nullptr);
     RememberHeaderWritten(run);
-    run.DirTitle = WithoutTrailingBlanks(run.DirDescription);
-    if (run.ConfIndex > 1) run.DirTitle += " (" + run.ConfName + " conference)";
+    run.DirTitle = DirTitleOf(run);
     EntryLineSink* web_page = nullptr;
     if (on_web) {
       web_page = run.web->BeginDirectory(run.DirNumber, run.DirDescription, run.DirTitle,
@@ -159,6 +179,7 @@ void DirectoryPass(RunState& run) {
     args.dir_number = run.DirNumber;
     args.body = listed ? &run.listing->body() : nullptr;
     args.copy = web_page;
+    args.watcher = watcher;
     run.ListingState = WriteListingSection(run.fs, run.console, settings, args, &run.PageLines,
                                            &run.ListingPage, &outcome);
     if (on_web) run.web->EndDirectory();
@@ -173,6 +194,8 @@ void DirectoryPass(RunState& run) {
     if (outcome.read_only) run.log.LogReadOnly(run.DirFilePath);
     if (outcome.owner_not_kept) run.log.LogOwnerNotKept(run.DirFilePath);
   }
+
+  if (new_files) new_files->EndDirectory();
 
   if (run.DirNumber < kPrivateUploads && settings.write_dir_menus) {
     WriteSummaryLine(run.dir_menu.get(), settings.write_bulletin ? run.bulletin.get() : nullptr,

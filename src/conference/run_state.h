@@ -18,6 +18,7 @@
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "dos/listing_file.h"
+#include "report/new_files.h"
 #include "report/web_listing.h"
 
 struct RunState {
@@ -41,6 +42,8 @@ struct RunState {
   RunStamp Stamp{};
   Settings settings;
   int StopCode = 0;
+  int NewFilesDays = 0;     // /NEW:nn; 0 when NEWFILES.TXT is not asked for
+  bool ZipRequest = false;  // /ZIP
 
   // The conference being processed.
   int ConfIndex = 0;  // 1 = the main board
@@ -85,7 +88,9 @@ struct RunState {
   ListingFile* listing = nullptr;
   std::unique_ptr<ListingFile> all_files_listing;
   std::unique_ptr<ListingFile> own_listing;
-  std::unique_ptr<RandomFile> stats_file;  // #12
-  RunLog log;                              // #13
-  std::unique_ptr<WebListing> web;         // the web pages, with /HTML
+  std::unique_ptr<RandomFile> stats_file;      // #12
+  RunLog log;                                  // #13
+  std::unique_ptr<WebListing> web;             // the web pages, with /HTML
+  std::unique_ptr<FileWriter> new_files_body;  // NEWFILES, the new-files listing's body
+  std::unique_ptr<NewFilesListing> new_files;  // writes into new_files_body
 };

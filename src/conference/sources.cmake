@@ -1,6 +1,7 @@
 list(APPEND VORLA_CORE_SOURCES
   src/conference/conference_pass.cc
   src/conference/directory_pass.cc
+  src/conference/listing_archive.cc
   src/conference/listing_files.cc
   src/conference/listing_plan.cc
   src/conference/stats_file.cc

@@ -27,7 +27,7 @@ void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out
 }  // namespace
 
 int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
-                    std::string_view header_path, SectionLines* listing,
+                    std::string_view header_path, SectionLines* listing, DirLineWatcher* watcher,
                     ListingSectionOutcome* outcome) {
   ListingSectionOutcome& done = *outcome;
   done = ListingSectionOutcome{};
@@ -65,7 +65,7 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
       input = fs.OpenLines(dir_path);
     }
   }
-  if (listing == nullptr && !rewriting) {
+  if (listing == nullptr && !rewriting && watcher == nullptr) {
     input->Close();
     return listing_state;
   }
@@ -74,6 +74,7 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   ShowStage(console, Stage::kReading);
   bool found = false;
   while (input->Next(&line)) {
+    if (watcher != nullptr) watcher->DirLine(line);
     if (StartsEntrySection(line)) {
       found = true;
       break;
@@ -108,6 +109,9 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
     ShowLineCount(console, Stage::kScanning, lines_read);
 
     ShowStage(console, Stage::kWriting);
+    if (watcher != nullptr) {
+      for (size_t j = 0; j < n; ++j) watcher->DirLine(block[j]);
+    }
     if (rewrite) {
       for (size_t j = 0; j < n; ++j) rewrite->Line(block[j]);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dirfile/dir_line_watcher.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 
@@ -38,11 +39,11 @@ struct ListingSectionOutcome {
 // from the first entry line on (unless it changed since the backup); the bytes from a byte
 // 26 on are kept as they stood. When nobody may write the DIR file, its backup fails or
 // the backup's name is another DIR file of the run, the section is read from the DIR file
-// itself, which is left as it is. `listing`, when
-// given, receives the entry section.
+// itself, which is left as it is. `listing`, when given, receives the entry section;
+// `watcher`, when given, every line from the first one on.
 //
 // Returns the ListingState: 0 the DIR file already began with its marker line, 1 it did
 // not. Fills *outcome.
 int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
-                    std::string_view header_path, SectionLines* listing,
+                    std::string_view header_path, SectionLines* listing, DirLineWatcher* watcher,
                     ListingSectionOutcome* outcome);

@@ -32,7 +32,7 @@ void AddSize(int64_t* total, double size) {
 }  // namespace
 
 void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
-                    DirCounters& counters, bool /*share_loaded*/) {
+                    DirCounters& counters, bool /*share_loaded*/, DirLineWatcher* watcher) {
   // Opens never lock anything on this host, so the host's other nodes may go on reading and
   // appending whether or not the operator's system had file sharing loaded.
   const std::string_view path = dir_file_path;
@@ -41,6 +41,7 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
     ShowStage(console, Stage::kScanning);
     std::string_view line;
     while (reader->Next(&line)) {
+      if (watcher != nullptr) watcher->DirLine(line);
       const EntryStatus status = CountedEntryStatus(line);
       if (status == EntryStatus::kNone) continue;
       const int slot = SlotOf(status);

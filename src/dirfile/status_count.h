@@ -6,13 +6,15 @@
 #include <string_view>
 
 #include "dirfile/dir_counters.h"
+#include "dirfile/dir_line_watcher.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 
 // Adds the DIR file's counted entries and their bytes to slots 1-3. The caller made sure
-// the file exists and is not empty. One pass, one line in memory at a time.
+// the file exists and is not empty. One pass, one line in memory at a time; each line is
+// also handed to `watcher` when one is given.
 void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
-                    DirCounters& counters, bool share_loaded);
+                    DirCounters& counters, bool share_loaded, DirLineWatcher* watcher = nullptr);
 
 // The backup of a DIR file: its path + ".BAK".
 std::string BackupPathOf(std::string_view dir_file_path);

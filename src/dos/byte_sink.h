@@ -2,6 +2,7 @@
 // never know which. Lines end with CR LF.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,21 @@ class ByteSink {
   }
 };
 
+// A sink whose bytes already appended can be written over: a header completed once the
+// data behind it is known.
+class RewritableSink : public ByteSink {
+ public:
+  // Replaces bytes.size() bytes from `offset`, all of them already appended.
+  virtual void WriteAt(uint64_t offset, std::string_view bytes) = 0;
+};
+
 // Collects the bytes in memory (tests, and pieces built before they are written).
-class StringSink : public ByteSink {
+class StringSink : public RewritableSink {
  public:
   void Append(std::string_view bytes) override { text_.append(bytes); }
+  void WriteAt(uint64_t offset, std::string_view bytes) override {
+    text_.replace(offset, bytes.size(), bytes);
+  }
   const std::string& text() const { return text_; }
   void clear() { text_.clear(); }
 

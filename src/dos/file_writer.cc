@@ -38,6 +38,22 @@ void FileWriter::Write(const char* data, size_t n) {
   passed_on_ += n;
 }
 
+void FileWriter::WriteAt(uint64_t offset, std::string_view bytes) {
+  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + where_};
+  if (offset > length() || bytes.size() > length() - offset) {
+    throw UnforeseenError{kErrIllegalFunction, "writing past the end of " + where_};
+  }
+  if (offset >= passed_on_) {  // still in the buffer
+    std::memcpy(buf_.get() + (offset - passed_on_), bytes.data(), bytes.size());
+    return;
+  }
+  Flush();
+  if (int err = file_->WriteAt(offset, bytes.data(), bytes.size()); err != 0) {
+    error_number_ = ErrorNumberFromErrno(err);
+    throw UnforeseenError{error_number_, "writing " + where_};
+  }
+}
+
 void FileWriter::Flush() {
   if (error_number_ != 0) throw UnforeseenError{error_number_, "writing " + where_};
   if (used_ == 0) return;

@@ -37,6 +37,9 @@ class FileWriter : public ByteSink {
     ByteSink::Line(text);
   }
   void Flush();
+  // Writes over bytes already appended (`offset` + size at most length()); a failure throws
+  // as a write does.
+  void WriteAt(uint64_t offset, std::string_view bytes);
   // Appends the rest of `source` (from its position), inside the kernel where the host can.
   // A failure on either side throws; `source_where` names the source.
   void AppendFile(HostFile& source, const std::string& source_where);

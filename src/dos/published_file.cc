@@ -59,6 +59,11 @@ void PublishedFile::Append(std::string_view bytes) {
   writer_->Append(bytes);
 }
 
+void PublishedFile::WriteAt(uint64_t offset, std::string_view bytes) {
+  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
+  writer_->WriteAt(offset, bytes);
+}
+
 void PublishedFile::Line(std::string_view text) {
   if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
   writer_->Line(text);

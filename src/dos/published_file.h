@@ -23,7 +23,7 @@ inline constexpr char kTempSuffix[] = "$$$";
 // leaves the previous version. The published file keeps the permission bits of the one it
 // replaces. The temporary file may be its folder's spare, an old version written over in
 // place (see DosFs::Publish).
-class PublishedFile : public ByteSink {
+class PublishedFile : public RewritableSink {
  public:
   // `spare_bytes`: the temporary is a spare of this length, written over from the start;
   // nothing when it is a new file.
@@ -34,6 +34,7 @@ class PublishedFile : public ByteSink {
   ~PublishedFile() override;
   void Append(std::string_view bytes) override;
   void Line(std::string_view text) override;
+  void WriteAt(uint64_t offset, std::string_view bytes) override;
   // Appends the rest of an open file (see FileWriter::AppendFile).
   void AppendFile(HostFile& source, const std::string& source_where);
   // Bytes appended so far.

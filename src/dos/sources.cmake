@@ -16,4 +16,5 @@ list(APPEND VORLA_CORE_SOURCES
   src/dos/terminal_display.cc
   src/dos/terminal_renderer.cc
   src/dos/unforeseen_error.cc
+  src/dos/zip_writer.cc
 )

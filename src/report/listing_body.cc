@@ -147,5 +147,6 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   SectionCopies copies(pages ? &*pages : nullptr, args.copy);
   const bool copied = listed || args.copy != nullptr;
   return MaintainDirFile(fs, console, args.dir_file_path, args.header_path,
-                         copied ? &copies : nullptr, outcome != nullptr ? outcome : &local);
+                         copied ? &copies : nullptr, args.watcher,
+                         outcome != nullptr ? outcome : &local);
 }

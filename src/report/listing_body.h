@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "dirfile/dir_line_watcher.h"
 #include "dirfile/maintained_dir.h"
 #include "dos/byte_sink.h"
 #include "dos/console.h"
@@ -31,6 +32,8 @@ struct ListingSectionArgs {
   // Also given the entry section (the web page), in the same pass over the DIR file, whether
   // the directory is listed or not.
   EntryLineSink* copy = nullptr;
+  // Sees the DIR file's lines up to its end, even when nothing else needs them.
+  DirLineWatcher* watcher = nullptr;
 };
 
 // Writes the directory's section after its header, in the pass that keeps the DIR file

@@ -3,6 +3,7 @@ list(APPEND VORLA_CORE_SOURCES
   src/report/dir_menu_header.cc
   src/report/listing_body.cc
   src/report/listing_index.cc
+  src/report/new_files.cc
   src/report/summary_line.cc
   src/report/web_listing.cc
 )

@@ -1,9 +1,12 @@
 #include "report/web_listing.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "base/conference_file.h"
 #include "base/picture.h"
+#include "dirfile/dir_line.h"
+#include "report/new_files.h"
 
 namespace {
 
@@ -92,14 +95,79 @@ std::string WebStyleSheet() {
          PaletteRules();
 }
 
+WebNewFiles::WebNewFiles(DosFs& fs, const std::string& path, const std::string& board_html,
+                         const NewFilesWindow& window)
+    : file_(fs.Publish(path)), window_(window), filter_(window) {
+  const std::string heading = "New files";
+  std::string head = PageHead(board_html.empty() ? heading : heading + " - " + board_html);
+  head += "<nav><a href=\"" + std::string(kWebIndexName) + "\">All directories</a></nav>\n";
+  head += "<h1>" + heading + "</h1>\n";
+  file_->Append(head);
+}
+
+WebNewFiles::~WebNewFiles() {
+  if (file_) file_->Discard();
+}
+
+void WebNewFiles::BeginDirectory(std::string title_html, std::string page) {
+  title_html_ = std::move(title_html);
+  page_ = std::move(page);
+  heading_written_ = false;
+  filter_ = NewEntryFilter(window_);
+  colours_ = HtmlColourText();
+}
+
+void WebNewFiles::EntryLine(std::string_view line) {
+  const NewEntryFilter::Pick pick = filter_.Next(line);
+  if (pick == NewEntryFilter::Pick::kNo) return;
+  scratch_.clear();
+  if (!heading_written_) {
+    scratch_ +=
+        "<h2><a href=\"" + page_ + "\">" + title_html_ + "</a></h2>\n<pre class=\"screen\">";
+    heading_written_ = true;
+  }
+  if (pick == NewEntryFilter::Pick::kEntry) {
+    ++files_;
+    const double size = EntrySizeOf(line);
+    if (std::isfinite(size) && std::fabs(size) <= 1e15) bytes_ += std::llround(size);
+  }
+  colours_.AppendLine(line, &scratch_);
+  file_->Append(scratch_);
+}
+
+void WebNewFiles::EndDirectory() {
+  if (heading_written_) file_->Append("</pre>\n");
+  heading_written_ = false;
+}
+
+void WebNewFiles::Finish() {
+  EndDirectory();
+  const std::string period =
+      "since " + DayNumberText(window_.first_day()) + ", the last " +
+      (window_.days == 1 ? std::string("day") : Digits(window_.days) + " days");
+  std::string tail;
+  if (files_ == 0) {
+    tail = "<p>No new files uploaded " + period + ".</p>\n";
+  } else {
+    tail = "<p>" + Grouped(files_) + (files_ == 1 ? " new file (" : " new files (") +
+           Grouped(bytes_) + (bytes_ == 1 ? " byte)" : " bytes)") + " uploaded " + period +
+           ".</p>\n";
+  }
+  file_->Append(tail + kPageTail);
+  std::unique_ptr<PublishedFile> file = std::move(file_);
+  file->Close();
+}
+
 WebDirPages::WebDirPages(DosFs& fs, std::string folder, std::string board, std::string title,
-                         std::string_view header_file, int conf_number, int dir_number)
+                         std::string_view header_file, int conf_number, int dir_number,
+                         WebNewFiles* new_files)
     : fs_(fs),
       folder_(std::move(folder)),
       board_(std::move(board)),
       title_(std::move(title)),
       conf_number_(conf_number),
-      dir_number_(dir_number) {
+      dir_number_(dir_number),
+      new_files_(new_files) {
   while (!header_file.empty()) {
     size_t end = header_file.find('\n');
     std::string_view row = header_file.substr(0, end);
@@ -158,6 +226,7 @@ void WebDirPages::EntryLine(std::string_view line) {
   colours_.AppendLine(line, &scratch_);
   file_->Append(scratch_);
   ++lines_;
+  if (new_files_ != nullptr) new_files_->EntryLine(line);
 }
 
 std::vector<std::string> WebDirPages::Finish() {
@@ -190,9 +259,10 @@ EntryLineSink* WebListing::BeginDirectory(int dir_number, std::string_view descr
   const std::string page = WebPageName(conference.number, dir_number, 1);
   conference.rows.push_back(Row{TrimTrailing(description), counters, page});
   if (!key.empty()) pages_by_key_.emplace(key, page);
-  open_ =
-      std::make_unique<WebDirPages>(fs_, folder_, HtmlText(board_), HtmlText(TrimTrailing(title)),
-                                    header_file, conference.number, dir_number);
+  const std::string title_html = HtmlText(TrimTrailing(title));
+  if (new_files_) new_files_->BeginDirectory(title_html, page);
+  open_ = std::make_unique<WebDirPages>(fs_, folder_, HtmlText(board_), title_html, header_file,
+                                        conference.number, dir_number, new_files_.get());
   return open_.get();
 }
 
@@ -200,6 +270,12 @@ void WebListing::EndDirectory() {
   if (!open_) return;
   std::unique_ptr<WebDirPages> pages = std::move(open_);
   for (const std::string& name : pages->Finish()) written_.insert(name);
+  if (new_files_) new_files_->EndDirectory();
+}
+
+void WebListing::ListNewFiles(const NewFilesWindow& window) {
+  new_files_ =
+      std::make_unique<WebNewFiles>(fs_, PagePath(kWebNewFilesName), HtmlText(board_), window);
 }
 
 void WebListing::LinkDirectory(std::string_view description, const DirCounters& counters,
@@ -255,6 +331,10 @@ std::string WebListing::IndexPage() const {
 
 void WebListing::Finish() {
   EndDirectory();
+  if (new_files_) {
+    new_files_->Finish();
+    written_.insert(kWebNewFilesName);
+  }
   std::unique_ptr<PublishedFile> style = fs_.Publish(PagePath(kWebStyleName));
   style->Append(WebStyleSheet());
   style->Close();
@@ -266,7 +346,6 @@ void WebListing::Finish() {
   for (const std::string& name : fs_.FolderNames(folder_)) {
     const bool ours = IsDirPageName(name) || name == kWebNewFilesName;
     if (!ours || written_.count(name) != 0) continue;
-    if (name == kWebNewFilesName && new_files_) continue;
     fs_.DeleteFile(PagePath(name));
   }
 }

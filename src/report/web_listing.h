@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "dirfile/dir_counters.h"
 #include "dirfile/html_text.h"
+#include "dirfile/new_entry.h"
 #include "dos/clock.h"
 #include "dos/dos_fs.h"
 #include "report/listing_body.h"
@@ -32,14 +33,41 @@ std::string WebPageName(int conf_number, int dir_number, int page);
 // The style sheet: monospace text, the PC palette.
 std::string WebStyleSheet();
 
+// new.html: the new entries of every directory shown, with their continuation lines, under
+// a heading per directory linking its page, and a closing count. Written while the pages
+// are; published by Finish, dropped when the run stops before.
+class WebNewFiles {
+ public:
+  WebNewFiles(DosFs& fs, const std::string& path, const std::string& board_html,
+              const NewFilesWindow& window);
+  ~WebNewFiles();
+  void BeginDirectory(std::string title_html, std::string page);
+  void EntryLine(std::string_view line);
+  void EndDirectory();
+  void Finish();
+
+ private:
+  std::unique_ptr<PublishedFile> file_;
+  NewFilesWindow window_;
+  NewEntryFilter filter_;
+  std::string title_html_, page_;
+  bool heading_written_ = false;
+  HtmlColourText colours_;
+  std::string scratch_;
+  int64_t files_ = 0;
+  int64_t bytes_ = 0;
+};
+
 // One directory's pages, written while the listing pass reads its DIR file. Each page is
 // published when complete; a page left unfinished (a stopped run) is dropped.
 class WebDirPages : public EntryLineSink {
  public:
   // `header_file` holds the bytes of the directory's header file; its box rows head every
   // page (its display lines are only links for the host and are left out).
+  // `new_files`, when given, is fed the entry section's lines too.
   WebDirPages(DosFs& fs, std::string folder, std::string board, std::string title,
-              std::string_view header_file, int conf_number, int dir_number);
+              std::string_view header_file, int conf_number, int dir_number,
+              WebNewFiles* new_files = nullptr);
   ~WebDirPages() override;
   void EntryLine(std::string_view line) override;
   // Publishes the last page. Returns the names of all pages written.
@@ -55,6 +83,7 @@ class WebDirPages : public EntryLineSink {
   std::string board_, title_;
   std::vector<std::string> header_rows_;
   int conf_number_, dir_number_;
+  WebNewFiles* new_files_;
   int page_ = 0;
   int lines_ = 0;
   HtmlColourText colours_;
@@ -84,8 +113,8 @@ class WebListing {
   void LinkDirectory(std::string_view description, const DirCounters& counters,
                      const std::string& key);
 
-  // Whether index.html links new.html (written by the new-files listing).
-  void SetNewFilesPage(bool linked) { new_files_ = linked; }
+  // Also writes new.html, the directories' entries new in `window`, linked by the index.
+  void ListNewFiles(const NewFilesWindow& window);
 
   // Writes the style sheet and index.html, then removes the pages of this site's kind that
   // this run did not write. Nothing outside the folder is touched.
@@ -111,7 +140,7 @@ class WebListing {
   std::string folder_;
   std::string board_;
   LocalTime updated_;
-  bool new_files_ = false;
+  std::unique_ptr<WebNewFiles> new_files_;
   std::vector<Conference> conferences_;
   std::map<std::string, std::string> pages_by_key_;
   std::set<std::string> written_;

@@ -55,6 +55,26 @@ std::string_view Mid(std::string_view text, int pos, int count) {
   return text.substr(static_cast<size_t>(pos) - 1, static_cast<size_t>(count));
 }
 
+bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// A three-letter word: `key` starts with it and goes on with no letter or digit.
+bool IsWord(std::string_view key, std::string_view word) {
+  return key.substr(0, 3) == word && (key.size() == 3 || !IsAlnum(key[3]));
+}
+
+// The days of /NEW:nn from the field's text after "NEW" and its separator: digits only,
+// blanks after them aside, 1 to 999.
+int NewFilesDaysOf(std::string_view rest) {
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  if (rest.empty() || rest.size() > 3) return kBadNewFilesDays;
+  int days = 0;
+  for (const char c : rest) {
+    if (c < '0' || c > '9') return kBadNewFilesDays;
+    days = days * 10 + (c - '0');
+  }
+  return days >= 1 && days <= kMaxNewFilesDays ? days : kBadNewFilesDays;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::string_view tail) {
@@ -83,6 +103,11 @@ CommandLine ParseCommandLine(std::string_view tail) {
     } else if (key == "CONF") {
       // The two characters after "CONF" and one separator, whatever that separator is.
       line.ConfigNumber = NumberValue(Mid(tail, start + 5, 2));
+    } else if (IsWord(key, "NEW")) {
+      line.NewFilesDays =
+          NewFilesDaysOf(length > 4 ? Mid(tail, start + 4, length - 4) : std::string_view{});
+    } else if (IsWord(key, "ZIP")) {
+      line.ZipRequest = true;
     }
   }
   SelectConfigFiles(&line);
@@ -111,15 +136,20 @@ std::optional<std::string> HelpText(std::string_view tail) {
       ": builds the file listings, directory headers, menus and bulletin of a\n"
       "conference-based DOS BBS, and keeps its DIR files in their maintained form.\n"
       "\n"
-      "Usage: vorla [/CONF:nn] [/ALLF] [/MONO] [/HTML[:folder]]\n"
+      "Usage: vorla [/CONF:nn] [/ALLF] [/NEW:nn] [/ZIP] [/MONO] [/HTML[:folder]]\n"
       "\n"
       "  /CONF:nn  use configuration nn (1-99): VORLAnn.CNF and CONFnn.VRL instead of\n"
       "            VORLA.CNF and CONF.VRL\n"
       "  /ALLF     build ALLFILES.TXT and the conference listings on any day\n"
+      "  /NEW:nn   also write NEWFILES.TXT: the files of the last nn days (1-999) of the\n"
+      "            conferences ALLFILES.TXT holds, on any day\n"
+      "  /ZIP      also write each listing made in the run as a .ZIP archive beside it\n"
+      "            (ALLFILES.ZIP, <conference>.ZIP, NEWFILES.ZIP)\n"
       "  /MONO     draw the status screen without colours (so does a NO_COLOR variable)\n"
       "  /HTML[:folder]\n"
       "            also write the listings as web pages (index.html, a page per\n"
-      "            directory, vorla.css) into folder, a DOS path (default HTML)\n"
+      "            directory, vorla.css; new.html with /NEW:nn) into folder, a DOS\n"
+      "            path (default HTML)\n"
       "  --help, -h, /?  print this text\n"
       "  --version       print the version\n"
       "\n"

@@ -13,12 +13,18 @@
 // and leaves *start as it was.
 void FindField(std::string_view text, std::string_view delimiter, int n, int* start, int* length);
 
+inline constexpr int kMaxNewFilesDays = 999;
+inline constexpr int kBadNewFilesDays = -1;
+
 struct CommandLine {
   int ConfigNumber = 0;            // 0 = the default configuration, else 1-99
   bool AllFilesRequest = false;    // /ALLF: build the listings whatever the configured day
   bool MonoRequest = false;        // /MONO: draw the screen without colours
   bool WebRequest = false;         // /HTML or /HTML:folder: write the web pages
   std::string WebFolder = "HTML";  // the web pages' folder, a DOS path
+  int NewFilesDays = 0;            // /NEW:nn: NEWFILES.TXT of the last nn days (1-999); 0 not
+                                   // asked for; kBadNewFilesDays when nn is missing or wrong
+  bool ZipRequest = false;         // /ZIP: each listing made also as a .ZIP archive
   std::string ConfigFileName = "VORLA.CNF";
   std::string SelectionFileName = "CONF.VRL";
 };
@@ -27,6 +33,8 @@ struct CommandLine {
 // file names. Only the four letters after each slash count, in either case; anything else
 // is ignored without a message, and the scan ends at the first empty field ("//"). /HTML
 // may be followed by ":" and a folder, up to the next slash, blanks around it dropped.
+// The three-letter words NEW and ZIP count when the next character is no letter or digit;
+// NEW's number is the rest of its field after one separator, trailing blanks aside.
 CommandLine ParseCommandLine(std::string_view tail);
 
 // Sets the file names for line->ConfigNumber: VORLA<n>.CNF and CONF<n>.VRL for 1-99, the

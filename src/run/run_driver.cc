@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "base/status_screen.h"
 #include "conference/conference_pass.h"
+#include "conference/listing_archive.h"
 #include "conference/listing_files.h"
 #include "conference/listing_plan.h"
 #include "dos/drive_map.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+constexpr char kNewFilesBody[] = "NEWFILES";
 // A drive map is a few lines; anything this large is not one.
 constexpr uint64_t kMaxDriveMapSize = 64 * 1024;
 
@@ -78,6 +80,8 @@ std::optional<UnforeseenError> CloseOpenFiles(RunState& run) {
   CloseOne(run.conference_file, &first);
   CloseOne(run.selection_file, &first);
   CloseOne(run.bulletin, &first);
+  run.new_files.reset();
+  CloseOne(run.new_files_body, &first);
   try {
     run.log.Close();
   } catch (const UnforeseenError& e) {
@@ -122,6 +126,13 @@ int Run(RunState& run, std::string_view tail) {
   run.WebFolder = line.WebFolder;
   run.ConfigFileName = line.ConfigFileName;
   run.SelectionFileName = line.SelectionFileName;
+  run.NewFilesDays = line.NewFilesDays;
+  run.ZipRequest = line.ZipRequest;
+  if (run.NewFilesDays == kBadNewFilesDays) {
+    run.StopCode = kStopBadSwitch;
+    return ErrorStop(run, "/NEW needs a number of days from 1 to " +
+                              std::to_string(kMaxNewFilesDays) + ", as in /NEW:7");
+  }
 
   // Configuration: checked before anything is drawn or written.
   if (fs.FilePresent(run.ConfigFileName) != FilePresence::kData) {
@@ -141,6 +152,7 @@ int Run(RunState& run, std::string_view tail) {
       return ErrorStop(run, run.WebFolder);
     }
     run.web = std::make_unique<WebListing>(fs, run.WebFolder, settings, clock.Now());
+    if (run.NewFilesDays > 0) run.web->ListNewFiles(NewFilesWindow{run.Stamp[5], run.NewFilesDays});
   }
 
   // Screen, log and bulletin.
@@ -173,6 +185,11 @@ int Run(RunState& run, std::string_view tail) {
     for (const char* leftover : {"ALLFILES", "TEMP.NDX", "ALLFILES.TMP"}) fs.DeleteFile(leftover);
   }
   PlanListings(run);
+  if (run.NewFilesDays > 0) {
+    run.new_files_body = fs.Create(kNewFilesBody);
+    run.new_files = std::make_unique<NewFilesListing>(
+        *run.new_files_body, settings, NewFilesWindow{run.Stamp[5], run.NewFilesDays});
+  }
 
   ProtectRunDirFiles(run);
   RunConferenceLoop(run, ConferencePass);
@@ -192,7 +209,11 @@ int Run(RunState& run, std::string_view tail) {
     run.web.reset();
   }
   run.log.LogNormalEnd(clock);
+  const bool new_files = run.new_files != nullptr;
   if (build_listings) AssembleAllFiles(run);
+  if (new_files) AssembleNewFiles(run);
+  if (run.ZipRequest && build_listings) ArchiveListing(fs, "ALLFILES.TXT");
+  if (run.ZipRequest && new_files) ArchiveListing(fs, "NEWFILES.TXT");
 
   console.SetColours(7, 0);
   console.Clear();
@@ -205,14 +226,13 @@ int Run(RunState& run, std::string_view tail) {
 
 }  // namespace
 
-namespace {
-
-// The stop message for a run lock held by the run with process id `holder` (0: unknown).
 std::string RunLockedMessage(int64_t holder) {
   return holder > 0 ? "Another VORLA run (process " + std::to_string(holder) +
                           ") is working in this folder"
                     : std::string("Another VORLA run is working in this folder");
 }
+
+namespace {
 
 void ReportError(Platform& platform, const std::string& line) {
   if (platform.error_output) platform.error_output(line);
@@ -296,6 +316,7 @@ std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail) 
               "your old configuration file to the new format?  If not, please read",
               "the documentation, or run TRANZO for an explication of how to do this.", ""};
     case kStopDriveMap:
+    case kStopBadSwitch:
     case kStopRunLocked:
       return {std::string(detail)};
     case kStopWebFolder:
@@ -368,4 +389,18 @@ void AssembleAllFiles(RunState& run) {
   AllFilesListing(run);
   std::unique_ptr<ListingFile> listing = std::move(run.all_files_listing);
   listing->Finish(AllFilesListingNames(run.settings).trailer_piece);
+}
+
+void AssembleNewFiles(RunState& run) {
+  run.console.PrintAt(15, 25, 14, 9, "Preparing NEWFILES.TXT" + std::string(13, ' '));
+  run.console.Locate(15, 25);
+  run.console.SetCursor(Console::Cursor::kHidden);
+  run.new_files->Finish();
+  run.new_files.reset();
+  run.new_files_body->Close();
+  run.new_files_body.reset();
+  const std::string& folder = run.settings.listing_folder;
+  run.fs.JoinFiles({folder + "NEWFILES.VRL", kNewFilesBody, folder + "NEWFILES.END"},
+                   "NEWFILES.TXT");
+  run.fs.DeleteFile(kNewFilesBody);
 }

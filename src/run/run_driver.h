@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@ inline constexpr int kStopConfigShort = 3;     // configuration file shorter tha
 inline constexpr int kStopDriveMap = 4;        // a malformed line in VORLA.DRV
 inline constexpr int kStopWebFolder = 5;       // the /HTML folder missing and not creatable
 inline constexpr int kStopRunLocked = 6;       // another run holds the folder's run lock
+inline constexpr int kStopBadSwitch = 7;       // /NEW without a number of days from 1 to 999
 
 // Reads VORLA.DRV from the current directory, when there is one, into *drives. Returns
 // what is wrong with it ("VORLA.DRV line n: ..."), the run's stop message, or nothing when
@@ -57,6 +59,9 @@ std::string ConferenceFilePath(const Settings& settings);
 // (code 4), the web folder (code 5) or the other run (code 6).
 std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail);
 
+// The stop message for a run lock held by the run with process id `holder` (0: unknown).
+std::string RunLockedMessage(int64_t holder);
+
 // "Error  61  occured": the line the unforeseen stop shows for an error number.
 std::string UnforeseenErrorLine(int number);
 
@@ -67,8 +72,8 @@ int RunDriver(std::string_view tail, Platform& platform);
 
 // The orderly stop for run.StopCode: its message on the cleared screen, then every open
 // file closed. `detail` is the conference file path (code 1), what is wrong with the
-// drive map (code 4) or the web folder (code 5), or the message naming the other run
-// (code 6). Returns kExitErrorStop.
+// drive map (code 4) or the web folder (code 5), the message naming the other run (code
+// 6), or what is wrong with the command line (code 7). Returns kExitErrorStop.
 int ErrorStop(RunState& run, std::string_view detail = {});
 
 // The stop for any other failure: "Program has aborted abnormally, with an Unforseen
@@ -86,3 +91,8 @@ void RunConferenceLoop(RunState& run, const std::function<void(RunState&)>& pass
 // listing folder, the index and the bodies of the "X" conferences, the trailer piece
 // ALLFILES.END.
 void AssembleAllFiles(RunState& run);
+
+// NEWFILES.TXT in the current directory from the header piece NEWFILES.VRL of the listing
+// folder, the body NEWFILES closed with its count line, and the trailer piece NEWFILES.END;
+// then NEWFILES is deleted.
+void AssembleNewFiles(RunState& run);

@@ -115,6 +115,22 @@ TEST(WebRunTest, ALaterRunRemovesThePagesOfDirectoriesThatAreGone) {
   EXPECT_EQ(std::string::npos, index.find("Retro"));
 }
 
+TEST(WebRunTest, NewFilesGetAPageOfTheirOwnOnlyWhenAskedFor) {
+  Board board;
+  ASSERT_EQ(kExitNormal, board.Run("/HTML /NEW:7"));
+  const std::string new_files = board.host.GetFile("/run/HTML/new.html").value_or("");
+  EXPECT_NE(std::string::npos,
+            new_files.find("<p>No new files uploaded since 03-07-2026, the last 7 days.</p>"));
+  EXPECT_NE(std::string::npos,
+            board.host.GetFile("/run/HTML/index.html").value_or("").find("href=\"new.html\""));
+
+  board.clock.Set(2026, 3, 15, 2, 30, 0);
+  ASSERT_EQ(kExitNormal, board.Run("/HTML"));
+  EXPECT_FALSE(board.host.Exists("/run/HTML/new.html"));
+  EXPECT_EQ(std::string::npos,
+            board.host.GetFile("/run/HTML/index.html").value_or("").find("new.html"));
+}
+
 TEST(WebRunTest, AWebFolderThatCannotBeMadeStopsTheRunBeforeItStarts) {
   Board board;
   const std::map<std::string, std::string> before = board.Files();

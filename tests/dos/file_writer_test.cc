@@ -93,3 +93,18 @@ TEST_F(FileWriterTest, DestructorKeepsWhatWasAppended) {
 }
 
 }  // namespace
+
+TEST_F(FileWriterTest, WritesOverBytesInTheBufferAndOnTheDisk) {
+  auto writer = Open("/out");
+  writer->Append("HEADER..");
+  writer->WriteAt(6, "!!");  // still in the buffer
+  const std::string big(FileWriter::kBufferSize + 10, 'x');
+  writer->Append(big);  // the header has gone to the file
+  writer->WriteAt(0, "head");
+  writer->WriteAt(8 + big.size() - 2, "yz");
+  EXPECT_EQ(kErrIllegalFunction, ErrorOf([&] { writer->WriteAt(8 + big.size() - 1, "ab"); }));
+  writer->Close();
+  std::string expected = "headER!!" + big;
+  expected.replace(expected.size() - 2, 2, "yz");
+  EXPECT_EQ(expected, memory_.GetFile("/out"));
+}

@@ -11,4 +11,5 @@ list(APPEND VORLA_TEST_SOURCES
   tests/dos/published_file_test.cc
   tests/dos/terminal_display_test.cc
   tests/dos/terminal_renderer_test.cc
+  tests/dos/zip_writer_test.cc
 )

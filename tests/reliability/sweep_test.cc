@@ -24,7 +24,8 @@
 
 namespace {
 
-const std::vector<std::string> kRunArgs = {"/ALLF"};
+// The new-files listing and the archives too: they are published like the other listings.
+const std::vector<std::string> kRunArgs = {"/ALLF", "/NEW:14", "/ZIP"};
 // The calls that put bytes into a file: a full disk fails them all.
 const char* const kWriteFamily[] = {"write",   "writev",          "pwrite64",
                                     "pwritev", "copy_file_range", "sendfile"};

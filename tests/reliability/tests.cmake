@@ -10,6 +10,7 @@ add_executable(vorla_reliability_tests
   tests/reliability/syscall_trace.cc
   tests/reliability/syscall_trace_test.cc
   tests/reliability/tree.cc
+  tests/support/zip_reader.cc
 )
 target_include_directories(vorla_reliability_tests PRIVATE tests)
 target_link_libraries(vorla_reliability_tests PRIVATE vorla_core GTest::gtest GTest::gtest_main)

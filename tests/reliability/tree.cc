@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/zip_reader.h"
+
 namespace fs = std::filesystem;
 
 void CopyTree(const std::string& from, const std::string& to) {
@@ -70,6 +72,14 @@ bool IsRunLockFile(const std::string& path) {
 }  // namespace
 
 std::string MaskClock(const std::string& bytes) {
+  // An archive holds the time of its listing: it is compared by its member's name and bytes.
+  if (bytes.rfind("PK\x03\x04", 0) == 0) {
+    std::string problem;
+    if (std::optional<ZipArchiveFields> zip = ReadZip(bytes, &problem)) {
+      return "zip archive of " + zip->central.name + ":\n" + MaskClock(zip->member);
+    }
+    return bytes;
+  }
   std::string s = bytes;
   for (size_t i = 0; i + 8 <= s.size(); ++i) {
     // mm-dd-yyyy

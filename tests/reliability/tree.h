@@ -19,6 +19,8 @@ void RemoveTree(const std::string& dir);
 std::string MakeTempDir(const std::string& stem);
 
 // The bytes with every mm-dd-yyyy date and hh:mm:ss time replaced by placeholders.
+// A zip archive is compared by its member's name and masked bytes (its header holds the
+// listing's time).
 std::string MaskClock(const std::string& bytes);
 
 // What differs between two snapshots, one line per file (missing, extra, first differing

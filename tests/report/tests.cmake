@@ -3,6 +3,7 @@ list(APPEND VORLA_TEST_SOURCES
   tests/report/dir_menu_header_test.cc
   tests/report/listing_body_test.cc
   tests/report/listing_index_test.cc
+  tests/report/new_files_test.cc
   tests/report/summary_line_test.cc
   tests/report/web_listing_test.cc
 )

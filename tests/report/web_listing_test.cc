@@ -2,11 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "base/run_stamp.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
 #include "support/test_settings.h"
 
 namespace {
+
+// An entry line: name in 1-12, size ending in column 21, date or status in 24-31,
+// description from column 34.
+std::string Entry(const char* name, int size, const char* date, const char* description) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%-12s %8d  %-8s  %s", name, size, date, description);
+  return line;
+}
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -151,6 +162,58 @@ TEST_F(WebListingTest, AnUnfinishedPageIsNotPublished) {
   }
   EXPECT_EQ("previous", Page("c0-d1.html"));
   EXPECT_EQ("<missing>", Page("index.html"));
+}
+
+TEST_F(WebListingTest, TheNewFilesPageListsTheNewEntriesOfEveryDirectory) {
+  // The run on 03-14-2026 with /NEW:7: 03-07-26 is the first day that counts.
+  const NewFilesWindow window{DayNumber(3, 14, 2026), 7};
+  WebListing web(fs_, "HTML", settings_, updated_);
+  web.ListNewFiles(window);
+  web.BeginConference(0, "Main Board");
+  EntryLineSink* dir = web.BeginDirectory(1, "Utilities", "Utilities", "", Counts(3, 3), "/c/1");
+  dir->EntryLine(Entry("OLD.ZIP", 1000, "03-06-26", "Old <b>"));
+  dir->EntryLine("                                 its continuation");
+  dir->EntryLine(Entry("NEW.ZIP", 2000, "03-07-26", "New & <script>"));
+  dir->EntryLine("                                 @X1Fits continuation");
+  dir->EntryLine(Entry("GONE.ZIP", 9999, "DELETED", "Deleted"));
+  web.EndDirectory();
+  web.BeginConference(3, "Q&A");
+  dir = web.BeginDirectory(1000, "Uploads", "Uploads (Q&A conference)", "", Counts(1, 1), "/c/2");
+  dir->EntryLine(Entry("LATER.ZIP", 123456, "03-20-26", "From the future"));
+  web.BeginDirectory(2, "Quiet", "Quiet (Q&A conference)", "", Counts(1, 1), "/c/3")
+      ->EntryLine(Entry("OLDER.ZIP", 1, "01-01-90", "Nothing new"));
+  web.Finish();
+
+  const std::string html = Page("new.html");
+  const std::string body = html.substr(html.find("<body>"));
+  EXPECT_EQ(
+      "<body>\n"
+      "<nav><a href=\"index.html\">All directories</a></nav>\n"
+      "<h1>New files</h1>\n"
+      "<h2><a href=\"c0-d1.html\">Utilities</a></h2>\n"
+      "<pre class=\"screen\">NEW.ZIP          2000  03-07-26  New &amp; &lt;script&gt;\n"
+      "                                 <span class=\"fF b1\">its continuation</span>\n"
+      "</pre>\n"
+      "<h2><a href=\"c3-d1000.html\">Uploads (Q&amp;A conference)</a></h2>\n"
+      "<pre class=\"screen\">LATER.ZIP      123456  03-20-26  From the future\n"
+      "</pre>\n"
+      "<p>2 new files (125,456 bytes) uploaded since 03-07-2026, the last 7 days.</p>\n"
+      "</body>\n</html>\n",
+      body);
+  EXPECT_NE(std::string::npos, html.find("<title>New files - Tom &amp; Jerry&#39;s &lt;BBS&gt;"));
+  EXPECT_NE(std::string::npos, Page("index.html").find("<a href=\"new.html\">New files</a>"));
+}
+
+TEST_F(WebListingTest, NoNewFilesIsSaidInOneLine) {
+  WebListing web(fs_, "HTML", settings_, updated_);
+  web.ListNewFiles(NewFilesWindow{DayNumber(3, 14, 2026), 1});
+  web.BeginConference(0, "Main Board");
+  web.BeginDirectory(1, "One", "One", "", Counts(1, 1), "/c/1")
+      ->EntryLine(Entry("OLD.ZIP", 1000, "03-06-26", "Old"));
+  web.Finish();
+  EXPECT_NE(std::string::npos, Page("new.html")
+                                   .find("<h1>New files</h1>\n<p>No new files uploaded since "
+                                         "03-13-2026, the last day.</p>\n</body>"));
 }
 
 TEST(WebPageNameTest, NamesComeFromNumbersOnly) {

@@ -78,6 +78,43 @@ TEST(ParseCommandLineTest, SwitchesAndFileNames) {
   }
 }
 
+TEST(ParseCommandLineTest, NewFilesDaysAndZip) {
+  constexpr int kBad = kBadNewFilesDays;
+  struct Case {
+    const char* tail;
+    int days;
+    bool zip;
+  };
+  const Case kCases[] = {
+      {"", 0, false},
+      {"/NEW:7", 7, false},
+      {"/new:14 /zip", 14, true},
+      {"/ZIP/NEW:999", 999, true},
+      {"/NEW=1", 1, false},  // any separator
+      {"/NEW:007", 7, false},
+      {"/NEW:0", kBad, false},
+      {"/NEW:1000", kBad, false},
+      {"/NEW:-3", kBad, false},
+      {"/NEW:7x", kBad, false},
+      {"/NEW: 7", kBad, false},
+      {"/NEW:", kBad, false},
+      {"/NEW", kBad, false},
+      {"/NEW/ALLF", kBad, false},
+      {"/NEWS:7", 0, false},  // another word
+      {"/ZIPPED", 0, false},
+      {"/ZIP /NEW:3 /NEW:5", 5, true},  // the later one holds
+      {"/ALLF /ZIP /CONF:2", 0, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << '"');
+    const CommandLine line = ParseCommandLine(c.tail);
+    EXPECT_EQ(c.days, line.NewFilesDays);
+    EXPECT_EQ(c.zip, line.ZipRequest);
+  }
+  EXPECT_TRUE(ParseCommandLine("/ALLF /ZIP /CONF:2").AllFilesRequest);
+  EXPECT_EQ(2, ParseCommandLine("/ALLF /ZIP /CONF:2").ConfigNumber);
+}
+
 TEST(ParseCommandLineTest, WebPagesAndTheirFolder) {
   struct Case {
     const char* tail;

@@ -7,6 +7,7 @@ list(APPEND VORLA_TEST_SOURCES
   tests/support/memory_host_fs_test.cc
   tests/support/dir_lines.cc
   tests/support/report_text.cc
+  tests/support/zip_reader.cc
 )
 list(APPEND VORLA_TEST_SOURCES
   tests/support/e2e.cc

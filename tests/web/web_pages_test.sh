@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web pages in the tools that read them: every golden page and every page of the demo
-# board passes tidy without errors, and headless Chromium draws the demo's index and a
+# board (new.html included) passes tidy without errors, and headless Chromium draws the demo's index and a
 # directory page, whose pixels png_pixels.py checks. The screenshots stay in OUT_DIR.
 # Usage: web_pages_test.sh VORLA VORLA_DEMO OUT_DIR
 set -euo pipefail
@@ -12,7 +12,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$demo" "$work/board" >/dev/null
-(cd "$work/board" && "$vorla" /HTML </dev/null >/dev/null)
+# An upload of today, so that new.html has an entry to show.
+printf '%-12s %8d  %-8s  %s\r\n' NEWTODAY.ZIP 4096 "$(date +%m-%d-%y)" 'Uploaded <today> & shown' \
+  >>"$work/board/c/BBS/MAIN/DIR1"
+(cd "$work/board" && "$vorla" /HTML /NEW:7 </dev/null >/dev/null)
+grep -q 'NEWTODAY.ZIP' "$work/board/HTML/new.html" || { echo "new.html lacks today's upload"; exit 1; }
 
 status=0
 for page in "$here"/../golden/web/*.html "$work"/board/HTML/*.html; do

@@ -19,6 +19,7 @@
 #include "dos/cp437.h"
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
+#include "dos/run_lock.h"
 #include "dos/unforeseen_error.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
@@ -82,6 +83,7 @@ class Checker {
       : host_(host), clock_(clock), current_dir_(current_dir), command_(ParseCommandLine(tail)) {}
 
   CheckReport Run() {
+    CheckRunLock();
     if (!ReadDriveMap()) return Finish();
     fs_ = std::make_unique<DosFs>(host_, clock_, drives_, current_dir_);
     if (!ReadConfig()) return Finish();
@@ -192,6 +194,20 @@ class Checker {
     return st && !st->is_dir ? st->size : 0;
   }
 
+  // Looked at, never taken: a run started while another holds it is refused at once.
+  void CheckRunLock() {
+    const std::optional<int64_t> holder = RunLockHolder(host_, current_dir_);
+    if (!holder) {
+      Say(std::string("Run lock       ") + kRunLockFileName + " free");
+      return;
+    }
+    const std::string message = RunLockedMessage(*holder);
+    Say(std::string("Run lock       ") + kRunLockFileName + " held by a running VORLA" +
+        (*holder > 0 ? " (process " + std::to_string(*holder) + ")" : std::string()));
+    Stop(kRunLockFileName, RunLockPath(current_dir_), "another run holds the lock now",
+         "a run started now is refused: \"" + ErrorStopLines(kStopRunLocked, message)[0] + "\"");
+  }
+
   bool ReadDriveMap() {
     std::string problem;
     try {
@@ -268,6 +284,14 @@ class Checker {
     }
     Say("  listings       " + when + "; in a run today: " +
         (s.build_listings ? "built" : "not built") + (command_.AllFilesRequest ? " (/ALLF)" : ""));
+    std::string new_files = "off";
+    if (command_.NewFilesDays > 0) {
+      new_files = "NEWFILES.TXT of the last " + std::to_string(command_.NewFilesDays) + " days";
+    } else if (command_.NewFilesDays == kBadNewFilesDays) {
+      new_files = "/NEW needs a number of days from 1 to 999: the run would stop";
+    }
+    Say("  new files      " + new_files + "   archives " +
+        (command_.ZipRequest ? "each listing made also as .ZIP (/ZIP)" : "off"));
     Say("  bulletin       " + (s.write_bulletin ? s.bulletin_file : std::string("off")) +
         "   directory menus " + (s.write_dir_menus ? "on" : "off") + "   title line " +
         (s.title_line ? "on" : "off"));
@@ -573,6 +597,19 @@ class Checker {
     if (facts.maintained) {
       Say("           maintained: starts with %" + header_path);
       return;
+    }
+    if (fs_->DirFileReadOnly(dir_path)) {
+      Note(dir_path, HostOf(dir_path), "nobody may write it",
+           "the run lists it, neither backs it up nor rewrites it, and logs \"**** Read Only, Not "
+           "Rewritten " +
+               dir_path + "\"");
+      return;
+    }
+    if (fs_->DirFileHeldOpen(dir_path)) {
+      Note(dir_path, HostOf(dir_path), "another process holds it open now",
+           "the run waits for it, then lists it as it stands and logs \"**** Held Open, Not "
+           "Rewritten " +
+               dir_path + "\" if it is still held");
     }
     const std::string backup = BackupPathOf(dir_path);
     const WriteForesight backup_way = fs_->ForeseeWrite(backup, WriteWay::kBeside);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "base/conference_file.h"
 #include "common/host_files.h"
 #include "demo/demo_tree.h"
 #include "dos/posix_host_fs.h"
+#include "dos/run_lock.h"
 #include "run/run_driver.h"
 #include "support/displays.h"
 #include "support/faulty_host_fs.h"
@@ -265,6 +267,10 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
     std::string run_line;  // a message line the run shows when it stops
     std::string tail = "/ALLF";
   };
+  // The lock another run holds while the check and the run look.
+  auto other_run = std::make_shared<std::unique_ptr<HostLock>>();
+  // A node that has a DIR file open.
+  auto node = std::make_shared<std::unique_ptr<HostFile>>();
   const std::string e75 = "\"Error  75  occured\"";
   const std::string e76 = "\"Error  76  occured\"";
   const Trap kTraps[] = {
@@ -354,6 +360,28 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        [](Fs& fs) { fs.set_capacity(std::nullopt); },
        "/bbs: the file system holding it has 2000 bytes free and the run writes about ",
        kExitUnforeseenStop, "Error  61  occured"},
+      {"another run holding the run lock",
+       [other_run](Fs& fs) {
+         fs.set_pid(4242);
+         int64_t holder = 0;
+         ASSERT_EQ(0, fs.Lock(RunLockPath(kRoot), other_run.get(), &holder));
+         fs.set_pid(1);
+       },
+       [other_run](Fs&) { other_run->reset(); },
+       "VORLA.LCK (/bbs/VORLA.LCK): another run holds the lock now; a run started now is "
+       "refused: \"Another VORLA run (process 4242) is working in this folder\"",
+       kExitErrorStop, "Another VORLA run (process 4242) is working in this folder"},
+      {"another run holding the run lock",
+       [other_run](Fs& fs) {
+         fs.set_pid(4242);
+         int64_t holder = 0;
+         ASSERT_EQ(0, fs.Lock(RunLockPath(kRoot), other_run.get(), &holder));
+         fs.set_pid(1);
+       },
+       [other_run](Fs&) { other_run->reset(); },
+       "VORLA.LCK (/bbs/VORLA.LCK): another run holds the lock now; a run started now is "
+       "refused: \"Another VORLA run (process 4242) is working in this folder\"",
+       kExitErrorStop, "Another VORLA run (process 4242) is working in this folder"},
       {"no conference file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/CNAMES.@@@")); },
        [](Fs& fs) {
@@ -384,6 +412,23 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "folder stands where the file goes; the run shows \"File Not found\" and leaves "
        "C:\\BBS\\MAIN\\UPLOADS as it is",
        kExitNormal, "File Not found"},
+      {"a DIR file nobody may write",
+       [](Fs& fs) { ASSERT_EQ(0, fs.SetMode(std::string(kRoot) + "/c/BBS/ARCADE/DIR1", 0444)); },
+       nothing,
+       "C:\\BBS\\ARCADE\\DIR1 (/bbs/c/BBS/ARCADE/DIR1): nobody may write it; the run lists it, "
+       "neither backs it up nor rewrites it, and logs \"**** Read Only, Not Rewritten "
+       "C:\\BBS\\ARCADE\\DIR1\"",
+       kExitNormal, ""},
+      {"a DIR file another process holds open",
+       [node](Fs& fs) {
+         ASSERT_EQ(
+             0, fs.Open(std::string(kRoot) + "/c/BBS/ARCADE/DIR2", OpenMode::kRead, 0, node.get()));
+       },
+       [node](Fs&) { node->reset(); },
+       "C:\\BBS\\ARCADE\\DIR2 (/bbs/c/BBS/ARCADE/DIR2): another process holds it open now; the "
+       "run waits for it, then lists it as it stands and logs \"**** Held Open, Not Rewritten "
+       "C:\\BBS\\ARCADE\\DIR2\" if it is still held",
+       kExitNormal, ""},
       {"no selection file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/CONF.VRL")); }, nothing,
        "CONF.VRL (/bbs/CONF.VRL): missing; the run creates it empty and processes no conference",
@@ -413,7 +458,17 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
 
     CountingDisplay display;
     Platform platform{fs, clock, display, kRoot};
+    platform.held_open_wait = std::chrono::milliseconds(0);
     EXPECT_EQ(trap.run_exit, RunDriver(trap.tail, platform));
+    // What a note says the run logs, the run logs.
+    const size_t logs = trap.line.find("logs \"");
+    if (logs != std::string::npos) {
+      const size_t from = logs + 6;
+      const std::string entry = trap.line.substr(from, trap.line.find('"', from) - from);
+      EXPECT_NE(fs.GetFile(std::string(kRoot) + "/VORLA.LOG").value_or("").find(entry),
+                std::string::npos)
+          << entry;
+    }
     if (!trap.run_line.empty()) {
       EXPECT_TRUE(Shows(display, trap.run_line)) << Lines(display.messages);
     }
