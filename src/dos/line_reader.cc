@@ -116,6 +116,41 @@ bool LineReader::Next(std::string_view* line) {
   }
 }
 
+uint64_t LineReader::SkipRest() {
+  if (text_ended_) return 0;
+  uint64_t lines = 0;
+  bool open = false;      // bytes of a line not yet ended
+  bool after_cr = false;  // the last byte was a CR, which an LF right after it joins
+  for (;;) {
+    const char* start = buf_.data() + begin_;
+    const char* stop = buf_.data() + end_;
+    for (const char* p = start; p < stop;) {
+      const char* hit = FindLineEnd(p, stop);
+      if (hit != p) {
+        open = true;
+        after_cr = false;
+      }
+      if (hit == stop) break;
+      if (*hit == kTextEnd) {
+        if (open) ++lines;
+        text_ended_ = true;
+        consumed_ += static_cast<uint64_t>(hit - start);
+        begin_ = end_ = 0;
+        return lines;
+      }
+      if (*hit == '\r' || !after_cr) ++lines;
+      after_cr = *hit == '\r';
+      open = false;
+      p = hit + 1;
+    }
+    consumed_ += end_ - begin_;
+    begin_ = end_;
+    if (!Fill()) break;
+  }
+  if (open) ++lines;
+  return lines;
+}
+
 size_t LineReader::NextLines(std::string_view* lines, size_t max) {
   // Lines are noted by their place in the stream, which stays when the buffer's content
   // moves or the buffer grows, and turned into views once the block is complete.

@@ -22,6 +22,9 @@ class LineReader {
   // views stay valid together until the next call of Next or NextLines: the buffer keeps
   // them in place, growing when a block of lines is larger than it.
   size_t NextLines(std::string_view* lines, size_t max);
+  // Reads the rest of the text and returns how many lines Next would have given, without
+  // handing them out: one pass over the bytes, sixteen at a time.
+  uint64_t SkipRest();
   // Bytes of the file consumed so far, line ends included (a byte 26 ends it).
   uint64_t consumed() const { return consumed_; }
   // A byte 26 ended the text: consumed() is its offset, and the file may go on after it.

@@ -114,9 +114,7 @@ int64_t CountSectionPages(LineReader& dir_file) {
       break;
     }
   }
-  int64_t lines = 0;
-  while (found && dir_file.Next(&line)) ++lines;
-  return SectionPages(lines);
+  return SectionPages(found ? static_cast<int64_t>(dir_file.SkipRest()) : 0);
 }
 
 std::string_view ContinuationFix(std::string_view line, std::string* scratch) {

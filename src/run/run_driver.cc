@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr char kNewFilesBody[] = "NEWFILES";
 // A drive map is a few lines; anything this large is not one.
 constexpr uint64_t kMaxDriveMapSize = 64 * 1024;
 
@@ -130,8 +129,7 @@ int Run(RunState& run, std::string_view tail) {
   run.ZipRequest = line.ZipRequest;
   if (run.NewFilesDays == kBadNewFilesDays) {
     run.StopCode = kStopBadSwitch;
-    return ErrorStop(run, "/NEW needs a number of days from 1 to " +
-                              std::to_string(kMaxNewFilesDays) + ", as in /NEW:7");
+    return ErrorStop(run, BadNewFilesMessage());
   }
 
   // Configuration: checked before anything is drawn or written.
@@ -186,7 +184,7 @@ int Run(RunState& run, std::string_view tail) {
   }
   PlanListings(run);
   if (run.NewFilesDays > 0) {
-    run.new_files_body = fs.Create(kNewFilesBody);
+    run.new_files_body = fs.Create(kNewFilesBodyName);
     run.new_files = std::make_unique<NewFilesListing>(
         *run.new_files_body, settings, NewFilesWindow{run.Stamp[5], run.NewFilesDays});
   }
@@ -213,7 +211,7 @@ int Run(RunState& run, std::string_view tail) {
   if (build_listings) AssembleAllFiles(run);
   if (new_files) AssembleNewFiles(run);
   if (run.ZipRequest && build_listings) ArchiveListing(fs, "ALLFILES.TXT");
-  if (run.ZipRequest && new_files) ArchiveListing(fs, "NEWFILES.TXT");
+  if (run.ZipRequest && new_files) ArchiveListing(fs, kNewFilesListingName);
 
   console.SetColours(7, 0);
   console.Clear();
@@ -326,6 +324,11 @@ std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail) 
   }
 }
 
+std::string BadNewFilesMessage() {
+  return "/NEW needs a number of days from 1 to " + std::to_string(kMaxNewFilesDays) +
+         ", as in /NEW:7";
+}
+
 std::string UnforeseenErrorLine(int number) {
   return "Error  " + std::to_string(number) + "  occured";
 }
@@ -400,7 +403,7 @@ void AssembleNewFiles(RunState& run) {
   run.new_files_body->Close();
   run.new_files_body.reset();
   const std::string& folder = run.settings.listing_folder;
-  run.fs.JoinFiles({folder + "NEWFILES.VRL", kNewFilesBody, folder + "NEWFILES.END"},
-                   "NEWFILES.TXT");
-  run.fs.DeleteFile(kNewFilesBody);
+  run.fs.JoinFiles({folder + "NEWFILES.VRL", kNewFilesBodyName, folder + "NEWFILES.END"},
+                   kNewFilesListingName);
+  run.fs.DeleteFile(kNewFilesBodyName);
 }

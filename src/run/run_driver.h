@@ -62,6 +62,13 @@ std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail);
 // The stop message for a run lock held by the run with process id `holder` (0: unknown).
 std::string RunLockedMessage(int64_t holder);
 
+// The stop message for /NEW without a number of days the run can take.
+std::string BadNewFilesMessage();
+
+// The new-files listing's body while the run writes it, and the listing joined from it.
+inline constexpr char kNewFilesBodyName[] = "NEWFILES";
+inline constexpr char kNewFilesListingName[] = "NEWFILES.TXT";
+
 // "Error  61  occured": the line the unforeseen stop shows for an error number.
 std::string UnforeseenErrorLine(int number);
 

@@ -89,6 +89,14 @@ TEST(LineReaderTest, SplitsAtEveryKindOfLineEndWhereverTheBlocksEnd) {
       EXPECT_EQ(c.consumed, reader.consumed());
       std::string_view line;
       EXPECT_FALSE(reader.Next(&line));  // stays at the end
+      // Skipped rather than read, from the start or after the first line: the same lines.
+      for (const bool first_read : {false, true}) {
+        LineReader skipper(std::make_unique<TrickleFile>(c.bytes, chunk), "test");
+        const uint64_t read = first_read && skipper.Next(&line) ? 1 : 0;
+        EXPECT_EQ(c.lines.size(), read + skipper.SkipRest());
+        EXPECT_EQ(c.consumed, skipper.consumed());
+        EXPECT_EQ(0u, skipper.SkipRest());
+      }
     }
   }
 }

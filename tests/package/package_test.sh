@@ -101,10 +101,39 @@ verify=$(MANPATH=$root/usr/share/man systemd-analyze verify \
   fail "systemd-analyze verify: $verify"
 [ -z "$verify" ] || fail "systemd-analyze verify: $verify"
 
+# The service's user and capabilities on a board that belongs to another user: every DIR
+# file is put into its maintained form and keeps its owner. Needs root to take the two ids.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
+  caps=$(sed -n 's/^AmbientCapabilities=//p' "$examples/vorla@.service" | tr 'A-Z ' 'a-z\n' |
+    sed 's/^cap_/+/' | paste -sd, -)
+  umask_value=$(sed -n 's/^UMask=//p' "$examples/vorla@.service")
+  board_id=64001 service_id=64002
+  mkdir -m 755 "$tmp/owned"
+  "$bin/vorla-demo" "$tmp/owned/board" >/dev/null
+  chown -R "$board_id:$board_id" "$tmp/owned/board"
+  chmod -R g+rwX "$tmp/owned/board"
+  chmod 755 "$tmp" "$root" "$root/usr" "$bin"
+  (
+    cd "$tmp/owned/board"
+    umask "$umask_value"
+    setpriv --reuid="$service_id" --regid="$service_id" --groups="$board_id" \
+      --inh-caps="$caps" --ambient-caps="$caps" --bounding-set="-all,$caps" \
+      "$bin/vorla" /ALLF >run.txt 2>&1 || fail "the service's run ended with $?: $(cat run.txt)"
+  )
+  board=$tmp/owned/board/c/BBS/MAIN
+  ! grep -q "Not Rewritten" "$tmp/owned/board/VORLA.LOG" ||
+    fail "the service's run left DIR files: $(grep -a 'Not Rewritten' "$tmp/owned/board/VORLA.LOG")"
+  head -c 1 "$board/DIR1" | grep -q '%' || fail "the service's run did not maintain DIR1"
+  [ "$(stat -c %u:%g "$board/DIR1" "$board/DIR1.BAK" "$board/VORLA/DIR1.VRL" | sort -u)" = \
+    "$board_id:$board_id" ] || fail "owners after the service's run: $(stat -c '%n %u:%g' "$board"/DIR1*)"
+else
+  echo "package test: not root, the service's capabilities are not tried"
+fi
+
 # The cron.d line: crontab accepts the file's syntax, and the job's command mails only a
 # stopped run's status and messages.
-grep -qE '^[0-9]+ +[0-9]+ +\* +\* +\* +vorla +cd /srv/bbs && ' "$examples/vorla.cron" ||
-  fail "vorla.cron has no nightly line for the user vorla"
+grep -qE '^[0-9]+ +[0-9]+ +\* +\* +\* +[a-z_][a-z0-9_-]* +cd /srv/bbs && ' "$examples/vorla.cron" ||
+  fail "vorla.cron has no nightly line"
 job=$(grep -E '^[0-9]' "$examples/vorla.cron" | sed -E 's/^([^ ]+ +){6}//')
 job=${job//\/usr\/bin\/vorla/$bin\/vorla}
 run_job() { sh -c "${job//\/srv\/bbs/$1}"; }  # folder: what cron would mail

@@ -10,6 +10,7 @@
 #include "base/conference_file.h"
 #include "base/settings.h"
 #include "conference/directory_pass.h"
+#include "conference/listing_archive.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
 #include "dirfile/dir_header.h"
@@ -40,6 +41,8 @@ constexpr uint64_t kLogRecordSize = 64;    // stored on disk; do not change
 constexpr uint64_t kEntryLinesPerPage = 47;
 constexpr uint64_t kSummaryBytesPerDirectory = 160;
 constexpr uint64_t kHeadBytesPerConference = 4096;
+constexpr uint64_t kArchiveHeaderBytes = 200;
+constexpr uint64_t kNewFilesBytesPerDirectory = 500;
 constexpr uint64_t kWebMarkupFactor = 3;  // an entry line as HTML, colour runs and escapes
 constexpr uint64_t kWebBytesPerPage = 8192;
 constexpr uint64_t kWebIndexBytesPerDirectory = 400;
@@ -86,10 +89,17 @@ class Checker {
     CheckRunLock();
     if (!ReadDriveMap()) return Finish();
     fs_ = std::make_unique<DosFs>(host_, clock_, drives_, current_dir_);
+    if (!CheckSwitches()) return Finish();
     if (!ReadConfig()) return Finish();
     CheckWebFolder();
     CheckRunFiles();
+    CheckNewFiles();
     CheckConferences();
+    if (command_.NewFilesDays > 0) {
+      // The body and the joined listing stand side by side until the body goes.
+      Needs(kNewFilesListingName, 2 * new_files_bytes_);
+      CheckArchive(kNewFilesListingName, new_files_bytes_);
+    }
     CheckRoom();
     return Finish();
   }
@@ -313,6 +323,37 @@ class Checker {
     }
   }
 
+  // A switch the run cannot take stops it before anything else.
+  bool CheckSwitches() {
+    if (command_.NewFilesDays != kBadNewFilesDays) return true;
+    Stop("/NEW", "", "no number of days the run can take",
+         "the run stops before it writes anything: \"" + BadNewFilesMessage() + "\"");
+    return false;
+  }
+
+  // /NEW:nn: the body NEWFILES made at the start, NEWFILES.TXT joined at the end.
+  void CheckNewFiles() {
+    if (command_.NewFilesDays <= 0) return;
+    Say("New files      " + Where(kNewFilesListingName) + "   (files of the last " +
+        std::to_string(command_.NewFilesDays) + " days)");
+    if (Writes(kNewFilesBodyName, WriteWay::kInPlace, "the new-files listing's body")) {
+      Writes(kNewFilesListingName, WriteWay::kBeside, "the new-files listing");
+    }
+    const std::string& folder = settings_.listing_folder;
+    CheckPiece("  header       ", folder + "NEWFILES.VRL", "the listing starts without it");
+    CheckPiece("  trailer      ", folder + "NEWFILES.END", "the listing ends without it");
+    new_files_bytes_ = SizeOf(folder + "NEWFILES.VRL") + SizeOf(folder + "NEWFILES.END");
+  }
+
+  // /ZIP: the archive beside a listing, at most its size and deflate's overhead.
+  void CheckArchive(const std::string& listing, uint64_t listing_bytes) {
+    if (!command_.ZipRequest) return;
+    const std::string archive = ArchiveNameOf(listing);
+    if (Writes(archive, WriteWay::kBeside, "the archive of " + listing)) {
+      Needs(archive, listing_bytes + listing_bytes / 1000 + kArchiveHeaderBytes);
+    }
+  }
+
   // /HTML: the folder of the web pages, made by the run when it is missing.
   void CheckWebFolder() {
     if (!command_.WebRequest) return;
@@ -403,14 +444,17 @@ class Checker {
                  "the listing starts without its header piece");
       CheckPiece("  trailer      ", all_files.trailer_piece,
                  "the listing ends without its trailer piece");
+      const uint64_t joined =
+          SizeOf(all_files.header_piece) + all_files_bytes_ + SizeOf(all_files.trailer_piece);
       if (Writes(all_files.result, WriteWay::kBeside, "the listing")) {
-        Needs(all_files.result,
-              SizeOf(all_files.header_piece) + all_files_bytes_ + SizeOf(all_files.trailer_piece));
+        Needs(all_files.result, joined);
       }
+      CheckArchive(all_files.result, joined);
     }
   }
 
   void CheckConference(int conf_index, char selector) {
+    selector_ = selector;
     ConferenceRecord record;
     const bool whole = ReadConferenceRecord(*conf_file_, conf_index, record_length_, &record);
     const std::string name = TrimTrailing(record.Field(conf_field::kName, conf_field::kNameWidth));
@@ -499,6 +543,7 @@ class Checker {
       const uint64_t joined =
           SizeOf(own.header_piece) + conference_listing_bytes_ + SizeOf(own.trailer_piece);
       Needs(own.result, joined);
+      CheckArchive(own.result, joined);
     } else if (BuildListings()) {
       all_files_bytes_ += conference_listing_bytes_;
     }
@@ -580,6 +625,10 @@ class Checker {
       conference_listing_bytes_ += section.text().size() + facts.section_bytes +
                                    (facts.section_lines / kEntryLinesPerPage + 1) * footer +
                                    IndexEntryLine(description, 9999).size() + 2;
+    }
+    if (command_.NewFilesDays > 0 && number <= kRecentUploads &&
+        (selector_ == 'X' || conf_index == 1)) {
+      new_files_bytes_ += facts.section_bytes + kNewFilesBytesPerDirectory;
     }
     if (!web_index_.empty() && number <= kRecentUploads) {
       // The pages of one directory: each entry line grows by its markup, every page has
@@ -712,6 +761,7 @@ class Checker {
   int record_length_ = 0;
   bool stats_existed_ = false;     // the current conference's statistics file
   std::string menu_path_;          // the current conference's directory menu
+  char selector_ = 0;              // the current conference's selection byte
   std::string web_index_;          // index.html of /HTML, when the run writes web pages
   std::set<std::string> headers_;  // header files written so far in the run
   std::set<std::string> reported_;
@@ -719,6 +769,7 @@ class Checker {
   std::map<std::string, uint64_t> rewrite_peak_;  // host folder -> largest rewritten DIR file
   uint64_t conference_listing_bytes_ = 0;         // the current conference's body and index
   uint64_t all_files_bytes_ = 0;                  // the ALLFILES index and body
+  uint64_t new_files_bytes_ = 0;                  // NEWFILES.TXT, at most
   CheckReport report_;
 };
 

@@ -400,6 +400,19 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "it writes anything: \"Unable to create the web folder C:\\NOPE\\WEB\"",
        kExitErrorStop, "Unable to create the web folder C:\\NOPE\\WEB",
        "/ALLF /HTML:C:\\NOPE\\WEB"},
+      {"a folder where ALLFILES.ZIP goes",
+       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/ALLFILES.ZIP"); },
+       rename("/ALLFILES.ZIP", "/Old"),
+       "ALLFILES.ZIP (/bbs/ALLFILES.ZIP): the archive of ALLFILES.TXT: a folder stands where the "
+       "file goes; the run stops: " +
+           e75,
+       kExitUnforeseenStop, "Error  75  occured", "/ALLF /ZIP"},
+      {"a folder where the new-files listing's body goes",
+       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/NEWFILES"); }, rename("/NEWFILES", "/Old"),
+       "NEWFILES (/bbs/NEWFILES): the new-files listing's body: a folder stands where the file "
+       "goes; the run stops: " +
+           e75,
+       kExitUnforeseenStop, "Error  75  occured", "/NEW:30"},
       // The run goes on past these.
       {"a missing DIR file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/ARCADE/DIR2")); }, nothing,
@@ -519,7 +532,7 @@ TEST_F(InstallCheckTest, ShowsControlCharactersOfTheBoardsFilesAsGlyphs) {
 // The room the check counts is what the run then takes at its fullest, a little more rather
 // than less: on a disk with just that much free the run goes through.
 TEST(InstallCheckForesightTest, TheRoomCountedCoversWhatTheRunWrites) {
-  for (const char* tail : {"", "/ALLF", "/ALLF /HTML"}) {
+  for (const char* tail : {"", "/ALLF", "/ALLF /HTML", "/ALLF /ZIP /NEW:999"}) {
     SCOPED_TRACE(tail);
     FixedClock clock{2026, 3, 3, 4, 0, 0};
     MemoryHostFs fs(clock);
@@ -540,4 +553,27 @@ TEST(InstallCheckForesightTest, TheRoomCountedCoversWhatTheRunWrites) {
     EXPECT_GE(counted, written);
     EXPECT_LE(counted, 3 * written);
   }
+}
+
+// A switch the run cannot take: the check says the run stops on it, and the run does.
+TEST(InstallCheckForesightTest, ASwitchTheRunRefusesIsAStop) {
+  FixedClock clock{2026, 3, 3, 4, 0, 0};
+  MemoryHostFs fs(clock);
+  SmallDemoTree(fs);
+  const CheckReport report = CheckInstallation(fs, clock, kRoot, "/NEW:0");
+  ASSERT_EQ(1u, report.stops.size()) << report.text;
+  EXPECT_EQ(
+      "/NEW: no number of days the run can take; the run stops before it writes anything: "
+      "\"" +
+          BadNewFilesMessage() + "\"",
+      report.stops[0]);
+  CountingDisplay display;
+  Platform platform{fs, clock, display, kRoot};
+  EXPECT_EQ(kExitErrorStop, RunDriver("/NEW:0", platform));
+  EXPECT_TRUE(Shows(display, BadNewFilesMessage())) << Lines(display.messages);
+
+  EXPECT_TRUE(CheckInstallation(fs, clock, kRoot, "/NEW:7").stops.empty());
+  CountingDisplay again;
+  Platform second{fs, clock, again, kRoot};
+  EXPECT_EQ(kExitNormal, RunDriver("/NEW:7", second)) << Lines(again.messages);
 }
