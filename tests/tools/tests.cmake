@@ -1,4 +1,5 @@
 list(APPEND VORLA_TEST_SOURCES
+  tests/tools/demo/demo_new_files_test.cc
   tests/tools/demo/demo_tree_test.cc
   tests/tools/tools_binary_test.cc
   tests/tools/vorlacfg/config_text_test.cc
