@@ -1,17 +1,10 @@
 #include "report/listing_body.h"
 
-#include <algorithm>
-#include <array>
-#include <functional>
-#include <memory>
 #include <optional>
 
 #include "base/picture.h"
-#include "base/status_screen.h"
 #include "dirfile/dir_line.h"
 #include "dirfile/listing_section_header.h"
-#include "dirfile/status_count.h"
-#include "dos/unforeseen_error.h"
 
 namespace {
 
@@ -22,28 +15,27 @@ constexpr size_t kContinuationText = 45;  // DIR columns 34-78
 constexpr std::string_view kIndent = "                                 ";
 static_assert(kIndent.size() == kContinuationIndent);
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // Writes DIR lines into the listing body page by page.
-class PageWriter {
+class PageWriter : public SectionLines {
  public:
   PageWriter(ByteSink& body, const Settings& settings, int* page_lines, int64_t* listing_page)
       : body_(body), settings_(settings), page_lines_(*page_lines), listing_page_(*listing_page) {}
 
-  // The first entry line goes below the section header as it stands, uncounted. `whole`,
-  // when set, writes a cut line's every byte and its line end.
-  void WriteFirst(std::string_view line, const std::function<void(ByteSink&)>* whole = nullptr) {
-    if (whole != nullptr) {
-      (*whole)(body_);
+  // The first entry line goes below the section header as it stands, uncounted.
+  void First(std::string_view line) override {
+    if (const CutLine* cut = CutAt(0)) {
+      write_whole(*cut, body_);
     } else {
       body_.Line(line);
     }
   }
 
-  void Write(std::string_view line, const std::function<void(ByteSink&)>* whole = nullptr) {
+  void Block(const std::string_view* lines, size_t count) override {
+    for (size_t j = 0; j < count; ++j) Write(lines[j], CutAt(j));
+  }
+
+  // A cut line that the listing shows whole is written with its every byte.
+  void Write(std::string_view line, const CutLine* cut = nullptr) {
     if (page_lines_ >= kPageLineLimit) {
       page_lines_ = 0;
       ClosePage();
@@ -56,8 +48,8 @@ class PageWriter {
         body_.Append(line.substr(kContinuationIndent, kContinuationText));
       }
       body_.Append("\r\n");
-    } else if (whole != nullptr) {
-      (*whole)(body_);
+    } else if (cut != nullptr) {
+      write_whole(*cut, body_);
     } else {
       body_.Line(line);
     }
@@ -66,7 +58,7 @@ class PageWriter {
 
   // The last page filled up to the limit, one blank line more, then its rule and footer. The
   // next section header begins with the form feed.
-  void CloseSection() {
+  void End() override {
     for (int n = page_lines_; n < kPageLineLimit; ++n) body_.Line(" ");
     body_.Line(" ");
     ClosePage();
@@ -85,49 +77,43 @@ class PageWriter {
   int64_t& listing_page_;
 };
 
-// The bytes from a byte 26 on are no DIR text, but they are the host's: the maintained file
-// keeps them after its text as they stood, end mark included.
-void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out) {
-  std::unique_ptr<RandomFile> file = fs.OpenRandom(source, DosFs::Access::kRead);
-  std::string chunk(64 * 1024, '\0');
-  for (uint64_t offset = from;;) {
-    const size_t got = file->ReadAt(offset, chunk.data(), chunk.size());
-    if (got == 0) break;
-    out.Append(std::string_view(chunk.data(), got));
-    offset += got;
-  }
-  file->Close();
-}
-
-// Writes lines that the reader cut (see LineReader::kMaxLineView) with every byte, copied
-// from their place in the file the reader reads.
-class WholeLines {
+// The entry section to the listing pages and to the copy, each when there is one; the copy
+// takes the lines as the listing shows them, without its pages.
+class SectionCopies : public SectionLines {
  public:
-  WholeLines(DosFs& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-  ~WholeLines() {
-    if (file_ == nullptr) return;
-    try {
-      file_->Close();
-    } catch (const UnforeseenError&) {
+  SectionCopies(PageWriter* pages, EntryLineSink* copy) : pages_(pages), copy_(copy) {}
+
+  void First(std::string_view line) override {
+    if (pages_ != nullptr) {
+      Pass();
+      pages_->First(line);
     }
+    if (copy_ != nullptr) copy_->EntryLine(line);
   }
-  void Write(const CutLine& cut, ByteSink& out) {
-    if (file_ == nullptr) file_ = fs_.OpenRandom(path_, DosFs::Access::kRead);
-    std::string chunk(static_cast<size_t>(std::min<uint64_t>(cut.length, 64 * 1024)), '\0');
-    for (uint64_t done = 0; done < cut.length;) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cut.length - done));
-      const size_t got = file_->ReadAt(cut.offset + done, chunk.data(), want);
-      if (got == 0) throw UnforeseenError{kErrPastEnd, "reading " + path_};
-      out.Append(std::string_view(chunk.data(), got));
-      done += got;
+
+  void Block(const std::string_view* lines, size_t count) override {
+    if (pages_ != nullptr) {
+      Pass();
+      pages_->Block(lines, count);
     }
-    out.Append("\r\n");
+    if (copy_ == nullptr) return;
+    for (size_t j = 0; j < count; ++j) copy_->EntryLine(ContinuationFix(lines[j], &fixed_));
+  }
+
+  void End() override {
+    if (pages_ != nullptr) pages_->End();
   }
 
  private:
-  DosFs& fs_;
-  std::string path_;
-  std::unique_ptr<RandomFile> file_;
+  // The pages get the cut lines whole, as the pass hands them over.
+  void Pass() {
+    pages_->cuts = cuts;
+    pages_->write_whole = write_whole;
+  }
+
+  PageWriter* pages_;
+  EntryLineSink* copy_;
+  std::string fixed_;
 };
 
 }  // namespace
@@ -174,142 +160,12 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
                         const ListingSectionArgs& args, int* page_lines, int64_t* listing_page,
                         ListingSectionOutcome* outcome) {
   ListingSectionOutcome local;
-  ListingSectionOutcome& done = outcome != nullptr ? *outcome : local;
-  done = ListingSectionOutcome{};
-  const std::string dir_path(WithoutTrailingBlanks(args.dir_file_path));
   const bool listed = args.body != nullptr && settings.build_listings && args.dir_number <= 1000;
-
-  // Marker check.
-  std::unique_ptr<LineReader> input = fs.OpenLines(dir_path);
-  std::string source_path = dir_path;  // the file `input` reads
-  std::string_view line;
-  int listing_state = 0;
-  bool rewriting = false;
-  std::optional<HostStat> before_backup;
-  if (!input->Next(&line) || !IsMarkerLine(line, args.header_path)) {
-    listing_state = 1;
-    input->Close();
-    input.reset();
-    // The DIR file as it is now: if it changes before the replace (the host appended an
-    // upload), the rewrite made from the backup is dropped.
-    before_backup = fs.Snapshot(dir_path);
-    if (before_backup && DosFs::NobodyMayWrite(*before_backup)) {
-      // Frozen by the sysop, or on a CD-ROM: counted and listed, never backed up or changed.
-      done.read_only = true;
-      input = fs.OpenLines(dir_path);
-    } else if (fs.IsProtectedDirFile(dir_path + ".BAK")) {
-      // The backup would take the place of another DIR file of the run: no backup, and so
-      // no rewrite; the directory is listed from the DIR file itself.
-      done.backup_is_dir_file = true;
-      input = fs.OpenLines(dir_path);
-    } else if (BackUpDirFile(fs, console, dir_path, &done.backup_path) == 0) {
-      done.backed_up = true;
-      rewriting = before_backup.has_value();
-      input = fs.OpenLines(done.backup_path);
-      source_path = done.backup_path;
-    } else {
-      // A failed backup may exist cut short: it is no source for a rewrite, so the
-      // directory is listed from the DIR file itself, which is left as it is.
-      input = fs.OpenLines(dir_path);
-    }
-  }
-  DirLineWatcher* const watcher = args.watcher;
-  if (!listed && !rewriting && args.copy == nullptr && watcher == nullptr) {
-    input->Close();
-    return listing_state;
-  }
-
-  // Scan for the first entry line; the lines before it are neither listed nor kept.
-  ShowStage(console, Stage::kReading);
-  bool found = false;
-  while (input->Next(&line)) {
-    if (watcher != nullptr) watcher->DirLine(line);
-    if (StartsEntrySection(line)) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
-    // No entry section: a listed directory's page is closed all the same, since its header
-    // began one, and a DIR file being maintained is left unchanged rather than losing its
-    // lines.
-    input->Close();
-    if (listed) PageWriter(*args.body, settings, page_lines, listing_page).CloseSection();
-    return listing_state;
-  }
-
-  WholeLines whole_lines(fs, source_path);
-  std::optional<CutLine> cut = input->last_cut();
-  const std::function<void(ByteSink&)> write_whole = [&](ByteSink& out) {
-    whole_lines.Write(*cut, out);
-  };
-  const std::function<void(ByteSink&)>* whole = cut ? &write_whole : nullptr;
-  std::unique_ptr<DirRewrite> rewrite;
-  if (rewriting) {
-    rewrite = fs.BeginDirRewrite(dir_path, *before_backup);
-    rewrite->Line(MarkerLine(args.header_path));
-    if (whole != nullptr) {
-      (*whole)(*rewrite);
-    } else {
-      rewrite->Line(line);
-    }
-  }
   std::optional<PageWriter> pages;
-  if (listed) {
-    pages.emplace(*args.body, settings, page_lines, listing_page);
-    pages->WriteFirst(line, whole);
-  }
-  if (args.copy != nullptr) args.copy->EntryLine(line);
-  std::string fixed;
-
-  // Blocks: each read whole, then written whole. The block's lines stay where the reader
-  // read them, so memory stays bounded by one block whatever the DIR file's size.
-  std::array<std::string_view, kLineBlockSize> block;
-  int64_t lines_read = 0;
-  int64_t lines_handled = 0;
-  while (const size_t n = input->NextLines(block.data(), block.size())) {
-    // Each count is shown once per block, as the last of its lines' counts: a frame of the
-    // screen comes far less often than a block, so nothing shown is lost.
-    ShowStage(console, Stage::kReading);
-    lines_read += static_cast<int64_t>(n);
-    ShowLineCount(console, Stage::kScanning, lines_read);
-
-    ShowStage(console, Stage::kWriting);
-    const std::vector<std::pair<size_t, CutLine>>& cuts = input->block_cuts();
-    size_t next_cut = 0;
-    for (size_t j = 0; j < n; ++j) {
-      whole = nullptr;
-      if (next_cut < cuts.size() && cuts[next_cut].first == j) {
-        cut = cuts[next_cut++].second;
-        whole = &write_whole;
-      }
-      if (watcher != nullptr) watcher->DirLine(block[j]);
-      if (rewrite) {
-        if (whole != nullptr) {
-          (*whole)(*rewrite);
-        } else {
-          rewrite->Line(block[j]);
-        }
-      }
-      if (pages) pages->Write(block[j], whole);
-      if (args.copy != nullptr) args.copy->EntryLine(ContinuationFix(block[j], &fixed));
-    }
-    lines_handled += static_cast<int64_t>(n);
-    ShowLineCount(console, Stage::kWriting, lines_handled);
-  }
-  if (pages) pages->CloseSection();
-
-  ClearLineCount(console, Stage::kScanning, lines_read);
-  ClearLineCount(console, Stage::kWriting, lines_handled);
-  const bool text_ended = input->text_ended();
-  const uint64_t text_end = input->consumed();
-  input->Close();
-  if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
-  if (rewrite) {
-    const DirRewrite::Outcome result = rewrite->Commit();
-    done.rewritten = result == DirRewrite::Outcome::kReplaced;
-    done.held_open = result == DirRewrite::Outcome::kHeldOpen;
-    done.owner_not_kept = result == DirRewrite::Outcome::kOwnerNotKept;
-  }
-  return listing_state;
+  if (listed) pages.emplace(*args.body, settings, page_lines, listing_page);
+  SectionCopies copies(pages ? &*pages : nullptr, args.copy);
+  const bool copied = listed || args.copy != nullptr;
+  return MaintainDirFile(fs, console, args.dir_file_path, args.header_path,
+                         copied ? &copies : nullptr, args.watcher,
+                         outcome != nullptr ? outcome : &local);
 }

@@ -1,0 +1,200 @@
+#include "dirfile/maintained_dir.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "base/status_screen.h"
+#include "dirfile/dir_line.h"
+#include "dirfile/status_count.h"
+#include "dos/unforeseen_error.h"
+
+namespace {
+
+// The bytes from a byte 26 on are no DIR text, but they are the host's: the maintained file
+// keeps them after its text as they stood, end mark included.
+void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out) {
+  std::unique_ptr<RandomFile> file = fs.OpenRandom(source, DosFs::Access::kRead);
+  std::string chunk(64 * 1024, '\0');
+  for (uint64_t offset = from;;) {
+    const size_t got = file->ReadAt(offset, chunk.data(), chunk.size());
+    if (got == 0) break;
+    out.Append(std::string_view(chunk.data(), got));
+    offset += got;
+  }
+  file->Close();
+}
+
+// Writes lines that the reader cut (see LineReader::kMaxLineView) with every byte, copied
+// from their place in the file the reader reads.
+class WholeLines {
+ public:
+  WholeLines(DosFs& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  ~WholeLines() {
+    if (file_ == nullptr) return;
+    try {
+      file_->Close();
+    } catch (const UnforeseenError&) {
+    }
+  }
+  void Write(const CutLine& cut, ByteSink& out) {
+    if (file_ == nullptr) file_ = fs_.OpenRandom(path_, DosFs::Access::kRead);
+    std::string chunk(static_cast<size_t>(std::min<uint64_t>(cut.length, 64 * 1024)), '\0');
+    for (uint64_t done = 0; done < cut.length;) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cut.length - done));
+      const size_t got = file_->ReadAt(cut.offset + done, chunk.data(), want);
+      if (got == 0) throw UnforeseenError{kErrPastEnd, "reading " + path_};
+      out.Append(std::string_view(chunk.data(), got));
+      done += got;
+    }
+    out.Append("\r\n");
+  }
+
+ private:
+  DosFs& fs_;
+  std::string path_;
+  std::unique_ptr<RandomFile> file_;
+};
+
+}  // namespace
+
+int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
+                    std::string_view header_path, SectionLines* listing, DirLineWatcher* watcher,
+                    ListingSectionOutcome* outcome) {
+  ListingSectionOutcome& done = *outcome;
+  done = ListingSectionOutcome{};
+  const std::string dir_path(dir_file_path);
+
+  // Marker check.
+  std::unique_ptr<LineReader> input = fs.OpenLines(dir_path);
+  std::string source_path = dir_path;  // the file `input` reads
+  std::string_view line;
+  int listing_state = 0;
+  bool rewriting = false;
+  std::optional<HostStat> before_backup;
+  if (!input->Next(&line) || !IsMarkerLine(line, header_path)) {
+    listing_state = 1;
+    input->Close();
+    input.reset();
+    // The DIR file as it is now: if it changes before the replace (the host appended an
+    // upload), the rewrite made from the backup is dropped.
+    before_backup = fs.Snapshot(dir_path);
+    if (before_backup && DosFs::NobodyMayWrite(*before_backup)) {
+      // Frozen by the sysop, or on a CD-ROM: counted and listed, never backed up or changed.
+      done.read_only = true;
+      input = fs.OpenLines(dir_path);
+    } else if (fs.IsProtectedDirFile(dir_path + ".BAK")) {
+      // The backup would take the place of another DIR file of the run: no backup, and so
+      // no rewrite; the directory is listed from the DIR file itself.
+      done.backup_is_dir_file = true;
+      input = fs.OpenLines(dir_path);
+    } else if (BackUpDirFile(fs, console, dir_path, &done.backup_path) == 0) {
+      done.backed_up = true;
+      rewriting = before_backup.has_value();
+      input = fs.OpenLines(done.backup_path);
+      source_path = done.backup_path;
+    } else {
+      // A failed backup may exist cut short: it is no source for a rewrite, so the
+      // directory is listed from the DIR file itself, which is left as it is.
+      input = fs.OpenLines(dir_path);
+    }
+  }
+  if (listing == nullptr && !rewriting && watcher == nullptr) {
+    input->Close();
+    return listing_state;
+  }
+
+  // Scan for the first entry line; the lines before it are neither listed nor kept.
+  ShowStage(console, Stage::kReading);
+  bool found = false;
+  while (input->Next(&line)) {
+    if (watcher != nullptr) watcher->DirLine(line);
+    if (StartsEntrySection(line)) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    // No entry section: a DIR file being maintained is left unchanged rather than losing
+    // its lines.
+    input->Close();
+    if (listing != nullptr) listing->End();
+    return listing_state;
+  }
+
+  WholeLines whole_lines(fs, source_path);
+  const auto write_whole = [&whole_lines](const CutLine& cut, ByteSink& out) {
+    whole_lines.Write(cut, out);
+  };
+  std::vector<std::pair<size_t, CutLine>> first_cut;
+  if (input->last_cut()) first_cut.emplace_back(0, *input->last_cut());
+  std::unique_ptr<DirRewrite> rewrite;
+  if (rewriting) {
+    rewrite = fs.BeginDirRewrite(dir_path, *before_backup);
+    rewrite->Line(MarkerLine(header_path));
+    if (first_cut.empty()) {
+      rewrite->Line(line);
+    } else {
+      write_whole(first_cut[0].second, *rewrite);
+    }
+  }
+  if (listing != nullptr) {
+    listing->write_whole = write_whole;
+    listing->cuts = &first_cut;
+    listing->First(line);
+  }
+
+  // Blocks: each read whole, then written whole. The block's lines stay where the reader
+  // read them, so memory stays bounded by one block whatever the DIR file's size.
+  std::array<std::string_view, kLineBlockSize> block;
+  int64_t lines_read = 0;
+  int64_t lines_handled = 0;
+  while (const size_t n = input->NextLines(block.data(), block.size())) {
+    // Each count is shown once per block, as the last of its lines' counts: a frame of the
+    // screen comes far less often than a block, so nothing shown is lost.
+    ShowStage(console, Stage::kReading);
+    lines_read += static_cast<int64_t>(n);
+    ShowLineCount(console, Stage::kScanning, lines_read);
+
+    ShowStage(console, Stage::kWriting);
+    if (watcher != nullptr) {
+      for (size_t j = 0; j < n; ++j) watcher->DirLine(block[j]);
+    }
+    const std::vector<std::pair<size_t, CutLine>>& cuts = input->block_cuts();
+    if (rewrite) {
+      size_t next_cut = 0;
+      for (size_t j = 0; j < n; ++j) {
+        if (next_cut < cuts.size() && cuts[next_cut].first == j) {
+          write_whole(cuts[next_cut++].second, *rewrite);
+        } else {
+          rewrite->Line(block[j]);
+        }
+      }
+    }
+    if (listing != nullptr) {
+      listing->cuts = &cuts;
+      listing->Block(block.data(), n);
+    }
+    lines_handled += static_cast<int64_t>(n);
+    ShowLineCount(console, Stage::kWriting, lines_handled);
+  }
+  if (listing != nullptr) {
+    listing->cuts = nullptr;
+    listing->End();
+  }
+
+  ClearLineCount(console, Stage::kScanning, lines_read);
+  ClearLineCount(console, Stage::kWriting, lines_handled);
+  const bool text_ended = input->text_ended();
+  const uint64_t text_end = input->consumed();
+  input->Close();
+  if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
+  if (rewrite) {
+    const DirRewrite::Outcome result = rewrite->Commit();
+    done.rewritten = result == DirRewrite::Outcome::kReplaced;
+    done.held_open = result == DirRewrite::Outcome::kHeldOpen;
+    done.owner_not_kept = result == DirRewrite::Outcome::kOwnerNotKept;
+  }
+  return listing_state;
+}
