@@ -13,11 +13,11 @@
 #include "dos/posix_host_fs.h"
 #include "dos/run_lock.h"
 #include "run/run_driver.h"
-#include "support/counting_display.h"
+#include "support/displays.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
-#include "tools/temp_folder.h"
+#include "support/temp_folder.h"
 #include "vorlacfg/config_text.h"
 #include "vorlacfg/vorlacfg_command.h"
 
