@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DirCounters counters;
   bool counted = true;
   try {
-    CountDirStatus(fs, console, "C:\\BBS\\DIR1  ", counters, false);
+    CountDirStatus(fs, console, "C:\\BBS\\DIR1", counters, false);
   } catch (const UnforeseenError& e) {
     FUZZ_CHECK(e.number == 6);  // a size too large to add up: overflow
     counted = false;
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   StringSink body;
   ListingSectionArgs args;
-  args.dir_file_path = "C:\\BBS\\DIR1   ";
+  args.dir_file_path = "C:\\BBS\\DIR1";
   args.header_path = kHeaderPath;
   args.dir_number = dir_number;
   args.body = (flags & 1) ? &body : nullptr;

@@ -17,6 +17,7 @@ for extra in "$@"; do
     benchmark) [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev) ;;
     time) [ -x /usr/bin/time ] || need+=(time) ;;
     clang-format) command -v clang-format-14 >/dev/null 2>&1 || need+=(clang-format-14) ;;
+    clang-tidy) command -v clang-tidy-14 >/dev/null 2>&1 || need+=(clang-tidy-14) ;;
     script) command -v script >/dev/null 2>&1 || need+=(bsdutils) ;;
     unzip) command -v unzip >/dev/null 2>&1 || need+=(unzip) ;;
     python3) command -v python3 >/dev/null 2>&1 || need+=(python3) ;;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dos/dos_fs.h"
+#include "dos/text_trim.h"
 #include "dos/unforeseen_error.h"
 
 size_t ConfigRecord::ColourOffset(int slot) {
@@ -20,9 +21,8 @@ void ConfigRecord::SetWord(size_t offset, uint16_t value) {
 }
 
 std::string ConfigRecord::Trimmed(size_t offset, size_t width) const {
-  size_t n = width;
-  while (n > 0 && bytes[offset + n - 1] == ' ') --n;
-  return std::string(reinterpret_cast<const char*>(bytes.data()) + offset, n);
+  return std::string(WithoutTrailingBlanks(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()) + offset, width)));
 }
 
 ConfigRecord ConfigRecordFromBytes(std::string_view bytes) {

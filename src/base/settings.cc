@@ -13,7 +13,9 @@ std::string HexText(unsigned value) {
 
 void BuildSettings(const ConfigRecord& record, int run_weekday, Settings* s) {
   namespace f = config_field;
-  auto is = [&record](size_t offset, char c) { return record.bytes[offset] == c; };
+  auto is = [&record](size_t offset, char c) {
+    return record.bytes[offset] == static_cast<uint8_t>(c);
+  };
   s->bbs_name = record.Trimmed(f::kBbsName, f::kBbsNameWidth);
   s->listing_folder = record.Trimmed(f::kListingFolder, f::kListingFolderWidth);
   s->bulletin_file = record.Trimmed(f::kBulletinFile, f::kBulletinFileWidth);

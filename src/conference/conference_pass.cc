@@ -7,6 +7,7 @@
 #include "conference/listing_archive.h"
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
+#include "dos/text_trim.h"
 #include "dos/unforeseen_error.h"
 #include "report/dir_menu_header.h"
 #include "report/summary_line.h"
@@ -19,16 +20,11 @@ constexpr size_t kDirDescriptionOffset = 60, kDirDescriptionWidth = 34;
 // Directory numbers 1000 and 1001 belong to the upload directories, so a directory list
 // contributes at most 999 directories; records beyond would be taken for upload directories.
 constexpr int kMaxListedDirectories = 999;
-constexpr size_t kUploadPathField = 33;
 constexpr size_t kRecentNameField = 19;
 
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-// A path of blanks names no file.
+// An empty path names no file.
 bool HasData(DosFs& fs, std::string_view path) {
-  return !IsBlank(path) && fs.FilePresent(path) == FilePresence::kData;
+  return !path.empty() && fs.FilePresent(path) == FilePresence::kData;
 }
 
 // An upload DIR path as the file layer reads it: up to its first NUL, trailing blanks
@@ -66,7 +62,6 @@ void UploadDirectories(RunState& run) {
     const bool recent = run.DirNumber == kRecentUploads;
     const std::string folder_path = UploadDirFilePath(run.record, run.DirNumber);
     run.DirFilePath = folder_path;
-    if (run.DirFilePath.size() < kUploadPathField) run.DirFilePath.resize(kUploadPathField, ' ');
     run.HeaderPath = folder_path + ".VRL";
     if (recent) {
       run.DirDescription = run.ConfName + " Recent Uploads";
@@ -202,13 +197,10 @@ DirListEntry ReadDirListEntry(RandomFile& dir_list, int dir_number) {
   const size_t got = dir_list.ReadAt(offset, record, kDirListRecordSize);
   std::fill(record + got, record + kDirListRecordSize, ' ');  // the file shrank meanwhile
   DirListEntry entry;
-  entry.dir_file_path.assign(record + kDirPathOffset, kDirPathWidth);
   // As in a DOS string, a NUL ends the path: what follows it (the tail of an older, longer
   // path) is no part of it anywhere, the screen included.
-  if (const size_t nul = entry.dir_file_path.find('\0'); nul != std::string::npos) {
-    std::fill(entry.dir_file_path.begin() + static_cast<std::ptrdiff_t>(nul),
-              entry.dir_file_path.end(), ' ');
-  }
+  std::string_view path(record + kDirPathOffset, kDirPathWidth);
+  entry.dir_file_path = WithoutTrailingBlanks(path.substr(0, path.find('\0')));
   entry.dir_description.assign(record + kDirDescriptionOffset, kDirDescriptionWidth);
   return entry;
 }

@@ -16,7 +16,7 @@ inline constexpr int kPrivateUploads = 1001;
 // The directories of a directory list (records of 96 bytes), at most 999.
 int DirListCount(RandomFile& dir_list);
 struct DirListEntry {
-  std::string dir_file_path;    // 30 bytes as stored
+  std::string dir_file_path;    // 30 bytes as stored, less their trailing blanks
   std::string dir_description;  // 34 bytes as stored
 };
 // Record `dir_number` (from 1); blanks where the file ends.

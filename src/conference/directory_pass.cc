@@ -4,6 +4,7 @@
 #include "dirfile/dir_header.h"
 #include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
+#include "dos/text_trim.h"
 #include "report/listing_body.h"
 #include "report/summary_line.h"
 
@@ -12,21 +13,18 @@ namespace {
 constexpr int kRecentUploads = 1000;
 constexpr int kPrivateUploads = 1001;
 constexpr size_t kHeaderPathField = 45;
-
-std::string TrimBlanks(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return std::string(text.substr(0, end));
-}
+// The screen field of the DIR path: as wide as a directory list stores it, wider for the
+// upload directories.
+constexpr size_t kListPathField = 30, kUploadPathField = 33;
 
 bool HasData(DosFs& fs, std::string_view path) {
-  // A path of blanks names no file.
-  return !TrimBlanks(path).empty() && fs.FilePresent(path) == FilePresence::kData;
+  // An empty path names no file.
+  return !path.empty() && fs.FilePresent(path) == FilePresence::kData;
 }
 
 // The section title: the description, and the conference outside the main board.
 std::string DirTitleOf(const RunState& run) {
-  std::string title = TrimBlanks(run.DirDescription);
+  std::string title(WithoutTrailingBlanks(run.DirDescription));
   if (run.ConfIndex > 1) title += " (" + run.ConfName + " conference)";
   return title;
 }
@@ -63,7 +61,7 @@ HeaderLocation HeaderLocationOf(std::string_view dir_file_path) {
   const size_t p = slash == std::string_view::npos ? 0 : slash + 1;
   HeaderLocation where;
   where.folder = std::string(dir_file_path.substr(0, p)) + "VORLA";
-  where.header_path = where.folder + "\\" + TrimBlanks(dir_file_path.substr(p)) + ".VRL";
+  where.header_path = where.folder + "\\" + std::string(dir_file_path.substr(p)) + ".VRL";
   return where;
 }
 
@@ -89,12 +87,16 @@ void CheckListingState(RunState& run) {
 
 void ShowDirectoryProgress(Console& console, std::string_view config_file_name,
                            std::string_view conf_name_field, std::string_view dir_file_path,
-                           std::string_view dir_description, std::string_view header_path) {
+                           int dir_number, std::string_view dir_description,
+                           std::string_view header_path) {
   std::string header_field(header_path);
   if (header_field.size() < kHeaderPathField) header_field.resize(kHeaderPathField, ' ');
+  std::string path_field(dir_file_path);
+  const size_t path_width = dir_number < kRecentUploads ? kListPathField : kUploadPathField;
+  if (path_field.size() < path_width) path_field.resize(path_width, ' ');
   console.PrintAt(7, 33, 13, 9, config_file_name);
   console.PrintAt(9, 31, 14, 9, conf_name_field);
-  console.PrintAt(10, 31, 14, 9, dir_file_path);
+  console.PrintAt(10, 31, 14, 9, path_field);
   console.PrintAt(11, 31, 14, 9, dir_description);
   console.PrintAt(12, 31, 14, 9, header_field);
   console.PrintAt(15, 25, 14, 9, "Processing Directory Listings     ");
@@ -110,7 +112,7 @@ void DirectoryPass(RunState& run) {
   if (run.DirNumber < kRecentUploads) MakeHeaderPath(run);
   ShowDirectoryProgress(run.console, run.ConfigFileName,
                         run.record.Field(conf_field::kName, conf_field::kNameWidth),
-                        run.DirFilePath, run.DirDescription, run.HeaderPath);
+                        run.DirFilePath, run.DirNumber, run.DirDescription, run.HeaderPath);
   if (run.DirNumber < kRecentUploads && run.StatsFileExisted) {
     CheckCountSource(run.fs, run.DirFilePath, run.HeaderPath, &run.CountSource);
   }
@@ -187,10 +189,10 @@ void DirectoryPass(RunState& run) {
       backup_to_remove = outcome.backup_path;
     }
     // Left as it stands for this run, and maintained by a later one.
-    if (outcome.held_open) run.log.LogHeldOpen(TrimBlanks(run.DirFilePath));
-    if (outcome.backup_is_dir_file) run.log.LogBackupIsDirFile(TrimBlanks(run.DirFilePath));
-    if (outcome.read_only) run.log.LogReadOnly(TrimBlanks(run.DirFilePath));
-    if (outcome.owner_not_kept) run.log.LogOwnerNotKept(TrimBlanks(run.DirFilePath));
+    if (outcome.held_open) run.log.LogHeldOpen(run.DirFilePath);
+    if (outcome.backup_is_dir_file) run.log.LogBackupIsDirFile(run.DirFilePath);
+    if (outcome.read_only) run.log.LogReadOnly(run.DirFilePath);
+    if (outcome.owner_not_kept) run.log.LogOwnerNotKept(run.DirFilePath);
   }
 
   if (new_files) new_files->EndDirectory();

@@ -10,9 +10,9 @@
 #include "conference/run_state.h"
 #include "dos/console.h"
 
-// The folder "VORLA" beside a DIR file and the header file in it: C:\BBS\DIR7 (trailing
-// blanks ignored) gives C:\BBS\VORLA and C:\BBS\VORLA\DIR7.VRL; DIR7 gives VORLA and
-// VORLA\DIR7.VRL. The path ends at its first NUL, as the file layer reads it.
+// The folder "VORLA" beside a DIR file and the header file in it: C:\BBS\DIR7 gives
+// C:\BBS\VORLA and C:\BBS\VORLA\DIR7.VRL; DIR7 gives VORLA and VORLA\DIR7.VRL. The path ends at its
+// first NUL, as the file layer reads it.
 struct HeaderLocation {
   std::string folder;
   std::string header_path;
@@ -31,10 +31,12 @@ void RememberHeaderWritten(RunState& run);
 // file, however its path is spelled or whatever linked folder leads to it), else 1.
 void CheckListingState(RunState& run);
 
-// The directory's fields on the status screen; the colours end at 7 on 0.
+// The directory's fields on the status screen, the DIR path padded to its field (30 columns,
+// 33 for the upload directories 1000 and 1001); the colours end at 7 on 0.
 void ShowDirectoryProgress(Console& console, std::string_view config_file_name,
                            std::string_view conf_name_field, std::string_view dir_file_path,
-                           std::string_view dir_description, std::string_view header_path);
+                           int dir_number, std::string_view dir_description,
+                           std::string_view header_path);
 
 // Called with ListingState 1 and CountSource 0 for each directory of a conference.
 void DirectoryPass(RunState& run);

@@ -37,12 +37,6 @@ bool StampOf(const DosFs::FileStamp& stamp, int32_t* day, int32_t* seconds) {
   return true;
 }
 
-std::string TrimBlanks(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return std::string(text.substr(0, end));
-}
-
 }  // namespace
 
 uint64_t DirStatsOffset(int dir_number) {
@@ -90,7 +84,7 @@ bool DecodeDirStats(std::string_view bytes, DirCounters* c) {
 }
 
 std::string StatsFileName(const Settings& settings, int conf_index) {
-  return TrimBlanks(settings.stats_folder) + std::to_string(conf_index) + ".DAT";
+  return settings.stats_folder + std::to_string(conf_index) + ".DAT";
 }
 
 void OpenStatsFile(RunState& run) {

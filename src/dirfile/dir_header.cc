@@ -10,17 +10,12 @@
 #include "base/picture.h"
 #include "base/status_screen.h"
 #include "dirfile/column_box.h"
+#include "dos/text_trim.h"
 
 namespace {
 
 constexpr int kRecentUploads = 1000;
 constexpr int kPrivateUploads = 1001;
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return text.substr(0, n);
-}
 
 // "Last Updated on: " mm-dd-yyyy " at " hh:mm:ss (24-hour)
 std::string UpdateStamp(const LocalTime& t) {
@@ -33,7 +28,7 @@ std::string UpdateStamp(const LocalTime& t) {
 }  // namespace
 
 std::string IncludeFileName(const Settings& settings, int dir_number, int conf_index) {
-  std::string name(TrimBlanks(settings.listing_folder));
+  std::string name(settings.listing_folder);
   name += Digits(conf_index - 1);
   if (dir_number == kRecentUploads) {
     name += ".UPL";
@@ -53,15 +48,14 @@ void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
   const std::string& frame = code[1];
   const std::string bar(1, cp437::kVertical);
 
-  if (settings.title_line)
-    out.Line("%" + std::string(TrimBlanks(settings.listing_folder)) + "TITLE");
+  if (settings.title_line) out.Line("%" + settings.listing_folder + "TITLE");
   if (include == IncludeFile::kPresent)
     out.Line("%" + IncludeFileName(settings, dir_number, conf_index));
 
   out.Line(BoxTop(frame));
   out.Line(CentredBoxRow(frame, code[2], settings.bbs_name, ' '));
   out.Line(BoxRule(frame));
-  out.Line(CentredBoxRow(frame, code[3], TrimBlanks(dir_description), cp437::kSingle));
+  out.Line(CentredBoxRow(frame, code[3], WithoutTrailingBlanks(dir_description), cp437::kSingle));
   out.Line(BoxRule(frame));
   out.Line(frame + bar + std::string(18, ' ') + code[4] + UpdateStamp(clock.Now()) + frame +
            std::string(20, ' ') + bar);

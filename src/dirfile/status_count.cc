@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return text.substr(0, n);
-}
-
 // Adds one entry's size to a byte total, as if the sum were taken in floating point and
 // rounded to the nearest whole number, a half to the even neighbour: the total is whole, so
 // only an exact half in the size decides by the parity of the new total. Kept in whole
@@ -41,7 +35,7 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
                     DirCounters& counters, bool /*share_loaded*/, DirLineWatcher* watcher) {
   // Opens never lock anything on this host, so the host's other nodes may go on reading and
   // appending whether or not the operator's system had file sharing loaded.
-  const std::string_view path = TrimBlanks(dir_file_path);
+  const std::string_view path = dir_file_path;
   std::unique_ptr<LineReader> reader = fs.OpenLines(path);
   if (fs.FileLength(path) != 0) {
     ShowStage(console, Stage::kScanning);
@@ -60,13 +54,13 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
 }
 
 std::string BackupPathOf(std::string_view dir_file_path) {
-  return std::string(TrimBlanks(dir_file_path)) + ".BAK";
+  return std::string(dir_file_path) + ".BAK";
 }
 
 int BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
                   std::string* backup_path) {
-  const std::string_view path = TrimBlanks(dir_file_path);
   *backup_path = BackupPathOf(dir_file_path);
+  const std::string_view path = dir_file_path;
   fs.DeleteFile(*backup_path);
   const int result = fs.CopyFile(path, *backup_path);
   if (result != 0) console.Message("File Not found");

@@ -16,11 +16,11 @@
 void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
                     DirCounters& counters, bool share_loaded, DirLineWatcher* watcher = nullptr);
 
-// The backup of a DIR file: its path without trailing blanks + ".BAK".
+// The backup of a DIR file: its path + ".BAK".
 std::string BackupPathOf(std::string_view dir_file_path);
 
-// Copies the DIR file to its path (trailing blanks removed) + ".BAK", keeping its date and
-// time; *backup_path receives that name. Returns 0 when copied; otherwise non-zero after
-// writing "File Not found" to the console. The DIR file is never changed.
+// Copies the DIR file to its backup path, keeping its date and time; *backup_path receives
+// that name. Returns 0 when copied; otherwise non-zero after writing "File Not found" to the
+// console. The DIR file is never changed.
 int BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
                   std::string* backup_path);

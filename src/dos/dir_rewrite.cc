@@ -13,12 +13,6 @@ constexpr size_t kCarryBlock = 64 * 1024;
 // a writer that still holds the old file open after that is not waited for.
 constexpr int kCarryRounds = 16;
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool SameFile(const HostStat& a, const HostStat& b) {
   return a.size == b.size && a.inode == b.inode && a.device == b.device && a.mtime == b.mtime;
 }
@@ -152,7 +146,7 @@ DirRewrite::Outcome DirRewrite::Commit() {
   old_file->Close();
   // The rename reaches the disk with the folder's sync, which the file layer does once for
   // all DIR files replaced in a folder (the old and the new file are both whole until then).
-  fs_.NoteFolderToSync(FolderOf(target_));
+  fs_.NoteFolderToSync(SplitHostPath(target_).first);
   return Outcome::kReplaced;
 }
 

@@ -10,224 +10,14 @@ namespace {
 constexpr uint32_t kNewFilePerm = 0666;  // less the process's umask
 constexpr size_t kCopyBlock = 256 * 1024;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string Folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string JoinHost(const std::string& dir, std::string_view name) {
-  std::string out = dir;
-  if (out.empty() || out.back() != '/') out.push_back('/');
-  out.append(name);
-  return out;
-}
-
-// The host folder of a host path and the name in it.
-std::pair<std::string, std::string> SplitHost(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// The DOS text as DOS reads it: up to its first NUL, without trailing blanks.
-std::string_view DosText(std::string_view text) {
-  const size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------------------
-// RandomFile
-
-RandomFile::RandomFile(std::unique_ptr<HostFile> file, std::string where)
-    : file_(std::move(file)), where_(std::move(where)) {}
-
-uint64_t RandomFile::Length() {
-  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "length of closed " + where_};
-  uint64_t size = 0;
-  if (int err = file_->Size(&size); err != 0) ThrowHostError(err, "length of " + where_);
-  return size;
-}
-
-size_t RandomFile::ReadAt(uint64_t offset, char* buf, size_t n) {
-  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "reading closed " + where_};
-  size_t got = 0;
-  if (int err = file_->ReadAt(offset, buf, n, &got); err != 0) {
-    ThrowHostError(err, "reading " + where_);
-  }
-  return got;
-}
-
-void RandomFile::WriteAt(uint64_t offset, std::string_view bytes) {
-  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + where_};
-  if (int err = file_->WriteAt(offset, bytes.data(), bytes.size()); err != 0) {
-    ThrowHostError(err, "writing " + where_);
-  }
-}
-
-void RandomFile::Close() {
-  if (file_ == nullptr) return;
-  const int err = file_->Close();
-  file_.reset();
-  if (err != 0) ThrowHostError(err, "closing " + where_);
-}
-
-// ---------------------------------------------------------------------------------------
-// Path translation
-
-DosFs::DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_dir)
-    : host_(host), clock_(clock), drives_(std::move(drives)), current_dir_(std::move(current_dir)) {
-  if (current_dir_.empty()) current_dir_.push_back('.');
-  while (current_dir_.size() > 1 && current_dir_.back() == '/') current_dir_.pop_back();
-  // As DOS stops ".." at a drive's root: the drive that holds the current folder, else the
-  // current folder itself, is as far as a relative path climbs.
-  floor_ = current_dir_;
-  size_t best = 0;
-  for (const std::optional<std::string>& root : drives_.roots) {
-    if (!root) continue;
-    std::string r = root->starts_with('/') ? *root : JoinHost(current_dir_, *root);
-    while (r.size() > 1 && r.back() == '/') r.pop_back();
-    const bool holds = current_dir_ == r || r == "/" ||
-                       (current_dir_.size() > r.size() && current_dir_.starts_with(r) &&
-                        current_dir_[r.size()] == '/');
-    if (holds && r.size() > best) {
-      best = r.size();
-      floor_ = r;
-    }
-  }
-}
-
-DosFs::Folder* DosFs::Listing(const std::string& host_dir) {
-  auto it = listings_.find(host_dir);
-  if (it != listings_.end()) return &it->second;
-  std::vector<std::string> names;
-  if (host_.ListDir(host_dir, &names) != 0) return nullptr;
-  std::sort(names.begin(), names.end());
-  Folder folder;
-  for (const std::string& name : names) folder.folded.emplace(Folded(name), name);
-  folder.names = std::move(names);
-  return &listings_.emplace(host_dir, std::move(folder)).first->second;
-}
-
-std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
-  std::string_view path = DosText(dos_path);
-  if (path.empty()) return std::nullopt;
-  std::string host;
-  std::string floor;  // ".." does not climb above a drive's root
-  const bool has_drive = path.size() >= 2 && path[1] == ':' && IsLetter(path[0]);
-  if (has_drive || IsSeparator(path[0])) {
-    const std::optional<std::string>& root = drives_.Root(has_drive ? path[0] : 'C');
-    if (!root) return std::nullopt;
-    host = root->starts_with('/') ? *root : JoinHost(current_dir_, *root);
-    floor = host;
-    if (has_drive) path.remove_prefix(2);
-  } else {
-    host = current_dir_;
-    floor = floor_;
-  }
-
-  // The names on the way, the empty ones and "." left out.
-  std::vector<std::string_view> names;
-  while (!path.empty()) {
-    size_t i = 0;
-    while (i < path.size() && !IsSeparator(path[i])) ++i;
-    std::string_view name = path.substr(0, i);
-    path.remove_prefix(i < path.size() ? i + 1 : i);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    // DOS ignores dots at the end of a name ("DIR1." is DIR1); "." and ".." stay.
-    if (name.find_first_not_of('.') != std::string_view::npos) {
-      while (name.back() == '.') name.remove_suffix(1);
-    }
-    if (!name.empty() && name != ".") names.push_back(name);
-  }
-
-  Resolved out;
-  out.found = true;  // a root or the current folder itself
-  for (size_t k = 0; k < names.size(); ++k) {
-    const bool last = k + 1 == names.size();
-    if (names[k] == "..") {
-      if (host != floor && host != "/") {
-        auto [parent, leaf] = SplitHost(host);
-        host = leaf == ".." || leaf == "." ? JoinHost(host, "..") : parent;
-      }
-      continue;
-    }
-    Folder* folder = Listing(host);
-    if (folder == nullptr) return std::nullopt;
-    const std::string name(names[k]);
-    const std::string* match = nullptr;
-    if (std::binary_search(folder->names.begin(), folder->names.end(), name)) {
-      match = &name;
-    } else if (auto it = folder->folded.find(Folded(name)); it != folder->folded.end()) {
-      match = &it->second;
-    }
-    if (match == nullptr) {
-      if (!last) return std::nullopt;
-      out.found = false;
-      host = JoinHost(host, name);
-    } else {
-      host = JoinHost(host, *match);
-    }
-  }
-  if (names.empty() && Listing(host) == nullptr) return std::nullopt;
-  out.host = std::move(host);
-  return out;
-}
 
 DosFs::~DosFs() { RemoveSpares(); }
 
-std::optional<std::string> DosFs::HostPath(std::string_view dos_path) {
-  std::optional<Resolved> r = Resolve(dos_path);
-  if (!r) return std::nullopt;
-  return std::move(r->host);
-}
-
-void DosFs::NoteCreated(const std::string& host_path) {
-  auto [dir, name] = SplitHost(host_path);
-  auto it = listings_.find(dir);
-  if (it == listings_.end()) return;
-  Folder& folder = it->second;
-  auto pos = std::lower_bound(folder.names.begin(), folder.names.end(), name);
-  if (pos != folder.names.end() && *pos == name) return;
-  folder.names.insert(pos, name);
-  auto [entry, inserted] = folder.folded.emplace(Folded(name), name);
-  if (!inserted && name < entry->second) entry->second = name;
-}
-
-void DosFs::NoteRemoved(const std::string& host_path) {
-  auto [dir, name] = SplitHost(host_path);
-  listings_.erase(host_path);  // a folder's own listing, if it was one
-  auto it = listings_.find(dir);
-  if (it == listings_.end()) return;
-  Folder& folder = it->second;
-  auto pos = std::lower_bound(folder.names.begin(), folder.names.end(), name);
-  if (pos == folder.names.end() || *pos != name) return;
-  folder.names.erase(pos);
-  const std::string key = Folded(name);
-  auto entry = folder.folded.find(key);
-  if (entry == folder.folded.end() || entry->second != name) return;
-  folder.folded.erase(entry);
-  for (const std::string& other : folder.names) {
-    if (Folded(other) == key) {
-      folder.folded.emplace(key, other);
-      break;
-    }
-  }
-}
-
 void DosFs::TakeFolderOwner(const std::string& host_path) {
   HostStat folder, made;
-  if (host_.Stat(SplitHost(host_path).first, &folder) != 0 || host_.Stat(host_path, &made) != 0) {
+  if (host_.Stat(SplitHostPath(host_path).first, &folder) != 0 ||
+      host_.Stat(host_path, &made) != 0) {
     return;
   }
   if (made.uid == folder.uid && made.gid == folder.gid) return;
@@ -448,67 +238,6 @@ DosFs::FileStamp DosFs::Stamp(std::string_view name) {
   return stamp;
 }
 
-WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
-  WriteForesight out;
-  const std::string_view path = DosText(name);
-  if (path.empty()) {
-    out.error = kErrPathNotFound;
-    out.reason = "the name is blank";
-    return out;
-  }
-  const bool has_drive = path.size() >= 2 && path[1] == ':' && IsLetter(path[0]);
-  if (has_drive || IsSeparator(path[0])) {
-    const char letter = has_drive ? path[0] : 'C';
-    if (!drives_.Root(letter)) {
-      out.error = kErrPathNotFound;
-      out.reason = std::string("drive ") + static_cast<char>(letter & ~0x20) + ": is not mapped";
-      return out;
-    }
-  }
-  std::optional<Resolved> r = Resolve(path);
-  if (!r) {
-    out.error = kErrPathNotFound;
-    const size_t slash = path.find_last_of("\\/");
-    out.reason = slash == std::string_view::npos || slash == 0
-                     ? std::string("a folder on the way does not exist")
-                     : "the folder " + std::string(path.substr(0, slash)) + " does not exist";
-    return out;
-  }
-  out.host = r->host;
-  out.exists = r->found;
-  const auto refused = [&out](int err, std::string reason) {
-    out.error = ErrorNumberFromErrno(err);
-    out.reason = std::move(reason);
-    return out;
-  };
-  HostStat st;
-  const bool there = r->found && host_.Stat(r->host, &st) == 0;
-  if (way == WriteWay::kFolder) {
-    if (there && st.is_dir) return out;
-    if (there) return refused(ENOTDIR, "a file stands where the folder goes");
-    if (int err = host_.CheckAccess(SplitHost(r->host).first, Permission::kWrite); err != 0) {
-      return refused(err, "the folder cannot be made: no permission in its parent folder");
-    }
-    return out;
-  }
-  if (there && st.is_dir) return refused(EISDIR, "a folder stands where the file goes");
-  if (there && st.is_other) return refused(ENXIO, "a device or pipe stands where the file goes");
-  if (way == WriteWay::kBeside || !there) {
-    std::string target = r->host;
-    if (there && host_.FollowLink(r->host, &target) != 0) target = r->host;
-    if (int err = host_.CheckAccess(SplitHost(target).first, Permission::kWrite); err != 0) {
-      return refused(err, "no permission to make files in its folder");
-    }
-    return out;
-  }
-  const Permission need = way == WriteWay::kReadWrite ? Permission::kReadWrite : Permission::kWrite;
-  if (int err = host_.CheckAccess(r->host, need); err != 0) {
-    return refused(err, need == Permission::kWrite ? "no permission to write it"
-                                                   : "no permission to read and write it");
-  }
-  return out;
-}
-
 // ---------------------------------------------------------------------------------------
 // Opens
 
@@ -554,7 +283,7 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   std::string host = CreatablePath(name, "creating");
   // A published file that is a symbolic link has its target replaced; the link stays.
   if (int err = host_.FollowLink(host, &host); err != 0) ThrowHostError(err, "creating " + host);
-  const std::string folder = SplitHost(host).first;
+  const std::string folder = SplitHostPath(host).first;
   const std::string temp = host + kTempSuffix;
   std::unique_ptr<HostFile> file;
   // The spare takes only the place of an existing file, whose bits the new version gets.
@@ -589,7 +318,7 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
 
 int DosFs::PutInPlace(const std::string& temp, const std::string& target, const HostStat* replaced,
                       const HostStat* published) {
-  const std::string folder = SplitHost(target).first;
+  const std::string folder = SplitHostPath(target).first;
   // Without the identity of the new version, a later spare might be that very file.
   const bool swap = replaced != nullptr && published != nullptr && plain_rename_.count(folder) == 0;
   int err = swap ? host_.Exchange(temp, target) : ENOSYS;

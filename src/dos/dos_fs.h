@@ -22,6 +22,7 @@
 #include "dos/host_fs.h"
 #include "dos/line_reader.h"
 #include "dos/published_file.h"
+#include "dos/random_file.h"
 
 // Result of the file-present test; the values are those the callers compare with.
 enum class FilePresence : int { kMissing = 0, kData = 1, kEmpty = -1 };
@@ -52,22 +53,6 @@ struct WriteForesight {
   std::string host;    // the host path, when the DOS path names one
   std::string reason;  // why it would not go, in words
   bool exists = false;
-};
-
-// A file open for reading and writing at any offset (run log, statistics file, selection
-// and conference files). Failures throw UnforeseenError.
-class RandomFile {
- public:
-  RandomFile(std::unique_ptr<HostFile> file, std::string where);
-  uint64_t Length();
-  // Reads up to n bytes at `offset`; fewer at the end of the file.
-  size_t ReadAt(uint64_t offset, char* buf, size_t n);
-  void WriteAt(uint64_t offset, std::string_view bytes);
-  void Close();
-
- private:
-  std::unique_ptr<HostFile> file_;
-  std::string where_;
 };
 
 class DosFs {
@@ -145,29 +130,18 @@ class DosFs {
   // looking only.
   WriteForesight ForeseeWrite(std::string_view name, WriteWay way);
 
-  // Opens for the Parts; a failure throws UnforeseenError with the run's error number.
+  // Opens; a failure throws UnforeseenError with the run's error number.
   std::unique_ptr<LineReader> OpenLines(std::string_view name);
   // The same when the file can be opened, with its length then in *size; else nothing.
   std::unique_ptr<LineReader> OpenLinesIfPresent(std::string_view name, uint64_t* size);
   std::unique_ptr<FileWriter> Create(std::string_view name);  // created or truncated
   std::unique_ptr<FileWriter> Append(std::string_view name);  // created when missing
-  // Written beside `name` (name + kTempSuffix) and put in its place when closed; a
-  // symbolic link has the file it points to replaced.
-  //
-  // A version that is replaced is not deleted at once: the new one is swapped in, and the
-  // old one stays under the temporary name as its folder's spare, into which the next file
-  // published over an existing one in that folder is written in place. Its disk blocks
-  // are reused instead of freed, which on some file systems costs a wait for the device
-  // with every replaced file. A spare that anybody else still holds open (a caller being
-  // shown the old version) is left to its reader and not reused; neither is the old
-  // version of a file this run published, whose identity the callers may hold. Where the
-  // file system can neither swap names nor tell who holds a file, the new version is
-  // renamed over the old one. A killed run may leave one spare per folder, under the
-  // temporary name of the file last replaced there, which the next run writing that file
-  // writes over.
-  // The new bytes that lie over a spare's old ones are sent to the disk before the file
-  // takes its place, so that a power loss soon after leaves no other file's old bytes
-  // under its name.
+  // Written beside `name` (name + kTempSuffix) and swapped into its place when closed; a
+  // symbolic link has the file it points to replaced. The old version stays as the
+  // folder's spare, written over in place by the next file published there, unless anybody
+  // else holds it open or this run published it; bytes over a spare's old ones reach the
+  // disk before the swap. Where names cannot be swapped, the new version is renamed over
+  // the old one.
   std::unique_ptr<PublishedFile> Publish(std::string_view name);
   // Removes the spares left by Publish.
   void RemoveSpares();

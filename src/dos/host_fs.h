@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct HostStat {
@@ -171,3 +172,10 @@ class HostFs {
   // The bytes this process may still write on the file system that holds `path`.
   virtual int FreeSpace(const std::string& path, uint64_t* bytes) = 0;
 };
+
+// The host folder of a host path and the name in it ("." for a path without a folder).
+inline std::pair<std::string, std::string> SplitHostPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}

@@ -33,9 +33,7 @@ int ErrorNumberFromErrno(int err) {
       return kErrOutOfMemory;
     case EBADF:
       return kErrBadFileMode;
-    case EIO:
-      return kErrDeviceIo;
-    default:
+    default:  // EIO among them
       return kErrDeviceIo;
   }
 }

@@ -7,8 +7,7 @@ void WriteBulletinHeader(ByteSink& bulletin, Clock& clock, const Settings& setti
   const std::string c14 = settings.ColourCode(14);
   const std::string c16 = settings.ColourCode(16);
   const std::string c19 = settings.ColourCode(19);
-  std::string_view name = settings.bbs_name;
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::string& name = settings.bbs_name;
 
   bulletin.Line(BoxTop(c13));
   bulletin.Line(CentredBoxRow(c13, c14, name, ' '));

@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // The name field without trailing blanks and NULs, written back padded with blanks, so that
 // whoever reads the field later in this conference sees the cleaned name.
 std::string CleanNameField(ConferenceRecord& record) {
@@ -25,8 +20,7 @@ std::string CleanNameField(ConferenceRecord& record) {
 }  // namespace
 
 std::string DirMenuHeaderFileName(const Settings& settings, int conf_index) {
-  return std::string(WithoutTrailingBlanks(settings.listing_folder)) + Digits(conf_index - 1) +
-         ".DIR";
+  return settings.listing_folder + Digits(conf_index - 1) + ".DIR";
 }
 
 void FormatDirMenuHeader(ByteSink& menu, Clock& clock, ConferenceRecord& record,

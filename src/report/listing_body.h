@@ -1,5 +1,5 @@
-// The paged listing body of one directory, and the DIR file's rewrite into its maintained
-// form (marker line + entry section), done in the same pass over the DIR file.
+// The paged listing body of one directory, written in the same pass over the DIR file that
+// keeps the file in its maintained form.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,13 @@
 
 #include "base/settings.h"
 #include "dirfile/dir_line_watcher.h"
+#include "dirfile/maintained_dir.h"
 #include "dos/byte_sink.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "report/listing_index.h"
 
 inline constexpr int kPageLineLimit = 57;
-inline constexpr int kLineBlockSize = 250;
 
 // Takes the lines of a directory's entry section as the listing shows them: from the first
 // entry line on, the continuation fix applied, without the pages' rules and footers.
@@ -25,8 +25,8 @@ class EntryLineSink {
 };
 
 struct ListingSectionArgs {
-  std::string_view dir_file_path;  // trailing blanks ignored
-  std::string_view header_path;    // forms the marker line
+  std::string_view dir_file_path;
+  std::string_view header_path;  // forms the marker line
   int dir_number = 0;
   ByteSink* body = nullptr;  // the open listing body; null when listings are not built
   // Also given the entry section (the web page), in the same pass over the DIR file, whether
@@ -36,32 +36,14 @@ struct ListingSectionArgs {
   DirLineWatcher* watcher = nullptr;
 };
 
-// What the pass did to the DIR file, for the clean-up of its backup.
-struct ListingSectionOutcome {
-  std::string backup_path;          // the backup's name when a backup was attempted, else empty
-  bool backed_up = false;           // the backup copy was made
-  bool rewritten = false;           // the DIR file was replaced by its maintained form
-  bool held_open = false;           // another process held the DIR file open: it was left as it is
-  bool backup_is_dir_file = false;  // the backup's name is a DIR file of the run: left as is
-  bool read_only = false;           // nobody may write the DIR file: left as it is
-  bool owner_not_kept = false;      // its owner could not be kept: left as it is
-};
-
-// Writes the directory's section after its header and keeps the DIR file maintained.
+// Writes the directory's section after its header, in the pass that keeps the DIR file
+// maintained (MaintainDirFile). The directory is listed when `args.body` is set, listings
+// are built and the directory number is at most 1000: its entry section goes to the body in
+// pages of 57 counted lines, each closed by a rule and a footer with its number, the last
+// filled up; a section without entry lines is that last page alone.
 //
-// The directory is listed when `args.body` is set, SettingsA(12) is "Y" and the directory
-// number is at most 1000: the DIR lines from the first line that can start the entry section
-// go to the body in pages of 57 counted lines, each page closed by a rule and a footer with
-// its number; the last page is filled up. A section without such a line is its last page
-// alone, filled up and closed.
-//
-// A DIR file whose first line is not its marker line is backed up first, and then, when it
-// holds an entry line, replaced by the marker line and its lines from the first entry line
-// on (unless it changed since the backup). When the backup fails, the DIR file is listed from
-// itself and not rewritten.
-//
-// Returns the new ListingState: 0 the DIR file already began with its marker line, 1 it did
-// not. Updates *page_lines and *listing_page; fills *outcome when given.
+// Returns the ListingState of MaintainDirFile. Updates *page_lines and *listing_page;
+// fills *outcome when given.
 int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
                         const ListingSectionArgs& args, int* page_lines, int64_t* listing_page,
                         ListingSectionOutcome* outcome = nullptr);

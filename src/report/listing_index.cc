@@ -1,10 +1,10 @@
 #include "report/listing_index.h"
 
 #include "base/picture.h"
+#include "dos/text_trim.h"
 
 std::string IndexEntryLine(std::string_view dir_description, int64_t page) {
-  std::string_view description = dir_description;
-  while (!description.empty() && description.back() == ' ') description.remove_suffix(1);
+  const std::string_view description = WithoutTrailingBlanks(dir_description);
   std::string line(description);
   if (description.size() < 60) line.append(60 - description.size(), '.');
   return line + " " + Digits(page);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/conference_file.h"
 #include "base/picture.h"
 #include "dirfile/dir_line.h"
 #include "report/new_files.h"
@@ -12,12 +13,6 @@ namespace {
 constexpr const char* kStatusNames[3] = {"ONLINE", "OFF-LINE", "DELETED"};
 // The order every listing shows the statuses in: online, off-line, deleted.
 constexpr int kStatusSlots[3] = {kSlotOnline, kSlotOffLine, kSlotDeleted};
-
-std::string TrimBlanks(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-  return std::string(text.substr(0, n));
-}
 
 // A whole number with a comma between groups of three digits.
 std::string Grouped(int64_t value) {
@@ -243,7 +238,7 @@ WebListing::WebListing(DosFs& fs, std::string folder, const Settings& settings,
                        const LocalTime& updated)
     : fs_(fs),
       folder_(std::move(folder)),
-      board_(TrimBlanks(settings.bbs_name)),
+      board_(TrimTrailing(settings.bbs_name)),
       updated_(updated) {}
 
 std::string WebListing::PagePath(std::string_view name) const { return JoinDos(folder_, name); }
@@ -251,7 +246,7 @@ std::string WebListing::PagePath(std::string_view name) const { return JoinDos(f
 void WebListing::BeginConference(int conf_number, std::string_view conf_name) {
   Conference conference;
   conference.number = conf_number;
-  conference.name = TrimBlanks(conf_name);
+  conference.name = TrimTrailing(conf_name);
   conferences_.push_back(std::move(conference));
 }
 
@@ -262,9 +257,9 @@ EntryLineSink* WebListing::BeginDirectory(int dir_number, std::string_view descr
   if (conferences_.empty()) BeginConference(0, "");
   Conference& conference = conferences_.back();
   const std::string page = WebPageName(conference.number, dir_number, 1);
-  conference.rows.push_back(Row{TrimBlanks(description), counters, page});
+  conference.rows.push_back(Row{TrimTrailing(description), counters, page});
   if (!key.empty()) pages_by_key_.emplace(key, page);
-  const std::string title_html = HtmlText(TrimBlanks(title));
+  const std::string title_html = HtmlText(TrimTrailing(title));
   if (new_files_) new_files_->BeginDirectory(title_html, page);
   open_ = std::make_unique<WebDirPages>(fs_, folder_, HtmlText(board_), title_html, header_file,
                                         conference.number, dir_number, new_files_.get());
@@ -288,7 +283,7 @@ void WebListing::LinkDirectory(std::string_view description, const DirCounters& 
   if (conferences_.empty()) BeginConference(0, "");
   const auto it = pages_by_key_.find(key);
   conferences_.back().rows.push_back(
-      Row{TrimBlanks(description), counters, it == pages_by_key_.end() ? "" : it->second});
+      Row{TrimTrailing(description), counters, it == pages_by_key_.end() ? "" : it->second});
 }
 
 std::string WebListing::IndexPage() const {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/counting_display.h"
+#include <string>
+
+#include "support/displays.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -157,57 +160,55 @@ TEST_F(WindowTest, LeavesCursorAndColoursAlone) {
   EXPECT_EQ(Console::Attribute(14, 9), console_.attr());
 }
 
-TEST(StatusScreenTest, DrawsTheFrameAndEveryLabel) {
+// The screen as the operator sees it: each row's 80 characters, then the row's attributes
+// as two hexadecimal digits per cell.
+std::string ScreenDump(const Console& console) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string dump;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    dump += TextAt(console, row, 1, kScreenCols) + "\n";
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const uint8_t attr = CellAt(console, row, col).attr;
+      dump += kHex[attr >> 4];
+      dump += kHex[attr & 15];
+    }
+    dump += "\n";
+  }
+  return dump;
+}
+
+TEST(StatusScreenTest, MatchesTheGoldenScreen) {
   CountingDisplay display;
   Console console(display);
   console.Clear();
   ShowStatusScreen(console);
-
-  struct Label {
-    int row, col;
-    uint8_t attr;
-    std::string text;
-  };
-  const std::string separator = "\xC7" + std::string(71, '\xC4') + "\xB6";
-  const Label kLabels[] = {
-      {1, 4, 0x17, "\xD6" + std::string(71, '\xC4') + "\xB7"},
-      {21, 4, 0x17, "\xD3" + std::string(71, '\xC4') + "\xBD"},
-      {2, 32, 0x1F, "V.O.R.L.A. v: 3.60"},
-      {6, 4, 0x17, separator},
-      {8, 4, 0x17, separator},
-      {14, 4, 0x17, separator},
-      {16, 4, 0x17, separator},
-      {7, 5, 0x17, "Configuration file in use :"},
-      {9, 18, 0x17, "Processing : "},
-      {10, 18, 0x17, "File spec  : "},
-      {11, 18, 0x17, "Description: "},
-      {12, 18, 0x17, "Dir Header : "},
-      {15, 7, 0x17, "Other Processes :"},
-      {15, 25, 0x1E, "Initialising WorkSpace...."},
-      {18, 14, 0x1E, "Scanning :"},
-      {19, 15, 0x1E, "Reading : "},
-      {20, 15, 0x1E, "Writing : "},
-      {18, 50, 0x1E, "Reading Line #:"},
-      {20, 50, 0x1E, "Writing Line #:"},
-  };
-  for (const Label& label : kLabels) {
-    SCOPED_TRACE(testing::Message() << "row " << label.row << " column " << label.col);
-    const int length = static_cast<int>(label.text.size());
-    EXPECT_EQ(label.text, TextAt(console, label.row, label.col, length));
-    for (int col = label.col; col < label.col + length; ++col)
-      EXPECT_EQ(label.attr, CellAt(console, label.row, col).attr) << "column " << col;
-  }
-  // The subtitle: 35 characters in white on blue, blue blanks around it.
-  EXPECT_EQ(' ', CellAt(console, 3, 23).ch);
-  EXPECT_NE(' ', CellAt(console, 3, 24).ch);
-  EXPECT_NE(' ', CellAt(console, 3, 58).ch);
-  EXPECT_EQ(' ', CellAt(console, 3, 59).ch);
-  EXPECT_EQ(0x1F, CellAt(console, 3, 40).attr);
-  // Interior blanks are blue, outside the frame the cleared screen stays.
-  EXPECT_EQ(Cell({' ', 0x17}), CellAt(console, 4, 5));
-  EXPECT_EQ(Cell({' ', 0x07}), CellAt(console, 10, 3));
-  EXPECT_EQ(Cell({' ', 0x07}), CellAt(console, 22, 40));
+  EXPECT_TRUE(MatchesGolden("base/status_screen.txt", ScreenDump(console)));
   EXPECT_EQ(Console::Attribute(14, 9), console.attr());
+}
+
+// The fields the passes write fill blank cells only, so no label is ever written over; the
+// status line of row 15 from column 25 is the one place meant to change its text.
+TEST(StatusScreenTest, FieldsLeaveEveryLabelWhole) {
+  CountingDisplay display;
+  Console console(display);
+  console.Clear();
+  ShowStatusScreen(console);
+  const CellGrid before = console.cells();
+  for (const Stage stage : {Stage::kScanning, Stage::kReading, Stage::kWriting}) {
+    ShowStage(console, stage);
+    ShowLineCount(console, stage, 1234567);
+  }
+  console.PrintAt(7, 33, 13, 9, std::string(40, 'C'));  // the configuration file's name
+  for (int row = 9; row <= 11; ++row) console.PrintAt(row, 31, 14, 9, std::string(40, 'F'));
+  console.PrintAt(12, 31, 14, 9, std::string(45, 'H'));
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      if (row == 15 && col >= 25) continue;
+      const Cell& was = before[row - 1][col - 1];
+      if (was.ch == ' ') continue;
+      EXPECT_EQ(was.ch, CellAt(console, row, col).ch) << "row " << row << " column " << col;
+    }
+  }
 }
 
 TEST(StatusFieldsTest, StageMarkersAndLineCounts) {

@@ -154,7 +154,7 @@ TEST(ConferencePassTest, UploadPathEndsAtItsFirstNul) {
   tree.host.PutFile("/c/UP/RECENT", entry);
   tree.host.PutFile("/c/TEST.LST", std::string(95, ' '));
   ConferenceSpec conference = kTestConference;
-  conference.upload = std::string("C:\\UP\\RECENT\0OLD", 17);
+  conference.upload = std::string("C:\\UP\\RECENT\0OLD", 16);
   tree.Start(ConferenceFileBytes({conference}));
   tree.Pass(1, 'X');
   EXPECT_EQ("%C:\\UP\\RECENT.VRL\r\n" + entry, tree.File("/c/UP/RECENT"));
@@ -289,6 +289,48 @@ TEST(ConferencePassTest, UnusableStoredCountsAreReplacedByACount) {
   counted.DirFiles[kSlotDeleted] = 1;
   EXPECT_EQ(std::string(36, '\0') + EncodeDirStats(counted), tree.File("/c/S/1.DAT"));
   EXPECT_EQ(dir, tree.File("/c/FILES/DIR1"));  // maintained: untouched
+}
+
+}  // namespace
+
+namespace {
+
+// A directory list record's DIR path loses its trailing blanks when it is read; the
+// description keeps them, so that the figures of the summary lines line up.
+TEST(DirListEntryTest, PathWithoutTrailingBlanksDescriptionAsStored) {
+  PassTree tree;
+  tree.host.PutFile("/c/TEST.LST", DirListBytes({{"C:\\FILES\\DIR1", "Files"}, {"", "None"}}));
+  std::unique_ptr<RandomFile> list = tree.fs.OpenRandom("C:\\TEST.LST", DosFs::Access::kRead);
+  ASSERT_EQ(2, DirListCount(*list));
+  EXPECT_EQ("C:\\FILES\\DIR1", ReadDirListEntry(*list, 1).dir_file_path);
+  EXPECT_EQ("Files" + std::string(29, ' '), ReadDirListEntry(*list, 1).dir_description);
+  EXPECT_EQ("", ReadDirListEntry(*list, 2).dir_file_path);
+}
+
+// The conference totals add each directory's online bytes as whole kilobytes, rounded
+// down: a negative byte sum (sizes that wrapped in the host's 32-bit fields) takes a
+// kilobyte more off the totals, not less.
+TEST(ConferencePassTest, TotalsAddTheKilobyteFloorOfEachDirectory) {
+  struct Case {
+    long size;
+    int64_t kilobytes;
+  };
+  const Case kCases[] = {{0, 0},   {1023, 0},   {1024, 1},   {2047, 1},
+                         {-1, -1}, {-1024, -1}, {-1025, -2}, {-2048, -2}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size);
+    PassTree tree;
+    tree.run.settings.recent_uploads = false;
+    tree.run.settings.private_uploads = false;
+    tree.host.PutFile("/c/FILES/DIR1", EntryLine("ONE.ZIP", c.size, "01-01-93", "one") + "\r\n");
+    tree.host.PutFile("/c/TEST.LST", DirListBytes({{"C:\\FILES\\DIR1", "Files"}}));
+    tree.Start(ConferenceFileBytes({kTestConference}));
+    tree.Pass(1, 'X');
+    const std::string menu = tree.File("/c/MENU");
+    const std::string totals =
+        PictureFiles(1) + std::string(9, ' ') + PictureBytes(c.kilobytes) + "K\r\n";
+    EXPECT_EQ(menu.size() - totals.size(), menu.rfind(totals)) << menu;
+  }
 }
 
 }  // namespace

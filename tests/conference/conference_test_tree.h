@@ -11,6 +11,8 @@
 #include "conference/run_state.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "support/dir_lines.h"
+#include "support/displays.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
 
@@ -58,19 +60,6 @@ inline std::string DirListBytes(std::initializer_list<std::pair<std::string, std
   }
   return bytes + std::string(tail);
 }
-
-// A DIR entry line: name, size ending in column 21, date or status word, description.
-std::string EntryLine(std::string_view name, long size, std::string_view date,
-                      std::string_view description);
-
-// Remembers the run's message lines (what a run without a terminal prints).
-class MessageDisplay : public Display {
- public:
-  void Changed(const CellGrid&, int, int, bool) override {}
-  void MessageLine(std::string_view text) override { lines.emplace_back(text); }
-  void Finish(const CellGrid&, int, int) override {}
-  std::vector<std::string> lines;
-};
 
 inline DriveMap TestDriveMap() {
   DriveMap drives;

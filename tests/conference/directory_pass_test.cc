@@ -13,7 +13,7 @@ TEST(HeaderLocationTest, FolderVorlaBesideTheDirFile) {
     const char* header;
   };
   const Case kCases[] = {
-      {"C:\\BBS\\DIR7                   ", "C:\\BBS\\VORLA", "C:\\BBS\\VORLA\\DIR7.VRL"},
+      {"C:\\BBS\\DIR7", "C:\\BBS\\VORLA", "C:\\BBS\\VORLA\\DIR7.VRL"},
       {"DIR7", "VORLA", "VORLA\\DIR7.VRL"},
       {"C:\\BBS\\DIR7.LST", "C:\\BBS\\VORLA", "C:\\BBS\\VORLA\\DIR7.LST.VRL"},
       {"\\DIR1", "\\VORLA", "\\VORLA\\DIR1.VRL"},
@@ -32,7 +32,7 @@ TEST(HeaderLocationTest, FolderVorlaBesideTheDirFile) {
 TEST(MakeHeaderPathTest, CreatesTheFolderOrSaysItCouldNot) {
   TestTree tree;
   tree.host.PutFile("/c/BBS/DIR1", "x\r\n");
-  tree.run.DirFilePath = "C:\\BBS\\DIR1                   ";
+  tree.run.DirFilePath = "C:\\BBS\\DIR1";
   MakeHeaderPath(tree.run);
   EXPECT_EQ("C:\\BBS\\VORLA\\DIR1.VRL", tree.run.HeaderPath);
   EXPECT_TRUE(tree.fs.DirExists("C:\\BBS\\VORLA"));
@@ -76,8 +76,8 @@ TEST(CheckListingStateTest, ListedOnlyWhenThisRunWroteThatHeaderFile) {
 
 TEST(ShowDirectoryProgressTest, FieldsAtTheirPlacesAndColoursRestored) {
   TestTree tree;
-  ShowDirectoryProgress(tree.console, "VORLA.CNF", "SYSOPS        ", "C:\\BBS\\DIR1", "Utilities",
-                        "C:\\BBS\\VORLA\\DIR1.VRL");
+  ShowDirectoryProgress(tree.console, "VORLA.CNF", "SYSOPS        ", "C:\\BBS\\DIR1", 1,
+                        "Utilities", "C:\\BBS\\VORLA\\DIR1.VRL");
   auto text_at = [&](int row, int col, size_t n) {
     std::string s;
     for (size_t i = 0; i < n; ++i)
@@ -93,6 +93,26 @@ TEST(ShowDirectoryProgressTest, FieldsAtTheirPlacesAndColoursRestored) {
   EXPECT_EQ(Console::Attribute(14, 9), tree.console.cells()[11][30].attr);
   EXPECT_EQ(Console::Attribute(13, 9), tree.console.cells()[6][32].attr);
   EXPECT_EQ(Console::Attribute(7, 0), tree.console.attr());
+}
+
+}  // namespace
+
+namespace {
+
+// The DIR path field is cleared to its width, so that a shorter path leaves nothing of the
+// one shown before it: 30 columns for a listed directory, 33 for the upload directories.
+TEST(ShowDirectoryProgressTest, DirPathPaddedToItsField) {
+  for (const auto& [dir_number, width] : {std::pair{1, 30}, {1000, 33}, {1001, 33}}) {
+    SCOPED_TRACE(testing::Message() << "directory " << dir_number);
+    TestTree tree;
+    tree.console.PrintAt(10, 31, 14, 9, std::string(40, 'x'));
+    ShowDirectoryProgress(tree.console, "VORLA.CNF", "SYSOPS", "C:\\UP", dir_number, "Up",
+                          "C:\\UP.VRL");
+    std::string shown;
+    for (int col = 31; col < 31 + 40; ++col)
+      shown.push_back(static_cast<char>(tree.console.cells()[9][col - 1].ch));
+    EXPECT_EQ("C:\\UP" + std::string(width - 5, ' ') + std::string(40 - width, 'x'), shown);
+  }
 }
 
 }  // namespace

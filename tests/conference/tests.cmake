@@ -1,6 +1,5 @@
 list(APPEND VORLA_TEST_SOURCES
   tests/conference/conference_pass_test.cc
-  tests/conference/conference_test_tree.cc
   tests/conference/directory_pass_test.cc
   tests/conference/fixture_bbs.cc
   tests/conference/listing_archive_e2e_test.cc

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "dirfile/header_fixture.h"
 #include "dos/unforeseen_error.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"
+#include "support/test_settings.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(DirHeaderTest, IncludeFileNameFollowsConferenceAndDirectory) {
       {"D:\\HDR\\X", 7, 4, "D:\\HDR\\X3.7"},
       {"D:\\HDR\\X", 1000, 1, "D:\\HDR\\X0.UPL"},
       {"D:\\HDR\\X", 1001, 1, "D:\\HDR\\X0.PRI"},
-      {"D:\\HDR\\X  ", 12, 11, "D:\\HDR\\X10.12"},
+      {"D:\\HDR\\X", 12, 11, "D:\\HDR\\X10.12"},
       {"", 999, 1, "0.999"},
   };
   for (const Case& c : kCases) {

@@ -6,16 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/dir_lines.h"
+
 namespace {
 
-// An entry line in the host's layout: name in 1-12, size ending in 21, date in 24-31,
-// description from 34.
 std::string Entry(std::string name, std::string size, std::string date,
-                  std::string description = "A file") {
-  name.resize(12, ' ');
-  size.insert(0, 8 - std::min<size_t>(8, size.size()), ' ');
-  date.resize(8, ' ');
-  return name + " " + size + "  " + date + "  " + description;
+                  const std::string& description = "A file") {
+  return EntryText(std::move(name), std::move(size), std::move(date), description);
 }
 
 const char* StatusName(EntryStatus s) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dirfile/header_fixture.h"
 #include "support/golden.h"
+#include "support/test_settings.h"
 
 TEST(ListingSectionHeaderTest, MatchesGoldenFiles) {
   struct Case {

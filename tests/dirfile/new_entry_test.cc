@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "base/run_stamp.h"
+#include "support/dir_lines.h"
 
 namespace {
 
-std::string Entry(std::string name, std::string date, std::string description = "A file") {
-  name.resize(12, ' ');
-  date.resize(8, ' ');
-  return name + "    12345  " + date + "  " + description;
+std::string Entry(std::string name, std::string date, const std::string& description = "A file") {
+  return EntryText(std::move(name), "12345", std::move(date), description);
 }
 
 // Run on 01-03-2000, /NEW:7: the first day that counts is 12-27-1999.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dir_lines.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
@@ -26,16 +27,7 @@ class MessageRecord : public Display {
 };
 
 std::string Entry(std::string name, std::string size, std::string date) {
-  name.resize(12, ' ');
-  size.insert(0, 8 - std::min<size_t>(8, size.size()), ' ');
-  date.resize(8, ' ');
-  return name + " " + size + "  " + date + "  Description of the file";
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+  return EntryText(std::move(name), std::move(size), std::move(date), "Description of the file");
 }
 
 DriveMap DriveC() {
@@ -67,7 +59,7 @@ class StatusCountTest : public testing::Test {
 
 TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
   memory_.PutFile("/c/bbs/dir1",
-                  CrLf({
+                  CrLfLines({
                       "%C:\\OLD\\VORLA\\DIR1.VRL",                    // stale marker
                       "Files of the utilities area",                  // header text
                       "%C:\\BBS\\NOTE",                               // display line
@@ -88,11 +80,11 @@ TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
                       Entry("SHORT.ZIP", "5", "1").substr(0, 23),     // too short for a date
                       Entry("3.ZIP", "7", "03-03-93"),                // online
                   }) + "\x1A");
-  memory_.PutFile("/c/bbs/dir2", CrLf({Entry("X.ZIP", "5", "04-04-94"), "header only"}));
+  memory_.PutFile("/c/bbs/dir2", CrLfLines({Entry("X.ZIP", "5", "04-04-94"), "header only"}));
   DirCounters counters;
   counters.DirFiles[kSlotTotal] = 11;  // conference totals are not touched
   counters.DirBytes[kSlotTotal] = 22;
-  CountDirStatus(fs_, console_, "C:\\BBS\\DIR1   ", counters, false);
+  CountDirStatus(fs_, console_, "C:\\BBS\\DIR1", counters, false);
 
   EXPECT_EQ(6, counters.DirFiles[kSlotOnline]);
   EXPECT_EQ(1000 + 2345678 + 50 + 60 + 90 + 7, counters.DirBytes[kSlotOnline]);
@@ -111,7 +103,7 @@ TEST_F(StatusCountTest, CountsEveryLineKindAsByHand) {
 }
 
 TEST_F(StatusCountTest, ScanningMarkerOnlyWhileAFileWithBytesIsRead) {
-  memory_.PutFile("/c/bbs/full", CrLf({Entry("A", "1", "01-01-91")}));
+  memory_.PutFile("/c/bbs/full", CrLfLines({Entry("A", "1", "01-01-91")}));
   memory_.PutFile("/c/bbs/empty", "");
   struct Case {
     const char* path;
@@ -130,9 +122,10 @@ TEST_F(StatusCountTest, ScanningMarkerOnlyWhileAFileWithBytesIsRead) {
 TEST_F(StatusCountTest, ByteTotalRoundsEachSumHalfToEven) {
   // As a running floating-point total rounded after each entry: 1, 1.5 -> 2, 2.5 -> 2,
   // 4.5 -> 4, 3.3 -> 3. Rounding each size alone would give 1 + 0 + 0 + 2 - 1 = 2.
-  memory_.PutFile("/c/bbs/half", CrLf({Entry("A", "1", "01-01-91"), Entry("B", ".5", "01-01-91"),
-                                       Entry("C", ".5", "01-01-91"), Entry("D", "2.5", "01-01-91"),
-                                       Entry("E", "-0.7", "01-01-91")}));
+  memory_.PutFile("/c/bbs/half",
+                  CrLfLines({Entry("A", "1", "01-01-91"), Entry("B", ".5", "01-01-91"),
+                             Entry("C", ".5", "01-01-91"), Entry("D", "2.5", "01-01-91"),
+                             Entry("E", "-0.7", "01-01-91")}));
   DirCounters counters;
   CountDirStatus(fs_, console_, "C:\\BBS\\HALF", counters, false);
   EXPECT_EQ(5, counters.DirFiles[kSlotOnline]);
@@ -141,7 +134,7 @@ TEST_F(StatusCountTest, ByteTotalRoundsEachSumHalfToEven) {
 
 TEST_F(StatusCountTest, TotalsPastThirtyTwoBitsStayExact) {
   std::vector<std::string> lines(1000, Entry("BIG.ISO", "9999999", "06-06-96"));
-  memory_.PutFile("/c/bbs/big", CrLf(lines));
+  memory_.PutFile("/c/bbs/big", CrLfLines(lines));
   DirCounters counters;
   counters.DirBytes[kSlotOnline] = 2147483647;
   CountDirStatus(fs_, console_, "C:\\BBS\\BIG", counters, false);
@@ -151,7 +144,7 @@ TEST_F(StatusCountTest, TotalsPastThirtyTwoBitsStayExact) {
 TEST_F(StatusCountTest, NumbersTooLargeToHoldCountAsNone) {
   // A caller's upload line must not stop every later run: a size too large to hold adds
   // nothing, and so does one the total cannot take any more; a date too large is no date.
-  memory_.PutFile("/c/bbs/huge", CrLf({
+  memory_.PutFile("/c/bbs/huge", CrLfLines({
                                      Entry("A.ZIP", "9E99999", "01-01-91"),
                                      Entry("B.ZIP", "1E300", "01-01-91"),
                                      Entry("C.ZIP", "9E18", "01-01-91"),
@@ -173,7 +166,7 @@ TEST_F(StatusCountTest, NumbersTooLargeToHoldCountAsNone) {
 
 TEST_F(StatusCountTest, ReadsInBlocksNotLines) {
   std::vector<std::string> lines(20000, Entry("F.ZIP", "10", "01-01-91"));
-  memory_.PutFile("/c/bbs/many", CrLf(lines));  // about 1.2 MB
+  memory_.PutFile("/c/bbs/many", CrLfLines(lines));  // about 1.2 MB
   DirCounters counters;
   host_.ResetCounts();
   CountDirStatus(fs_, console_, "C:\\BBS\\MANY", counters, false);
@@ -187,7 +180,7 @@ TEST_F(StatusCountTest, BackupReplacesTheOldOneAndKeepsTheDirFileTime) {
   memory_.PutFile("/c/bbs/DIR7.BAK", "an older backup\r\n");
   clock_.Advance(86400);
   std::string backup;
-  EXPECT_EQ(0, BackUpDirFile(fs_, console_, "C:\\BBS\\DIR7   ", &backup));
+  EXPECT_EQ(0, BackUpDirFile(fs_, console_, "C:\\BBS\\DIR7", &backup));
   EXPECT_EQ("C:\\BBS\\DIR7.BAK", backup);
   EXPECT_EQ("entries\r\n", memory_.GetFile("/c/bbs/DIR7.BAK").value_or("(missing)"));
   HostStat stat;

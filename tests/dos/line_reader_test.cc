@@ -118,14 +118,14 @@ TEST(LineReaderTest, BlocksOfLinesStayValidTogether) {
   std::vector<std::string> expected;
   std::string bytes;
   for (int i = 0; i < 3000; ++i) {
-    expected.push_back(std::string(static_cast<size_t>(i % 97), static_cast<char>('A' + i % 26)));
+    expected.emplace_back(static_cast<size_t>(i % 97), static_cast<char>('A' + i % 26));
     if (i % 700 == 5) expected.back() += std::string(LineReader::kBlockSize / 3, 'x');
     bytes += expected.back() + (i % 3 == 0 ? "\n" : "\r\n");
   }
   bytes +=
       "last\x1a"
       "not read\r\n";
-  expected.push_back("last");
+  expected.emplace_back("last");
   for (size_t chunk : {size_t{7}, size_t{4096}, SIZE_MAX}) {
     for (size_t max : {size_t{1}, size_t{250}, size_t{5000}}) {
       SCOPED_TRACE(testing::Message() << "reads of " << chunk << ", blocks of " << max);

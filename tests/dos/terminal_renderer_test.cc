@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/status_screen.h"
-#include "support/counting_display.h"
+#include "support/displays.h"
 #include "support/vt_screen.h"
 
 namespace {

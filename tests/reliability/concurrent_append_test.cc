@@ -54,7 +54,7 @@ void AppendLine(const std::string& path, const std::string& line) {
 std::string FirstMissing(const std::string& text, const std::vector<std::string>& lines) {
   size_t at = 0;
   for (const std::string& line : lines) {
-    const std::string bare = line.substr(0, line.size() - 2);  // without CR LF
+    std::string bare = line.substr(0, line.size() - 2);  // without CR LF
     const size_t found = text.find(bare, at);
     if (found == std::string::npos) return bare;
     at = found + bare.size();

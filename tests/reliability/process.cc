@@ -27,6 +27,7 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& dir,
                  const std::string& capture) {
   // Everything the child needs is made before fork: only async-signal-safe calls follow.
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const std::string out = capture + ".out";
@@ -84,7 +85,7 @@ std::string FindProgram(const std::string& name) {
   std::stringstream dirs(path ? path : "/usr/bin:/bin");
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/" + name;
+    std::string candidate = dir + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};

@@ -299,12 +299,12 @@ TEST_P(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
     std::map<std::string, int> writes = WritesBefore(c.seq);
     for (const char* w : kWriteFamily) {
       if (c.name == w) continue;
-      p.strace_args.push_back("-e");
+      p.strace_args.emplace_back("-e");
       p.strace_args.push_back(std::string("inject=") + w +
                               ":error=ENOSPC:when=" + std::to_string(writes[w] + 1) + "+");
     }
     const bool is_write = IsWriteCall(c.name);
-    p.strace_args.push_back("-e");
+    p.strace_args.emplace_back("-e");
     p.strace_args.push_back("inject=" + c.name + ":error=ENOSPC:when=" + std::to_string(c.nth) +
                             (is_write ? "+" : ""));
     points.push_back(p);

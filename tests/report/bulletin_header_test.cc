@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "report/report_settings.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
+#include "support/test_settings.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(BulletinHeaderTest, BoxRowsAre79ColumnsAndTheNameIsCentred) {
   const Case kCases[] = {
       {"", 38, 39},
       {"0123456789012345678901234567890123456789", 18, 19},
-      {"Owl   ", 36, 38},  // trailing blanks are not part of the name
+      {"Owl", 36, 38},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "name \"" << c.name << "\"");

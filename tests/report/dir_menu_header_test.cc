@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "report/report_settings.h"
 #include "report/summary_line.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"
+#include "support/test_settings.h"
 
 namespace {
 

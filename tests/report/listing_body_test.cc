@@ -8,11 +8,12 @@
 
 #include "dirfile/listing_section_header.h"
 #include "dos/unforeseen_error.h"
-#include "report/report_settings.h"
+#include "support/dir_lines.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"
+#include "support/test_settings.h"
 
 namespace {
 
@@ -21,20 +22,6 @@ constexpr char kDirHost[] = "/c/BBS/DIR1";
 constexpr char kBackupHost[] = "/c/BBS/DIR1.BAK";
 constexpr char kHeaderPath[] = "C:\\BBS\\VORLA\\DIR1.VRL";
 constexpr char kMarker[] = "%C:\\BBS\\VORLA\\DIR1.VRL";
-
-// An entry line: name in 1-12, size ending in column 21, date or status in 24-31,
-// description from column 34.
-std::string Entry(const char* name, int size, const char* date, const char* description) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%-12s %8d  %-8s  %s", name, size, date, description);
-  return line;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 // Keeps the last count shown in each line-count field while the section is written.
 class CountDisplay : public Display {
@@ -85,7 +72,7 @@ class ListingBodyTest : public testing::Test {
   Result List(int dir_number = 1, bool with_body = true) {
     StringSink body;
     ListingSectionArgs args;
-    args.dir_file_path = "C:\\BBS\\DIR1   ";
+    args.dir_file_path = kDirPath;
     args.header_path = kHeaderPath;
     args.dir_number = dir_number;
     args.body = with_body ? &body : nullptr;
@@ -155,9 +142,9 @@ TEST_F(ListingBodyTest, PageShapesAtTheirEdges) {
     std::vector<std::string> dir = {"Header line of the sysop", ""};
     for (int i = 1; i <= c.entry_lines; ++i) {
       dir.push_back(i % 3 == 2 ? " continued description"
-                               : Entry("FILE.ZIP", i, "03-01-92", "A file"));
+                               : EntryLine("FILE.ZIP", i, "03-01-92", "A file"));
     }
-    memory_.PutFile(kDirHost, Lines(dir));
+    memory_.PutFile(kDirHost, CrLfLines(dir));
     page_lines_ = 10;
     listing_page_ = 8;
     const Result r = List();
@@ -181,7 +168,7 @@ TEST_F(ListingBodyTest, PageShapesAtTheirEdges) {
 }
 
 TEST_F(ListingBodyTest, PagesCountedAheadAreThePagesWritten) {
-  const std::string entry = Entry("FILE.ZIP", 1, "03-01-92", "A file");
+  const std::string entry = EntryLine("FILE.ZIP", 1, "03-01-92", "A file");
   const auto many = [&](int n, const char* end) {
     std::string text;
     for (int i = 0; i < n; ++i) text += (i % 2 ? " continued" : entry) + end;
@@ -219,16 +206,16 @@ TEST_F(ListingBodyTest, ListedLinesAreTheDirLinesWithTheContinuationFix) {
   const std::vector<std::string> dir = {
       kMarker,
       "Lines before the first entry are not listed",
-      Entry("#HASH.ZIP", 10, "03-01-92", "starts the section although not counted"),
+      EntryLine("#HASH.ZIP", 10, "03-01-92", "starts the section although not counted"),
       " ",
       long_continuation,
       " short",
       "",
       "%C:\\BBS\\SOMEFILE",
       "@X1F colour line",
-      Entry("OLD.ZIP", 20, "DELETED", "deleted entry"),
+      EntryLine("OLD.ZIP", 20, "DELETED", "deleted entry"),
   };
-  memory_.PutFile(kDirHost, Lines(dir));
+  memory_.PutFile(kDirHost, CrLfLines(dir));
   const Result r = List();
   EXPECT_EQ(0, r.state);
   const std::vector<Page> pages = Pages(r.body);
@@ -244,7 +231,7 @@ TEST_F(ListingBodyTest, ListedLinesAreTheDirLinesWithTheContinuationFix) {
   const std::vector<std::string>& lines = pages[0].lines;
   ASSERT_EQ(8u + 40 + 1, lines.size());
   EXPECT_EQ(expected, std::vector<std::string>(lines.begin(), lines.begin() + 8));
-  EXPECT_EQ(Lines(dir), DirFile());  // a maintained DIR file is not touched
+  EXPECT_EQ(CrLfLines(dir), DirFile());  // a maintained DIR file is not touched
   EXPECT_FALSE(memory_.Exists(kBackupHost));
 }
 
@@ -270,11 +257,11 @@ TEST_F(ListingBodyTest, ContinuationFix) {
 
 TEST_F(ListingBodyTest, LongDirFileListedAsOneBlockWouldBe) {
   // 600 lines after the first entry line cross the block ends at 250 and 500.
-  std::vector<std::string> dir = {Entry("FIRST.ZIP", 1, "03-01-92", "first")};
+  std::vector<std::string> dir = {EntryLine("FIRST.ZIP", 1, "03-01-92", "first")};
   for (int i = 1; i <= 600; ++i) {
-    dir.push_back(i % 2 ? Entry("F.ZIP", i, "03-01-92", "entry") : " " + std::to_string(i));
+    dir.push_back(i % 2 ? EntryLine("F.ZIP", i, "03-01-92", "entry") : " " + std::to_string(i));
   }
-  memory_.PutFile(kDirHost, Lines(dir));
+  memory_.PutFile(kDirHost, CrLfLines(dir));
   const Result r = List();
   const std::vector<Page> pages = Pages(r.body);
   // 47 lines after the first on page 1, 57 on each later page, the rest on the last.
@@ -298,14 +285,14 @@ TEST_F(ListingBodyTest, LongDirFileListedAsOneBlockWouldBe) {
   // The counters are blanked at the end.
   for (int c = 64; c < 70; ++c) EXPECT_EQ(' ', console_.cells()[17][c].ch);
   // The rewritten DIR file holds every line.
-  EXPECT_EQ(kMarker + std::string("\r\n") + Lines(dir), DirFile());
+  EXPECT_EQ(kMarker + std::string("\r\n") + CrLfLines(dir), DirFile());
 }
 
 TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
-  const std::string entry1 = Entry("ONE.ZIP", 100, "03-01-92", "first file");
-  const std::string entry2 = Entry("TWO.ZIP", 200, "OFF-LINE", "second file");
+  const std::string entry1 = EntryLine("ONE.ZIP", 100, "03-01-92", "first file");
+  const std::string entry2 = EntryLine("TWO.ZIP", 200, "OFF-LINE", "second file");
   const std::string continuation = " " + std::string(40, ' ') + std::string(60, 'c');
-  const std::string entries = Lines({entry1, continuation, "", "@X0F", "%C:\\X", entry2});
+  const std::string entries = CrLfLines({entry1, continuation, "", "@X0F", "%C:\\X", entry2});
   struct Case {
     const char* label;
     std::string dir;  // the DIR file before the pass
@@ -316,26 +303,28 @@ TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
     bool listed;
   };
   const std::string marked = kMarker + std::string("\r\n");
-  const std::string tail = Entry("HIDDEN.ZIP", 5, "03-02-92", "after the end mark") + "\r\n\x1a";
+  const std::string tail =
+      EntryLine("HIDDEN.ZIP", 5, "03-02-92", "after the end mark") + "\r\n\x1a";
   const Case kCases[] = {
-      {"header lines dropped", Lines({"Sysop's header", "@X1F", "", "%C:\\OLD"}) + entries, 1, true,
-       1, marked + entries, true},
-      {"stale marker replaced", Lines({"%C:\\OLD\\VORLA\\DIR1.VRL"}) + entries, 1, true, 1,
-       marked + entries, true},
-      {"marker kept", marked + Lines({"Sysop's header"}) + entries, 1, true, 0, "", true},
-      {"marker with blank after it is no marker", Lines({kMarker + std::string(" ")}) + entries, 1,
+      {"header lines dropped", CrLfLines({"Sysop's header", "@X1F", "", "%C:\\OLD"}) + entries, 1,
        true, 1, marked + entries, true},
+      {"stale marker replaced", CrLfLines({"%C:\\OLD\\VORLA\\DIR1.VRL"}) + entries, 1, true, 1,
+       marked + entries, true},
+      {"marker kept", marked + CrLfLines({"Sysop's header"}) + entries, 1, true, 0, "", true},
+      {"marker with blank after it is no marker", CrLfLines({kMarker + std::string(" ")}) + entries,
+       1, true, 1, marked + entries, true},
       {"private uploads maintained, never listed", entries, 1001, true, 1, marked + entries, false},
       {"maintained, listings off", marked + entries, 1, false, 0, "", false},
       {"rewritten, listings off", entries, 1, false, 1, marked + entries, false},
-      {"no entry line", Lines({"Sysop's header", " continuation", "%C:\\X"}), 1, true, 1, "", true},
+      {"no entry line", CrLfLines({"Sysop's header", " continuation", "%C:\\X"}), 1, true, 1, "",
+       true},
       {"empty DIR file", "", 1, true, 1, "", true},
       // The text ends at a byte 26; what stands after it is not DIR text, but the host's
       // bytes all the same: the maintained file keeps them as they were.
-      {"bytes after the end mark kept", Lines({"Sysop's header"}) + entries + "\x1a" + tail, 1,
+      {"bytes after the end mark kept", CrLfLines({"Sysop's header"}) + entries + "\x1a" + tail, 1,
        true, 1, marked + entries + "\x1a" + tail, true},
-      {"end mark right after an entry", Lines({"Sysop's header", entry1}) + entry2 + "\x1a", 1,
-       true, 1, marked + Lines({entry1, entry2}) + "\x1a", true},
+      {"end mark right after an entry", CrLfLines({"Sysop's header", entry1}) + entry2 + "\x1a", 1,
+       true, 1, marked + CrLfLines({entry1, entry2}) + "\x1a", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -372,7 +361,7 @@ TEST_F(ListingBodyTest, SectionWithoutEntriesClosesItsPage) {
   std::vector<std::string> closed(kPageLineLimit - 10 + 1, " ");
   closed.push_back(PageRule());
   closed.push_back(PageFooter(settings_, 4));
-  const std::string no_entries = Lines({"Sysop's header", "", " continuation", "@X0F"});
+  const std::string no_entries = CrLfLines({"Sysop's header", "", " continuation", "@X0F"});
   struct Case {
     const char* label;
     std::string dir;
@@ -403,18 +392,19 @@ TEST_F(ListingBodyTest, EntriesOfEveryDosNameAreKept) {
   // entry section, so neither the rewrite nor the listing drops it.
   for (const char* name : {"!K6DEMO!.ZIP", "zOOM.ZIP", "~TILDE.ZIP"}) {
     SCOPED_TRACE(name);
-    const std::string entries = Lines({Entry(name, 4000, "03-01-92", "odd name"), " more about it",
-                                       Entry("NEXT.ZIP", 5, "03-01-92", "next")});
-    memory_.PutFile(kDirHost, Lines({"Sysop's header"}) + entries);
+    const std::string entries =
+        CrLfLines({EntryLine(name, 4000, "03-01-92", "odd name"), " more about it",
+                   EntryLine("NEXT.ZIP", 5, "03-01-92", "next")});
+    memory_.PutFile(kDirHost, CrLfLines({"Sysop's header"}) + entries);
     const Result r = List();
     EXPECT_EQ(kMarker + std::string("\r\n") + entries, DirFile());
-    EXPECT_EQ(Entry(name, 4000, "03-01-92", "odd name"), SplitLines(r.body)[0]);
+    EXPECT_EQ(EntryLine(name, 4000, "03-01-92", "odd name"), SplitLines(r.body)[0]);
   }
 }
 
 TEST_F(ListingBodyTest, FailedRewriteLeavesTheDirFileAsItWas) {
-  const std::string dir = Lines({"Sysop's header", Entry("ONE.ZIP", 1, "03-01-92", "one"), " more",
-                                 Entry("TWO.ZIP", 2, "03-01-92", "two")});
+  const std::string dir = CrLfLines({"Sysop's header", EntryLine("ONE.ZIP", 1, "03-01-92", "one"),
+                                     " more", EntryLine("TWO.ZIP", 2, "03-01-92", "two")});
   struct Case {
     const char* label;
     HostFault fault;
@@ -442,8 +432,8 @@ TEST_F(ListingBodyTest, FailedRewriteLeavesTheDirFileAsItWas) {
 }
 
 TEST_F(ListingBodyTest, DirFileGrownSinceTheBackupIsNotReplaced) {
-  const std::string dir = Lines({"Sysop's header", Entry("ONE.ZIP", 1, "03-01-92", "one")});
-  const std::string upload = Lines({Entry("NEW.ZIP", 9, "03-07-92", "uploaded meanwhile")});
+  const std::string dir = CrLfLines({"Sysop's header", EntryLine("ONE.ZIP", 1, "03-01-92", "one")});
+  const std::string upload = CrLfLines({EntryLine("NEW.ZIP", 9, "03-07-92", "uploaded meanwhile")});
   memory_.PutFile(kDirHost, dir, FixedClock::EpochOf(1992, 3, 1, 10, 0, 0));
   bool appended = false;
   faulty_.SetHook([&](HostOp op, const std::string& path) {
@@ -462,14 +452,14 @@ TEST_F(ListingBodyTest, DirFileGrownSinceTheBackupIsNotReplaced) {
   EXPECT_EQ(1, r.state);
   EXPECT_FALSE(r.outcome.rewritten);
   EXPECT_EQ(dir + upload, DirFile());
-  EXPECT_EQ(Entry("ONE.ZIP", 1, "03-01-92", "one"), SplitLines(r.body)[0]);
+  EXPECT_EQ(EntryLine("ONE.ZIP", 1, "03-01-92", "one"), SplitLines(r.body)[0]);
   EXPECT_EQ((std::vector<std::string>{kDirHost, kBackupHost, "/c/BBS/VORLA"}),
             memory_.Entries("/c/BBS"));
 }
 
 TEST_F(ListingBodyTest, FailedBackupListsTheDirFileWithoutRewritingIt) {
-  const std::string dir = Lines({"Sysop's header", Entry("ONE.ZIP", 1, "03-01-92", "one"),
-                                 Entry("TWO.ZIP", 2, "03-01-92", "two")});
+  const std::string dir = CrLfLines({"Sysop's header", EntryLine("ONE.ZIP", 1, "03-01-92", "one"),
+                                     EntryLine("TWO.ZIP", 2, "03-01-92", "two")});
   memory_.PutFile(kDirHost, dir);
   const std::string listed_normally = List().body;
   memory_.PutFile(kDirHost, dir);
@@ -494,18 +484,18 @@ TEST_F(ListingBodyTest, SectionsInARowMatchGolden) {
   std::vector<std::vector<std::string>> dirs(3);
   dirs[0] = {"Header of the sysop"};
   for (int i = 1; i <= 49; ++i) {
-    dirs[0].push_back(
-        i % 4 == 0
-            ? "                                 continued text for " + std::to_string(i - 1)
-            : Entry(("FILE" + std::to_string(i) + ".ZIP").c_str(), 1000 * i, "03-01-92", "A file"));
+    dirs[0].push_back(i % 4 == 0 ? "                                 continued text for " +
+                                       std::to_string(i - 1)
+                                 : EntryLine(("FILE" + std::to_string(i) + ".ZIP").c_str(),
+                                             1000 * i, "03-01-92", "A file"));
   }
   dirs[1] = {"Nothing here yet", "@X0F"};
-  dirs[2] = {Entry("LAST.ZIP", 77, "OFF-LINE", "off line"), " and a continuation"};
+  dirs[2] = {EntryLine("LAST.ZIP", 77, "OFF-LINE", "off line"), " and a continuation"};
   const char* kDescriptions[] = {"Utilities", "Empty directory", "Archives"};
   StringSink index, body;
   listing_page_ = 8;
   for (int d = 0; d < 3; ++d) {
-    memory_.PutFile(kDirHost, Lines(dirs[d]));
+    memory_.PutFile(kDirHost, CrLfLines(dirs[d]));
     index.Line(IndexEntryLine(kDescriptions[d], listing_page_ + 1));
     WriteListingSectionHeader(body, DirCounters{}, kDescriptions[d], &page_lines_, settings_);
     ListingSectionArgs args;

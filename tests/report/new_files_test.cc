@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/run_stamp.h"
-#include "report/report_settings.h"
 #include "support/golden.h"
+#include "support/test_settings.h"
 
 namespace {
 

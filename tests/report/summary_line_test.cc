@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "report/report_settings.h"
 #include "support/golden.h"
+#include "support/test_settings.h"
 
 namespace {
 

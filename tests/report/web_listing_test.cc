@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "base/run_stamp.h"
-#include "report/report_settings.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
+#include "support/test_settings.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "base/settings.h"
 #include "dos/console.h"
+#include "support/displays.h"
 
 // A 455-byte configuration record: blank text fields, the switches given, colours 0.
 struct ConfigBytes {
@@ -47,16 +48,4 @@ struct ConfigBytes {
     }
     return std::string(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
   }
-};
-
-// Records the message lines a run shows; can make every message line fail.
-class RecordingDisplay : public Display {
- public:
-  void Changed(const CellGrid&, int, int, bool) override {}
-  void MessageLine(std::string_view text) override;
-  void Finish(const CellGrid&, int, int) override { ++finished; }
-
-  std::vector<std::string> lines;
-  int finished = 0;
-  bool fail_messages = false;  // each message line throws a device error
 };

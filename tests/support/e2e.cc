@@ -59,6 +59,7 @@ E2eResult E2eTree::Run(const std::vector<std::string>& args) const {
   std::vector<std::string> argv_text = {VORLA_BINARY};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_text.size() + 1);
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 

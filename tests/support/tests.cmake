@@ -5,6 +5,7 @@ list(APPEND VORLA_TEST_SOURCES
   tests/support/golden.cc
   tests/support/memory_host_fs.cc
   tests/support/memory_host_fs_test.cc
+  tests/support/dir_lines.cc
   tests/support/report_text.cc
   tests/support/zip_reader.cc
 )

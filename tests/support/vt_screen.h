@@ -26,13 +26,13 @@ struct VtScreen {
       const unsigned char b = static_cast<unsigned char>(bytes[i]);
       if (b == 0x1b) {
         if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-          faults.push_back("bare ESC");
+          faults.emplace_back("bare ESC");
           return;
         }
         size_t j = i + 2;
         while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e)) ++j;
         if (j >= bytes.size()) {
-          faults.push_back("unfinished sequence");
+          faults.emplace_back("unfinished sequence");
           return;
         }
         Control(std::string(bytes.substr(i + 2, j - i - 2)), bytes[j]);
@@ -82,7 +82,7 @@ struct VtScreen {
 
   void Put(const std::string& g) {
     if (col > cols) {
-      faults.push_back("wrapped");
+      faults.emplace_back("wrapped");
       return;
     }
     glyph[row - 1][col - 1] = g;

@@ -6,7 +6,7 @@
 
 #include "common/host_files.h"
 #include "dos/posix_host_fs.h"
-#include "tools/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "base/conference_file.h"
 #include "base/settings.h"
+#include "conference/conference_pass.h"
 #include "conference/directory_pass.h"
 #include "conference/listing_archive.h"
 #include "conference/listing_files.h"
@@ -429,6 +430,7 @@ class Checker {
     Say("  " + Bytes(selection.size()) + ", " + std::to_string(selected) + " conferences selected");
 
     const ListingNames all_files = AllFilesListingNames(settings_);
+    ProtectRunDirFiles(selection);
     for (size_t i = 0; i < selection.size(); ++i) {
       char selector = selection[i];
       if (selector != 'X' && selector != 'Y') continue;
@@ -450,6 +452,22 @@ class Checker {
         Needs(all_files.result, joined);
       }
       CheckArchive(all_files.result, joined);
+    }
+  }
+
+  // The DIR files of the run, marked as the run marks them before its first conference: no
+  // backup may take the place of one.
+  void ProtectRunDirFiles(const std::string& selection) {
+    for (size_t i = 0; i < selection.size(); ++i) {
+      if (selection[i] != 'X' && selection[i] != 'Y') continue;
+      ConferenceRecord record;
+      ReadConferenceRecord(*conf_file_, static_cast<int>(i) + 1, record_length_, &record);
+      const std::string list =
+          TrimTrailing(record.Field(conf_field::kDirList, conf_field::kDirListWidth));
+      if (list.empty() || fs_->FilePresent(list) != FilePresence::kData) continue;
+      std::unique_ptr<RandomFile> file = fs_->OpenRandom(list, DosFs::Access::kRead);
+      ProtectDirFiles(*fs_, *file, record);
+      file->Close();
     }
   }
 
@@ -651,6 +669,14 @@ class Checker {
       Note(dir_path, HostOf(dir_path), "nobody may write it",
            "the run lists it, neither backs it up nor rewrites it, and logs \"**** Read Only, Not "
            "Rewritten " +
+               dir_path + "\"");
+      return;
+    }
+    if (fs_->IsProtectedDirFile(BackupPathOf(dir_path))) {
+      Note(dir_path, HostOf(dir_path),
+           "its backup " + BackupPathOf(dir_path) + " is a DIR file of the run",
+           "the run lists it, neither backs it up nor rewrites it, and logs \"**** Backup Is A DIR "
+           "File, Not Rewritten " +
                dir_path + "\"");
       return;
     }

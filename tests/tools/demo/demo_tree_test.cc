@@ -8,7 +8,7 @@
 #include "dirfile/dir_line.h"
 #include "dos/posix_host_fs.h"
 #include "support/report_text.h"
-#include "tools/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

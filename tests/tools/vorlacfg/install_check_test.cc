@@ -13,11 +13,11 @@
 #include "dos/posix_host_fs.h"
 #include "dos/run_lock.h"
 #include "run/run_driver.h"
-#include "support/counting_display.h"
+#include "support/displays.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
-#include "tools/temp_folder.h"
+#include "support/temp_folder.h"
 #include "vorlacfg/config_text.h"
 #include "vorlacfg/vorlacfg_command.h"
 
@@ -194,6 +194,8 @@ TEST_F(InstallCheckTest, TellsMaintainedDirFilesFromThoseARunRewrites) {
 namespace {
 
 constexpr char kRoot[] = "/bbs";
+// The text of a run-log entry after its five-blank prefix: 62 bytes a record less the prefix.
+constexpr size_t kLogEntryText = 62 - 5;
 
 // The demo BBS in the in-memory host, small, VORLA's folder at /bbs.
 void SmallDemoTree(MemoryHostFs& fs) {
@@ -432,6 +434,22 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "neither backs it up nor rewrites it, and logs \"**** Read Only, Not Rewritten "
        "C:\\BBS\\ARCADE\\DIR1\"",
        kExitNormal, ""},
+      {"a backup that would take another DIR file's place",
+       [](Fs& fs) {
+         ASSERT_EQ(0, fs.Rename(std::string(kRoot) + "/c/BBS/ARCADE/DIR2",
+                                std::string(kRoot) + "/c/BBS/ARCADE/DIR1.BAK"));
+         const std::string list = std::string(kRoot) + "/c/BBS/ARCADE/DIRS.LST";
+         std::string records = *fs.GetFile(list);
+         std::string path = "C:\\BBS\\ARCADE\\DIR1.BAK";
+         path.resize(30, ' ');
+         records.replace(96, 30, path);
+         fs.PutFile(list, records);
+       },
+       nothing,
+       "C:\\BBS\\ARCADE\\DIR1 (/bbs/c/BBS/ARCADE/DIR1): its backup C:\\BBS\\ARCADE\\DIR1.BAK is a "
+       "DIR file of the run; the run lists it, neither backs it up nor rewrites it, and logs "
+       "\"**** Backup Is A DIR File, Not Rewritten C:\\BBS\\ARCADE\\DIR1\"",
+       kExitNormal, ""},
       {"a DIR file another process holds open",
        [node](Fs& fs) {
          ASSERT_EQ(
@@ -473,11 +491,12 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
     Platform platform{fs, clock, display, kRoot};
     platform.held_open_wait = std::chrono::milliseconds(0);
     EXPECT_EQ(trap.run_exit, RunDriver(trap.tail, platform));
-    // What a note says the run logs, the run logs.
+    // What a note says the run logs, the run logs (as much of it as a log record holds).
     const size_t logs = trap.line.find("logs \"");
     if (logs != std::string::npos) {
       const size_t from = logs + 6;
-      const std::string entry = trap.line.substr(from, trap.line.find('"', from) - from);
+      const std::string entry =
+          trap.line.substr(from, std::min<size_t>(trap.line.find('"', from) - from, kLogEntryText));
       EXPECT_NE(fs.GetFile(std::string(kRoot) + "/VORLA.LOG").value_or("").find(entry),
                 std::string::npos)
           << entry;

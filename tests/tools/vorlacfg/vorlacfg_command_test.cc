@@ -5,14 +5,14 @@
 #include "common/host_files.h"
 #include "dos/posix_host_fs.h"
 #include "support/fixed_clock.h"
-#include "tools/temp_folder.h"
+#include "support/temp_folder.h"
 #include "vorlacfg/config_text.h"
 
 namespace {
 
 class VorlacfgCommandTest : public testing::Test {
  protected:
-  int Run(std::vector<std::string> args) {
+  int Run(const std::vector<std::string>& args) {
     output_ = ToolOutput{};
     return RunVorlacfg(args, fs_, clock_, folder_.path(), &output_);
   }

@@ -1,0 +1,49 @@
+// The pass over one DIR file that keeps it in its maintained form (the marker line, then
+// its lines from the first entry line on) and hands its entry section to a listing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "dirfile/dir_line_watcher.h"
+#include "dos/console.h"
+#include "dos/dos_fs.h"
+
+inline constexpr size_t kLineBlockSize = 250;
+
+// Receives a DIR file's entry section as the pass reads it.
+class SectionLines {
+ public:
+  virtual ~SectionLines() = default;
+  virtual void First(std::string_view line) = 0;  // the first entry line
+  // The lines after it, one block at a time; the views hold until the next call.
+  virtual void Block(const std::string_view* lines, size_t count) = 0;
+  // The section is over; also called, without First, for a DIR file without entry lines.
+  virtual void End() = 0;
+};
+
+// What the pass did to the DIR file, for the clean-up of its backup.
+struct ListingSectionOutcome {
+  std::string backup_path;          // the backup's name when a backup was attempted, else empty
+  bool backed_up = false;           // the backup copy was made
+  bool rewritten = false;           // the DIR file was replaced by its maintained form
+  bool held_open = false;           // another process held the DIR file open: it was left as it is
+  bool backup_is_dir_file = false;  // the backup's name is a DIR file of the run: left as is
+  bool read_only = false;           // nobody may write the DIR file: left as it is
+  bool owner_not_kept = false;      // its owner could not be kept: left as it is
+};
+
+// A DIR file whose first line is not its marker line ("%" + header_path) is backed up
+// first, and then, when it holds an entry line, replaced by the marker line and its lines
+// from the first entry line on (unless it changed since the backup); the bytes from a byte
+// 26 on are kept as they stood. When nobody may write the DIR file, its backup fails or
+// the backup's name is another DIR file of the run, the section is read from the DIR file
+// itself, which is left as it is. `listing`, when given, receives the entry section;
+// `watcher`, when given, every line from the first one on.
+//
+// Returns the ListingState: 0 the DIR file already began with its marker line, 1 it did
+// not. Fills *outcome.
+int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
+                    std::string_view header_path, SectionLines* listing, DirLineWatcher* watcher,
+                    ListingSectionOutcome* outcome);
