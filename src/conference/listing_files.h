@@ -36,8 +36,9 @@ void OpenListingFiles(RunState& run);
 void HandOverPages(RunState& run);
 
 // Finishes <N>.TXT: <F><N>.VRL + index + body + <F><N>.END, published when complete (a
-// missing piece adds nothing), and deletes what older versions of the join left in the
-// current folder (<N>, <N>.NDX, VORLA$$$.TMP). Shows "Preparing <N>.TXT" on the status line.
+// missing piece adds nothing), and deletes the pieces a join that writes them separately
+// leaves in the current folder (<N>, <N>.NDX, VORLA$$$.TMP). Shows "Preparing <N>.TXT" on
+// the status line.
 void JoinConferenceListing(RunState& run);
 
 // ALLFILES.TXT as it is being written, opened when no "X" conference has opened it.
