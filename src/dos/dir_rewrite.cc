@@ -19,18 +19,17 @@ bool SameFile(const HostStat& a, const HostStat& b) {
 
 }  // namespace
 
-DirRewrite::DirRewrite(DosFs& fs, std::string target_host_path, std::string temp_path,
-                       HostStat expected, std::unique_ptr<FileWriter> writer)
+DirRewrite::DirRewrite(DosFs& fs, std::unique_ptr<ReplacingFile> beside, HostStat expected,
+                       std::unique_ptr<FileWriter> writer)
     : fs_(fs),
-      target_(std::move(target_host_path)),
-      temp_(std::move(temp_path)),
+      beside_(std::move(beside)),
+      target_(beside_->target()),
       expected_(expected),
       writer_(std::move(writer)) {}
 
 DirRewrite::~DirRewrite() {
-  if (done_) return;
   writer_.reset();
-  fs_.host().Remove(temp_);
+  beside_->Abandon();
 }
 
 void DirRewrite::Append(std::string_view bytes) {
@@ -48,14 +47,14 @@ DirRewrite::Outcome DirRewrite::Commit() {
   done_ = true;
   HostFs& host = fs_.host();
   auto fail = [&](int err, const char* what) {
-    host.Remove(temp_);
+    beside_->Abandon();
     ThrowHostError(err, std::string(what) + " " + target_);
   };
   try {
     writer_->Close(FileWriter::Sync::kYes);
   } catch (const UnforeseenError&) {
     writer_.reset();
-    host.Remove(temp_);
+    beside_->Abandon();
     throw;
   }
   writer_.reset();
@@ -65,7 +64,7 @@ DirRewrite::Outcome DirRewrite::Commit() {
   std::unique_ptr<HostFile> old_file;
   if (int err = host.Open(target_, OpenMode::kRead, 0, &old_file); err != 0) {
     if (err == ENOENT) {
-      host.Remove(temp_);
+      beside_->Abandon();
       return Outcome::kChangedMeanwhile;
     }
     fail(err, "opening");
@@ -90,7 +89,7 @@ DirRewrite::Outcome DirRewrite::Commit() {
                                                 static_cast<int>(left.count()), &opened, &closed)
                                           : ETIMEDOUT;
       if (waited != 0) {
-        host.Remove(temp_);
+        beside_->Abandon();
         return Outcome::kHeldOpen;
       }
     }
@@ -102,7 +101,7 @@ DirRewrite::Outcome DirRewrite::Commit() {
     }
     if (!SameFile(now, expected_)) {
       if (leased) old_file->ReleaseLease();
-      host.Remove(temp_);
+      beside_->Abandon();
       return Outcome::kChangedMeanwhile;
     }
     // Somebody is opening it right now: let them have the file as it stands, and wait.
@@ -114,17 +113,18 @@ DirRewrite::Outcome DirRewrite::Commit() {
     // The host must go on appending to the new file as to the old one: same owner, group
     // and bits, or no replace.
     HostStat made;
-    if (host.Stat(temp_, &made) == 0 && (made.uid != now.uid || made.gid != now.gid) &&
-        host.SetOwner(temp_, now.uid, now.gid) != 0) {
+    if (host.Stat(beside_->temp_path(), &made) == 0 &&
+        (made.uid != now.uid || made.gid != now.gid) &&
+        host.SetOwner(beside_->temp_path(), now.uid, now.gid) != 0) {
       if (leased) old_file->ReleaseLease();
-      host.Remove(temp_);
+      beside_->Abandon();
       return Outcome::kOwnerNotKept;
     }
     const char* what = "setting the bits of";
-    err = host.SetMode(temp_, now.mode);
+    err = host.SetMode(beside_->temp_path(), now.mode);
     if (err == 0) {
       what = "replacing";
-      err = host.Rename(temp_, target_);
+      err = beside_->Commit();
     }
     if (err != 0) {
       if (leased) old_file->ReleaseLease();

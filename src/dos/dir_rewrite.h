@@ -10,6 +10,7 @@
 #include "dos/byte_sink.h"
 #include "dos/file_writer.h"
 #include "dos/host_fs.h"
+#include "dos/replacing_file.h"
 
 class DosFs;
 
@@ -36,8 +37,8 @@ class DirRewrite : public ByteSink {
   // kOwnerNotKept: the new file could not be given the old one's owner and group (a run
   // as another user), so the DIR file is left as it stands.
   enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen, kOwnerNotKept };
-  // `target_host_path` is the file itself (links resolved).
-  DirRewrite(DosFs& fs, std::string target_host_path, std::string temp_path, HostStat expected,
+  // `beside` is the temporary beside the file itself (links resolved), which `writer` writes.
+  DirRewrite(DosFs& fs, std::unique_ptr<ReplacingFile> beside, HostStat expected,
              std::unique_ptr<FileWriter> writer);
   ~DirRewrite() override;
   void Append(std::string_view bytes) override;
@@ -51,8 +52,8 @@ class DirRewrite : public ByteSink {
   void CarryUntilClosed(HostFile& old_file, std::chrono::milliseconds wait);
 
   DosFs& fs_;
-  std::string target_;
-  std::string temp_;
+  std::unique_ptr<ReplacingFile> beside_;  // outlives the writer, which closes first
+  const std::string& target_;              // beside_'s target
   HostStat expected_;
   uint64_t carried_ = 0;  // bytes of the old file the new one holds
   std::unique_ptr<FileWriter> writer_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "dos/replacing_file.h"
 #include "dos/unforeseen_error.h"
 
 namespace {
@@ -165,41 +166,34 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
   // The copy goes to a temporary file beside the destination and is renamed into place
   // only when it is complete, so that a destination (a DIR file's backup) never holds part
   // of its source: not after a full disk, and not after a killed run.
-  const std::string temp = dst->host + kTempSuffix;
-  std::unique_ptr<HostFile> out;
-  if (host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &out) != 0) return -1;
-  auto fail = [&] {
-    out->Close();
-    host_.Remove(temp);
-    return -1;
-  };
+  std::unique_ptr<ReplacingFile> copy;
+  if (ReplacingFile::Create(host_, dst->host, kTempSuffix, kNewFilePerm, &copy) != 0) return -1;
+  HostFile& out = copy->file();
+  // A failure returns with `copy` removing the temporary.
   // The kernel copies where the host can; otherwise blocks go through the buffer.
   bool kernel_copy = true;
   std::string buf;
   for (;;) {
     size_t got = 0;
     if (kernel_copy) {
-      const int err = out->CopyFrom(*in, size_t{1} << 30, &got);
+      const int err = out.CopyFrom(*in, size_t{1} << 30, &got);
       if (err == ENOSYS) {
         kernel_copy = false;
         buf.resize(kCopyBlock);
         continue;
       }
-      if (err != 0) return fail();
+      if (err != 0) return -1;
       if (got == 0) break;
       continue;
     }
-    if (in->Read(buf.data(), buf.size(), &got) != 0) return fail();
+    if (in->Read(buf.data(), buf.size(), &got) != 0) return -1;
     if (got == 0) break;
-    if (out->Write(buf.data(), got) != 0) return fail();
+    if (out.Write(buf.data(), got) != 0) return -1;
   }
   in->Close();
-  if (out->Close() != 0) return fail();
-  TakeFolderOwner(temp);
-  if (host_.SetModTime(temp, src_stat.mtime) != 0 || host_.Rename(temp, dst->host) != 0) {
-    host_.Remove(temp);
-    return -1;
-  }
+  if (copy->CloseFile() != 0) return -1;
+  TakeFolderOwner(copy->temp_path());
+  if (host_.SetModTime(copy->temp_path(), src_stat.mtime) != 0 || copy->Commit() != 0) return -1;
   NoteCreated(dst->host);
   return 0;
 }
@@ -301,45 +295,45 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
     // leaves what the next one writing this file writes over.
     if (err == 0 && spare_path != temp) err = host_.Rename(spare_path, temp);
     if (err == 0) {
-      return std::make_unique<PublishedFile>(*this, host, temp, old_bytes.size,
-                                             std::make_unique<FileWriter>(std::move(file), temp));
+      return std::make_unique<PublishedFile>(
+          *this, std::make_unique<ReplacingFile>(host_, host, temp, nullptr), old_bytes.size,
+          std::make_unique<FileWriter>(std::move(file), temp));
     }
     file.reset();
     // Whoever holds the old version keeps it; the blocks are freed when they let go.
     host_.Remove(spare_path);
   }
-  if (int err = host_.Open(temp, OpenMode::kCreate, kNewFilePerm, &file); err != 0) {
+  std::unique_ptr<ReplacingFile> beside;
+  if (int err = ReplacingFile::Create(host_, host, kTempSuffix, kNewFilePerm, &beside); err != 0) {
     ThrowHostError(err, "creating " + temp);
   }
   TakeFolderOwner(temp);
-  return std::make_unique<PublishedFile>(*this, host, temp, std::nullopt,
-                                         std::make_unique<FileWriter>(std::move(file), temp));
+  auto writer = std::make_unique<FileWriter>(beside->TakeFile(), temp);
+  return std::make_unique<PublishedFile>(*this, std::move(beside), std::nullopt, std::move(writer));
 }
 
-int DosFs::PutInPlace(const std::string& temp, const std::string& target, const HostStat* replaced,
-                      const HostStat* published) {
+int DosFs::PutInPlace(ReplacingFile& beside, const HostStat* replaced, const HostStat* published) {
+  const std::string& target = beside.target();
   const std::string folder = SplitHostPath(target).first;
   // Without the identity of the new version, a later spare might be that very file.
   const bool swap = replaced != nullptr && published != nullptr && plain_rename_.count(folder) == 0;
-  int err = swap ? host_.Exchange(temp, target) : ENOSYS;
+  int err = swap ? beside.Swap() : ENOSYS;
   const bool cannot_swap = err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
   if (swap && cannot_swap) plain_rename_.insert(folder);
   if (err != 0 && !cannot_swap && err != ENOENT) {  // ENOENT: the old version is gone
-    host_.Remove(temp);
+    beside.Abandon();
     return err;
   }
   if (err == 0) {
+    // The temporary's name now holds the previous version.
     if (published_.count({replaced->device, replaced->inode}) != 0 || spares_.count(folder) != 0) {
-      host_.Remove(temp);
+      host_.Remove(beside.temp_path());
     } else {
-      spares_.emplace(folder, temp);
+      spares_.emplace(folder, beside.temp_path());
     }
   } else {
-    err = host_.Rename(temp, target);
-    if (err != 0) {
-      host_.Remove(temp);
-      return err;
-    }
+    err = beside.Commit();
+    if (err != 0) return err;
   }
   if (published != nullptr) published_.emplace(published->device, published->inode);
   NoteCreated(target);
@@ -384,14 +378,13 @@ std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
   if (int err = host_.FollowLink(host, &target); err != 0) {
     ThrowHostError(err, "rewriting " + host);
   }
-  const std::string temp = target + kTempSuffix;
-  std::unique_ptr<HostFile> file;
+  std::unique_ptr<ReplacingFile> beside;
   // Only the run reads the temporary; it gets the DIR file's bits just before the rename.
-  if (int err = host_.Open(temp, OpenMode::kCreate, 0600, &file); err != 0) {
-    ThrowHostError(err, "creating " + temp);
+  if (int err = ReplacingFile::Create(host_, target, kTempSuffix, 0600, &beside); err != 0) {
+    ThrowHostError(err, "creating " + target + kTempSuffix);
   }
-  return std::make_unique<DirRewrite>(*this, target, temp, expected,
-                                      std::make_unique<FileWriter>(std::move(file), temp));
+  auto writer = std::make_unique<FileWriter>(beside->TakeFile(), beside->temp_path());
+  return std::make_unique<DirRewrite>(*this, std::move(beside), expected, std::move(writer));
 }
 
 void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view destination) {

@@ -174,11 +174,10 @@ class DosFs {
   // For the layer's own helpers: keeps the folder listings right after a change.
   void NoteCreated(const std::string& host_path);
   void NoteRemoved(const std::string& host_path);
-  // For PublishedFile: puts the closed temporary `temp` in the place of `target`.
+  // For PublishedFile: puts the closed temporary `beside` in the place of its target.
   // `replaced` is the file now there, if any; `published` the temporary's identity, when
   // known. Returns 0 or an errno value (the temporary is then removed).
-  int PutInPlace(const std::string& temp, const std::string& target, const HostStat* replaced,
-                 const HostStat* published);
+  int PutInPlace(ReplacingFile& beside, const HostStat* replaced, const HostStat* published);
 
  private:
   // Cached listing of one host folder.

@@ -32,14 +32,10 @@ int MoveBytes(HostFile& file, HostFile& reader, uint64_t from, uint64_t to, uint
 
 }  // namespace
 
-PublishedFile::PublishedFile(DosFs& fs, std::string host_path, std::string temp_path,
+PublishedFile::PublishedFile(DosFs& fs, std::unique_ptr<ReplacingFile> beside,
                              std::optional<uint64_t> spare_bytes,
                              std::unique_ptr<FileWriter> writer)
-    : fs_(fs),
-      host_path_(std::move(host_path)),
-      temp_path_(std::move(temp_path)),
-      spare_bytes_(spare_bytes),
-      writer_(std::move(writer)) {}
+    : fs_(fs), beside_(std::move(beside)), spare_bytes_(spare_bytes), writer_(std::move(writer)) {}
 
 PublishedFile::~PublishedFile() {
   if (writer_ == nullptr) return;
@@ -55,17 +51,17 @@ PublishedFile::~PublishedFile() {
 }
 
 void PublishedFile::Append(std::string_view bytes) {
-  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
+  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path()};
   writer_->Append(bytes);
 }
 
 void PublishedFile::WriteAt(uint64_t offset, std::string_view bytes) {
-  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
+  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path()};
   writer_->WriteAt(offset, bytes);
 }
 
 void PublishedFile::Line(std::string_view text) {
-  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
+  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path()};
   writer_->Line(text);
 }
 
@@ -76,7 +72,7 @@ void PublishedFile::ReplaceBeforeClose(uint64_t offset, uint64_t old_length, std
 }
 
 void PublishedFile::AppendFile(HostFile& source, const std::string& source_where) {
-  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path_};
+  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path()};
   writer_->AppendFile(source, source_where);
 }
 
@@ -94,19 +90,19 @@ void PublishedFile::Close() {
     file = writer_->Release();
   } catch (const UnforeseenError&) {
     writer_.reset();
-    host.Remove(temp_path_);
+    beside_->Abandon();
     throw;
   }
   writer_.reset();
   const auto fail = [&](int err, const char* what) {
     file->Close();
-    host.Remove(temp_path_);
-    ThrowHostError(err, what + temp_path_);
+    beside_->Abandon();
+    ThrowHostError(err, what + beside_->temp_path());
   };
   if (replacement_) {
     const Replacement& r = *replacement_;
     std::unique_ptr<HostFile> reader;
-    int err = host.Open(temp_path_, OpenMode::kRead, 0, &reader);
+    int err = host.Open(beside_->temp_path(), OpenMode::kRead, 0, &reader);
     const uint64_t tail = r.offset + r.old_length;
     if (err == 0) {
       err = MoveBytes(*file, *reader, tail, r.offset + r.bytes.size(), written - tail);
@@ -125,20 +121,19 @@ void PublishedFile::Close() {
   }
   // The host and the operator may have set the file's bits; the new version keeps them.
   HostStat old;
-  const bool replacing = host.Stat(host_path_, &old) == 0 && !old.is_dir;
-  if (replacing && file->SetMode(old.mode) != 0) host.SetMode(temp_path_, old.mode);
+  const bool replacing = host.Stat(host_path(), &old) == 0 && !old.is_dir;
+  if (replacing && file->SetMode(old.mode) != 0) host.SetMode(beside_->temp_path(), old.mode);
   HostStat mine;
   const bool identified = file->Identify(&mine) == 0;
   if (int err = file->Close(); err != 0) fail(err, "closing ");
-  if (int err = fs_.PutInPlace(temp_path_, host_path_, replacing ? &old : nullptr,
-                               identified ? &mine : nullptr);
+  if (int err = fs_.PutInPlace(*beside_, replacing ? &old : nullptr, identified ? &mine : nullptr);
       err != 0) {
-    ThrowHostError(err, "publishing " + host_path_);
+    ThrowHostError(err, "publishing " + host_path());
   }
 }
 
 void PublishedFile::Discard() {
   if (writer_ == nullptr) return;
   writer_.reset();
-  fs_.host().Remove(temp_path_);
+  beside_->Abandon();
 }

@@ -10,6 +10,7 @@
 
 #include "dos/byte_sink.h"
 #include "dos/file_writer.h"
+#include "dos/replacing_file.h"
 
 class DosFs;
 
@@ -25,9 +26,9 @@ inline constexpr char kTempSuffix[] = "$$$";
 // place (see DosFs::Publish).
 class PublishedFile : public RewritableSink {
  public:
-  // `spare_bytes`: the temporary is a spare of this length, written over from the start;
-  // nothing when it is a new file.
-  PublishedFile(DosFs& fs, std::string host_path, std::string temp_path,
+  // `beside` is the temporary, which `writer` writes. `spare_bytes`: the temporary is a
+  // spare of this length, written over from the start; nothing when it is a new file.
+  PublishedFile(DosFs& fs, std::unique_ptr<ReplacingFile> beside,
                 std::optional<uint64_t> spare_bytes, std::unique_ptr<FileWriter> writer);
   // Publishes what it holds, reporting nothing; a file whose writing failed is not
   // published (the previous version stays).
@@ -47,12 +48,11 @@ class PublishedFile : public RewritableSink {
   void Close();
   // Drops what was written: the temporary is removed, the previous version stays.
   void Discard();
-  const std::string& host_path() const { return host_path_; }
+  const std::string& host_path() const { return beside_->target(); }
 
  private:
   DosFs& fs_;
-  std::string host_path_;
-  std::string temp_path_;
+  std::unique_ptr<ReplacingFile> beside_;  // outlives the writer, which closes first
   std::optional<uint64_t> spare_bytes_;
   std::unique_ptr<FileWriter> writer_;
   struct Replacement {

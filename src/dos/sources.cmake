@@ -11,6 +11,7 @@ list(APPEND VORLA_CORE_SOURCES
   src/dos/posix_host_fs.cc
   src/dos/published_file.cc
   src/dos/random_file.cc
+  src/dos/replacing_file.cc
   src/dos/run_lock.cc
   src/dos/system_clock.cc
   src/dos/terminal_display.cc

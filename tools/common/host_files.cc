@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "dos/replacing_file.h"
+
 int ReadHostFile(HostFs& fs, const std::string& path, std::string* bytes) {
   bytes->clear();
   std::unique_ptr<HostFile> file;
@@ -18,22 +20,16 @@ int ReadHostFile(HostFs& fs, const std::string& path, std::string* bytes) {
 }
 
 int ReplaceHostFile(HostFs& fs, const std::string& path, std::string_view bytes) {
-  const std::string temp = path + ".new-tmp";
   // A replaced file keeps its permission bits.
   HostStat old;
   const bool replacing = fs.Stat(path, &old) == 0;
-  std::unique_ptr<HostFile> file;
-  int err = fs.Open(temp, OpenMode::kCreate, replacing ? old.mode : 0644, &file);
-  if (err == 0 && replacing) err = fs.SetMode(temp, old.mode);  // past the creation mask
-  if (err == 0) err = file->Write(bytes.data(), bytes.size());
-  if (err == 0) err = file->Sync();
-  if (file) {
-    const int close_err = file->Close();
-    if (err == 0) err = close_err;
-  }
-  if (err == 0) err = fs.Rename(temp, path);
-  if (err != 0 && file) fs.Remove(temp);
-  return err;
+  std::unique_ptr<ReplacingFile> temp;
+  int err = ReplacingFile::Create(fs, path, ".new-tmp", replacing ? old.mode : 0644, &temp);
+  if (err != 0) return err;
+  if (replacing) err = fs.SetMode(temp->temp_path(), old.mode);  // past the creation mask
+  if (err == 0) err = temp->file().Write(bytes.data(), bytes.size());
+  if (err != 0) return err;
+  return temp->Commit({.sync_file = true});
 }
 
 std::string ErrorText(int err) { return std::strerror(err); }
