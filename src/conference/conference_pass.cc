@@ -113,6 +113,7 @@ void ConferencePass(RunState& run) {
   if (settings.write_bulletin && run.bulletin) WriteConferenceHeading(*run.bulletin, run.ConfName);
   run.dir_list_file = run.fs.OpenRandom(run.DirListPath, DosFs::Access::kRead);
   ProtectDirFiles(run.fs, *run.dir_list_file, run.record);
+  if (run.dir_menu) run.dir_menu->RefuseIfOverDirFile();
   if (settings.build_listings && run.ConfIndex == 1) run.ConfSelector = 'X';
   OpenListingFiles(run);
   OpenStatsFile(run);

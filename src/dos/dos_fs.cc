@@ -111,13 +111,25 @@ void DosFs::ProtectDirFile(std::string_view dos_path) {
 bool DosFs::IsProtectedDirFile(std::string_view dos_path) {
   if (protected_paths_.empty()) return false;
   std::optional<Resolved> r = Resolve(dos_path);
-  if (!r) return false;
-  if (protected_paths_.count(r->host) != 0) return true;
+  return r && IsProtectedHostPath(r->host);
+}
+
+bool DosFs::IsProtectedHostPath(const std::string& host_path) {
+  if (protected_paths_.empty()) return false;
+  if (protected_paths_.count(host_path) != 0) return true;
   std::string target;
-  if (host_.FollowLink(r->host, &target) == 0 && protected_paths_.count(target) != 0) return true;
+  if (host_.FollowLink(host_path, &target) == 0 && protected_paths_.count(target) != 0) {
+    return true;
+  }
   HostStat st;
-  return host_.Stat(r->host, &st) == 0 && !st.is_dir &&
+  return host_.Stat(host_path, &st) == 0 && !st.is_dir &&
          protected_ids_.count({st.device, st.inode}) != 0;
+}
+
+void DosFs::RefusePublishingOverDirFile(const std::string& host_path) {
+  if (IsProtectedHostPath(host_path)) {
+    throw UnforeseenError{kErrPathAccess, "publishing over the DIR file " + host_path};
+  }
 }
 
 void DosFs::DeleteFile(std::string_view name) {
@@ -277,6 +289,7 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   std::string host = CreatablePath(name, "creating");
   // A published file that is a symbolic link has its target replaced; the link stays.
   if (int err = host_.FollowLink(host, &host); err != 0) ThrowHostError(err, "creating " + host);
+  RefusePublishingOverDirFile(host);
   const std::string folder = SplitHostPath(host).first;
   const std::string temp = host + kTempSuffix;
   std::unique_ptr<HostFile> file;

@@ -97,6 +97,9 @@ class DosFs {
   // such a request throws UnforeseenError.
   void ProtectDirFile(std::string_view dos_path);
   bool IsProtectedDirFile(std::string_view dos_path);
+  // A published file never replaces one either: throws UnforeseenError when `host_path` (a
+  // resolved host path) is a DIR file of this run.
+  void RefusePublishingOverDirFile(const std::string& host_path);
 
   // File services with DOS result values.
   FilePresence FilePresent(std::string_view name);
@@ -141,7 +144,7 @@ class DosFs {
   // folder's spare, written over in place by the next file published there, unless anybody
   // else holds it open or this run published it; bytes over a spare's old ones reach the
   // disk before the swap. Where names cannot be swapped, the new version is renamed over
-  // the old one.
+  // the old one. Publishing over a DIR file of this run throws UnforeseenError.
   std::unique_ptr<PublishedFile> Publish(std::string_view name);
   // Removes the spares left by Publish.
   void RemoveSpares();
@@ -190,6 +193,7 @@ class DosFs {
     bool found = false;  // the last name is in its folder's listing
   };
   std::optional<Resolved> Resolve(std::string_view dos_path);
+  bool IsProtectedHostPath(const std::string& host_path);
   // The file as found by opening it for reading, as the DOS services do; nothing when it
   // cannot be opened.
   std::optional<HostStat> Probe(std::string_view name);

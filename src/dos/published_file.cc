@@ -76,7 +76,18 @@ void PublishedFile::AppendFile(HostFile& source, const std::string& source_where
   writer_->AppendFile(source, source_where);
 }
 
+void PublishedFile::RefuseIfOverDirFile() {
+  if (writer_ == nullptr) return;
+  try {
+    fs_.RefusePublishingOverDirFile(host_path());
+  } catch (const UnforeseenError&) {
+    Discard();
+    throw;
+  }
+}
+
 void PublishedFile::Close() {
+  RefuseIfOverDirFile();
   if (writer_ == nullptr) return;
   HostFs& host = fs_.host();
   const uint64_t written = writer_->length();

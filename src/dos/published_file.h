@@ -46,6 +46,9 @@ class PublishedFile : public RewritableSink {
   void ReplaceBeforeClose(uint64_t offset, uint64_t old_length, std::string bytes);
   // Flushes and renames into place. Throws on failure (the temporary is then removed).
   void Close();
+  // Throws UnforeseenError, the temporary removed, when the file this one replaces has
+  // become a DIR file of the run since it was begun. Close checks the same.
+  void RefuseIfOverDirFile();
   // Drops what was written: the temporary is removed, the previous version stays.
   void Discard();
   const std::string& host_path() const { return beside_->target(); }

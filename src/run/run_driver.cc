@@ -190,6 +190,7 @@ int Run(RunState& run, std::string_view tail) {
   }
 
   ProtectRunDirFiles(run);
+  if (run.bulletin) run.bulletin->RefuseIfOverDirFile();  // before any DIR file is touched
   RunConferenceLoop(run, ConferencePass);
   run.conference_file->Close();
   run.conference_file.reset();

@@ -11,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <utility>
 #include <vector>
 
+#include "base/config_record.h"
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
 #include "dos/posix_host_fs.h"
@@ -272,6 +274,67 @@ TEST(WholeRunTest, ADirFileChangedAfterTheIndexWasPlannedIsListedAsTheRunFoundIt
     ASSERT_EQ(kExitNormal, RunDriver("", during_platform));
     EXPECT_TRUE(changed);
     EXPECT_EQ(Files(before), Files(during));
+  }
+}
+
+// Writes `text` over a field of a binary file in the tree, `pad` filling the rest of it.
+void PutField(MemoryHostFs& host, const std::string& path, size_t offset, size_t width,
+              const std::string& text, char pad) {
+  std::string bytes = host.GetFile(path).value_or("");
+  std::string field = text;
+  field.resize(width, pad);
+  bytes.replace(offset, width, field);
+  host.PutFile(path, bytes, kFixtureTime);
+}
+
+TEST(WholeRunTest, APublishedFileNamedLikeADirFileOfTheRunStopsTheRunAndLeavesIt) {
+  const struct {
+    const char* name;
+    std::string victim;  // the DIR file, in the host's tree
+    std::function<void(MemoryHostFs&)> name_it;
+  } kCases[] = {
+      {"the main board's menu is one of its DIR files", "/c/BBS/FILES/DIR2",
+       [](MemoryHostFs& host) {
+         PutField(host, "/c/BBS/CNAMES.@@@", 2 + conf_field::kDirMenu, conf_field::kDirMenuWidth,
+                  "C:\\BBS\\FILES\\DIR2", '\0');
+       }},
+      {"the bulletin is a DIR file of a later conference", "/c/BBS/RETRO/RETDIR1",
+       [](MemoryHostFs& host) {
+         PutField(host, "/run/VORLA.CNF", config_field::kBulletinFile,
+                  config_field::kBulletinFileWidth, "c:\\bbs\\retro\\retdir1", ' ');
+       }},
+      {"a DIR file is the header file of another directory", "/c/BBS/FILES/VORLA/DIR1.VRL",
+       [](MemoryHostFs& host) {
+         host.PutFile("/c/BBS/FILES/VORLA/DIR1.VRL", *host.GetFile("/c/BBS/FILES/DIR2"));
+         host.PutFile("/c/BBS/RETRO.LST",
+                      DirListBytes({{"C:\\BBS\\RETRO\\RETDIR1", "Retro Computing"},
+                                    {"C:\\BBS\\FILES\\VORLA\\DIR1.VRL", "Headers"}}));
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FixedClock clock(2026, 3, 14, 2, 30, 0);
+    MemoryHostFs host(clock);
+    LoadFixture(host);
+    c.name_it(host);
+    const std::string folder = c.victim.substr(0, c.victim.rfind('/'));
+    const std::vector<std::string> folder_before = host.Entries(folder);
+    const std::optional<std::string> victim_before = host.GetFile(c.victim);
+    ASSERT_TRUE(victim_before.has_value());
+    MessageDisplay display;
+    Platform platform{host, clock, display, "/run"};
+    std::vector<std::string> errors;
+    platform.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+
+    EXPECT_EQ(kExitUnforeseenStop, RunDriver("", platform));
+    EXPECT_EQ(victim_before, host.GetFile(c.victim));
+    EXPECT_EQ(folder_before, host.Entries(folder)) << "a temporary or backup was left";
+    EXPECT_EQ((std::vector<std::string>{"vorla: publishing over the DIR file " +
+                                        c.victim + ": Path/File access error"}),
+              errors);
+    EXPECT_EQ((std::vector<std::string>{"Program has aborted abnormally, with an Unforseen error!",
+                                        "", "Error  75  occured"}),
+              display.lines);
   }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
+#include "dos/published_file.h"
 #include "dos/unforeseen_error.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
@@ -199,6 +201,26 @@ TEST_F(DosFsTest, NoCopyGoesOntoItsSourceOrADirFileAndNoDirFileIsDeleted) {
   EXPECT_EQ(0, fs_.CopyFile("C:\\BBS\\DIR2", "C:\\BBS\\DIR2.BAK"));
   fs_.DeleteFile("C:\\BBS\\DIR2.BAK");
   EXPECT_FALSE(memory_.Exists("/srv/c/BBS/DIR2.BAK"));
+}
+
+TEST_F(DosFsTest, NoPublishedFileReplacesADirFile) {
+  memory_.PutFile("/srv/c/BBS/DIR2", "other\r\n");
+  memory_.PutLink("/srv/c/BBS/MENU", "/srv/c/BBS/DIR2");
+  std::unique_ptr<PublishedFile> begun = fs_.Publish("C:\\BBS\\DIR2");
+  begun->Line("menu");
+  fs_.ProtectDirFile("C:\\BBS\\DIR2");
+  // Begun before it was known to be a DIR file: refused when it would take its place.
+  EXPECT_EQ(kErrPathAccess, ErrorOf([&] { begun->Close(); }));
+  begun.reset();
+  // Named so now, in another case or through a link: refused before anything is written.
+  EXPECT_EQ(kErrPathAccess, ErrorOf([&] { fs_.Publish("c:\\bbs\\dir2"); }));
+  EXPECT_EQ(kErrPathAccess, ErrorOf([&] { fs_.Publish("C:\\BBS\\MENU"); }));
+  EXPECT_EQ("other\r\n", memory_.GetFile("/srv/c/BBS/DIR2"));
+  for (const std::string& entry : memory_.Entries()) EXPECT_EQ(entry.find("$$$"), entry.npos);
+  std::unique_ptr<PublishedFile> other = fs_.Publish("C:\\BBS\\DIR2.MNU");
+  other->Line("menu");
+  other->Close();
+  EXPECT_EQ("menu\r\n", memory_.GetFile("/srv/c/BBS/DIR2.MNU"));
 }
 
 TEST_F(DosFsTest, MakeDirAndDirExists) {
