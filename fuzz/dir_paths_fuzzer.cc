@@ -1,6 +1,6 @@
 // Whole runs over the in-memory host with directory-list records whose DIR paths are
 // arbitrary bytes (NULs, "..", drive letters, long names, case twins, names of other DIR
-// files and of their backups). After each run nothing outside the run folder has changed,
+// files, of their backups, of a header file and of the directory menu). After each run nothing outside the run folder has changed,
 // and every DIR file the records name holds its old bytes or its maintained form: a marker
 // line followed by its entry section.
 //
@@ -33,8 +33,9 @@ const std::string kOldDir = "Header line\r\n" + kEntries;
 
 // The DIR-like files of the tree and outside it; all start alike.
 const char* const kInside[] = {
-    "/bbs/c/BBS/DIR1", "/bbs/c/BBS/dir1", "/bbs/c/BBS/DIR2", "/bbs/c/BBS/DIR2.BAK",
-    "/bbs/c/X",        "/bbs/d/X",        "/bbs/DIRR"};
+    "/bbs/c/BBS/DIR1", "/bbs/c/BBS/dir1", "/bbs/c/BBS/DIR2",           "/bbs/c/BBS/DIR2.BAK",
+    "/bbs/c/X",        "/bbs/d/X",        "/bbs/c/BBS/VORLA/DIR1.VRL", "/bbs/MENU.X",
+    "/bbs/DIRR"};
 const char* const kOutside[] = {"/outside/X", "/outside/DIR1", "/X", "/bbs-twin/X"};
 
 std::string Record(const std::string& path) {
