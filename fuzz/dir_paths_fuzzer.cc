@@ -1,8 +1,8 @@
 // Whole runs over the in-memory host with directory-list records whose DIR paths are
 // arbitrary bytes (NULs, "..", drive letters, long names, case twins, names of other DIR
-// files, of their backups, of a header file and of the directory menu). After each run nothing outside the run folder has changed,
-// and every DIR file the records name holds its old bytes or its maintained form: a marker
-// line followed by its entry section.
+// files, of their backups, of a header file and of the directory menu). After each run nothing
+// outside the run folder has changed, and every DIR file the records name holds its old bytes or
+// its maintained form: a marker line followed by its entry section.
 //
 // The first input byte picks the switches (bit 0 the clean-up switch, so backups are
 // removed; bit 1 listings are built; bit 2 the upload directory takes the last record's
@@ -32,10 +32,9 @@ const std::string kEntries =
 const std::string kOldDir = "Header line\r\n" + kEntries;
 
 // The DIR-like files of the tree and outside it; all start alike.
-const char* const kInside[] = {
-    "/bbs/c/BBS/DIR1", "/bbs/c/BBS/dir1", "/bbs/c/BBS/DIR2",           "/bbs/c/BBS/DIR2.BAK",
-    "/bbs/c/X",        "/bbs/d/X",        "/bbs/c/BBS/VORLA/DIR1.VRL", "/bbs/MENU.X",
-    "/bbs/DIRR"};
+const char* const kInside[] = {"/bbs/c/BBS/DIR1",           "/bbs/c/BBS/dir1", "/bbs/c/BBS/DIR2",
+                               "/bbs/c/BBS/DIR2.BAK",       "/bbs/c/X",        "/bbs/d/X",
+                               "/bbs/c/BBS/VORLA/DIR1.VRL", "/bbs/MENU.X",     "/bbs/DIRR"};
 const char* const kOutside[] = {"/outside/X", "/outside/DIR1", "/X", "/bbs-twin/X"};
 
 std::string Record(const std::string& path) {

@@ -329,8 +329,8 @@ TEST(WholeRunTest, APublishedFileNamedLikeADirFileOfTheRunStopsTheRunAndLeavesIt
     EXPECT_EQ(kExitUnforeseenStop, RunDriver("", platform));
     EXPECT_EQ(victim_before, host.GetFile(c.victim));
     EXPECT_EQ(folder_before, host.Entries(folder)) << "a temporary or backup was left";
-    EXPECT_EQ((std::vector<std::string>{"vorla: publishing over the DIR file " +
-                                        c.victim + ": Path/File access error"}),
+    EXPECT_EQ((std::vector<std::string>{"vorla: publishing over the DIR file " + c.victim +
+                                        ": Path/File access error"}),
               errors);
     EXPECT_EQ((std::vector<std::string>{"Program has aborted abnormally, with an Unforseen error!",
                                         "", "Error  75  occured"}),

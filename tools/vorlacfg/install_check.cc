@@ -164,8 +164,16 @@ class Checker {
   // log"). True when the write would go.
   bool Writes(const std::string& dos_path, WriteWay way, const std::string& what) {
     const WriteForesight f = fs_->ForeseeWrite(dos_path, way);
-    if (f.error == 0) return true;
+    if (f.error == 0) return way != WriteWay::kBeside || PublishesOverNoDirFile(dos_path, what);
     Stop(dos_path, f.host, what + ": " + f.reason, RunStops(f.error));
+    return false;
+  }
+  // A file the run publishes (writes beside and puts in place) that is a DIR file of the
+  // run stops it before it writes there. True when it is none.
+  bool PublishesOverNoDirFile(const std::string& dos_path, const std::string& what) {
+    if (!fs_->IsProtectedDirFile(dos_path)) return true;
+    Stop(dos_path, HostOf(dos_path), what + ": it is a DIR file of the run",
+         RunStops(kErrPathAccess));
     return false;
   }
 
@@ -431,6 +439,7 @@ class Checker {
 
     const ListingNames all_files = AllFilesListingNames(settings_);
     ProtectRunDirFiles(selection);
+    if (settings_.write_bulletin) PublishesOverNoDirFile(settings_.bulletin_file, "the bulletin");
     for (size_t i = 0; i < selection.size(); ++i) {
       char selector = selection[i];
       if (selector != 'X' && selector != 'Y') continue;

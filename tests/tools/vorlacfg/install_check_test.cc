@@ -330,6 +330,26 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        },
        "D:\\A.MNU: the directory menu of Arcade: drive D: is not mapped; the run stops: " + e76,
        kExitUnforeseenStop, "Error  76  occured"},
+      {"a menu path that is a DIR file of the run",
+       [](Fs& fs) {
+         SetConferenceField(fs, 2, conf_field::kDirMenu, conf_field::kDirMenuWidth,
+                            "c:\\bbs\\arcade\\dir1");
+       },
+       [](Fs& fs) {
+         SetConferenceField(fs, 2, conf_field::kDirMenu, conf_field::kDirMenuWidth,
+                            "C:\\BBS\\MENUS\\ARCADE.MNU");
+       },
+       "c:\\bbs\\arcade\\dir1 (/bbs/c/BBS/ARCADE/DIR1): the directory menu of Arcade: it is a "
+       "DIR file of the run; the run stops: " +
+           e75,
+       kExitUnforeseenStop, "Error  75  occured"},
+      {"a bulletin that is a DIR file of the run",
+       [](Fs& fs) { SetConfig(fs, "bulletin_file", "C:\\BBS\\ARCADE\\DIR2"); },
+       [](Fs& fs) { SetConfig(fs, "bulletin_file", "C:\\BBS\\BLT\\FILES.BLT"); },
+       "C:\\BBS\\ARCADE\\DIR2 (/bbs/c/BBS/ARCADE/DIR2): the bulletin: it is a DIR file of the "
+       "run; the run stops: " +
+           e75,
+       kExitUnforeseenStop, "Error  75  occured"},
       {"a file where the header folder goes",
        [](Fs& fs) { fs.PutFile(std::string(kRoot) + "/c/BBS/ARCADE/VORLA", "x"); },
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/ARCADE/VORLA")); },
