@@ -22,6 +22,7 @@
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
 #include "dos/run_lock.h"
+#include "dos/text_trim.h"
 #include "dos/unforeseen_error.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
@@ -49,12 +50,6 @@ constexpr uint64_t kWebBytesPerPage = 8192;
 constexpr uint64_t kWebIndexBytesPerDirectory = 400;
 constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
-
-std::string TrimBlanks(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return std::string(text.substr(0, n));
-}
 
 // The part of a host path before its last "/".
 std::string HostFolderOf(const std::string& host_path) {
@@ -545,13 +540,9 @@ class Checker {
         std::min<uint64_t>(list_length / kDirListRecordSize, kMaxListedDirectories));
     auto list = fs_->OpenRandom(dir_list, DosFs::Access::kRead);
     for (int n = 1; n <= dir_count; ++n) {
-      char buf[kDirListRecordSize];
-      const size_t got = list->ReadAt((n - 1) * kDirListRecordSize, buf, sizeof buf);
-      std::fill(buf + got, buf + sizeof buf, ' ');
-      const std::string_view path_field(buf, 30);
-      const std::string dir_path = TrimBlanks(path_field.substr(0, path_field.find('\0')));
-      const std::string description = TrimBlanks(std::string_view(buf + 60, 34));
-      CheckDirectory(conf_index, n, dir_path, description);
+      const DirListEntry entry = ReadDirListEntry(*list, n);
+      CheckDirectory(conf_index, n, entry.dir_file_path,
+                     std::string(WithoutTrailingBlanks(entry.dir_description)));
     }
     list->Close();
     if (dir_count == 0) Say("  (no directory records)");
