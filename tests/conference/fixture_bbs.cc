@@ -7,6 +7,8 @@
 
 #include "base/settings.h"
 #include "conference/conference_test_tree.h"
+#include "support/e2e.h"
+#include "support/memory_host_fs.h"
 
 namespace {
 
@@ -77,4 +79,23 @@ void PutFixtureBbs(const std::function<void(const std::string&, const std::strin
                                       "C:\\BBS\\AMIGA\\PARTIAL record"));
   put("c/BBS/RETRO.LST", DirListBytes({{"C:\\BBS\\RETRO\\RETDIR1", "Retro Computing"},
                                        {"C:\\BBS\\RETRO\\RETDIR2", "Retro Manuals"}}));
+}
+
+void PutFixtureBbs(MemoryHostFs& host, int64_t mtime) {
+  host.PutDir("/c");
+  host.PutDir("/run");
+  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
+    host.PutFile("/" + path, bytes, mtime);
+  });
+  host.PutDir("/c/BBS/STATS");
+  host.PutDir("/c/BBS/MENUS");
+}
+
+void PutFixtureBbs(E2eTree& tree) {
+  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
+    tree.Write(path.rfind("run/", 0) == 0 ? path.substr(4) : path, bytes);
+  });
+  tree.Write("VORLA.DRV", "C: c\r\n");
+  std::filesystem::create_directories(tree.dir() + "/c/BBS/STATS");
+  std::filesystem::create_directories(tree.dir() + "/c/BBS/MENUS");
 }

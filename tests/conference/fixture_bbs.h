@@ -9,8 +9,19 @@
 // "run/..." the current directory.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+class E2eTree;
+class MemoryHostFs;
+
 void PutFixtureBbs(
     const std::function<void(const std::string& path, const std::string& bytes)>& put);
+
+// The fixture BBS ready for a run in the in-memory host: drive C: at /c, the current
+// directory /run, every file modified at `mtime`, the statistics and menu folders made.
+void PutFixtureBbs(MemoryHostFs& host, int64_t mtime);
+// The same in the folder of an end-to-end tree: drive C: its folder c (VORLA.DRV), the
+// current directory the tree's own folder.
+void PutFixtureBbs(E2eTree& tree);

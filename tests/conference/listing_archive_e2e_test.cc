@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "conference/fixture_bbs.h"
@@ -45,12 +44,7 @@ TEST(ListingArchiveE2eTest, ZipfileAndUnzipReadTheArchives) {
   ASSERT_TRUE(HaveProgram("python3")) << "python3 is missing (scripts/install-deps.sh python3)";
   ASSERT_TRUE(HaveProgram("unzip")) << "unzip is missing (scripts/install-deps.sh unzip)";
   E2eTree tree;
-  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-    tree.Write(path.rfind("run/", 0) == 0 ? path.substr(4) : path, bytes);
-  });
-  tree.Write("VORLA.DRV", "C: c\r\n");
-  std::filesystem::create_directories(tree.dir() + "/c/BBS/STATS");
-  std::filesystem::create_directories(tree.dir() + "/c/BBS/MENUS");
+  PutFixtureBbs(tree);
   const E2eResult result = tree.Run({"/NEW:7", "/ZIP"});
   ASSERT_EQ(0, result.exit_status) << result.out << result.err;
 

@@ -48,14 +48,7 @@ void Append(MemoryHostFs& host, const std::string& path, const std::string& line
 // boundary of /NEW:7 (12-27-1999), across the turn of the century and with a date that
 // does not exist, in directories of each kind.
 void LoadBoard(MemoryHostFs& host) {
-  const int64_t old_time = FixedClock::EpochOf(1999, 12, 1, 12, 0, 0);
-  host.PutDir("/c");
-  host.PutDir("/run");
-  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-    host.PutFile("/" + path, bytes, old_time);
-  });
-  host.PutDir("/c/BBS/STATS");
-  host.PutDir("/c/BBS/MENUS");
+  PutFixtureBbs(host, FixedClock::EpochOf(1999, 12, 1, 12, 0, 0));
   host.PutFile("/c/BBS/LIST/NEWFILES.VRL", "New files of Harbour Lights BBS\r\n\r\n");
   host.PutFile("/c/BBS/LIST/NEWFILES.END", "\r\nDownload them tonight!\r\n");
   // The maintained DIR file of the main board, and the directory it shares with Amiga.

@@ -19,15 +19,7 @@ const int64_t kFixtureTime = FixedClock::EpochOf(2026, 3, 1, 12, 0, 0);
 constexpr char kWebFolder[] = "/run/HTML/";
 
 struct Board {
-  Board() : clock(2026, 3, 14, 2, 30, 0), host(clock) {
-    host.PutDir("/c");
-    host.PutDir("/run");
-    PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-      host.PutFile("/" + path, bytes, kFixtureTime);
-    });
-    host.PutDir("/c/BBS/STATS");
-    host.PutDir("/c/BBS/MENUS");
-  }
+  Board() : clock(2026, 3, 14, 2, 30, 0), host(clock) { PutFixtureBbs(host, kFixtureTime); }
   int Run(const std::string& tail) {
     Platform platform{watched, clock, display, "/run"};
     return RunDriver(tail, platform);

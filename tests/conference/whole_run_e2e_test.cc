@@ -30,12 +30,7 @@ std::string TreePath(const std::string& golden_path) {
 
 TEST(WholeRunE2eTest, RealBinaryWritesTheFirstRunsFiles) {
   E2eTree tree;
-  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-    tree.Write(path.rfind("run/", 0) == 0 ? path.substr(4) : path, bytes);
-  });
-  tree.Write("VORLA.DRV", "C: c\r\n");
-  std::filesystem::create_directories(tree.dir() + "/c/BBS/STATS");
-  std::filesystem::create_directories(tree.dir() + "/c/BBS/MENUS");
+  PutFixtureBbs(tree);
 
   const E2eResult result = tree.Run();
   ASSERT_EQ(0, result.exit_status) << result.out << result.err;
@@ -63,12 +58,7 @@ TEST(WholeRunE2eTest, RealBinaryWritesTheFirstRunsFiles) {
 
 TEST(WholeRunE2eTest, ASecondRunIsRefusedWhileTheFirstHoldsTheFolder) {
   E2eTree tree;
-  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-    tree.Write(path.rfind("run/", 0) == 0 ? path.substr(4) : path, bytes);
-  });
-  tree.Write("VORLA.DRV", "C: c\r\n");
-  std::filesystem::create_directories(tree.dir() + "/c/BBS/STATS");
-  std::filesystem::create_directories(tree.dir() + "/c/BBS/MENUS");
+  PutFixtureBbs(tree);
   PosixHostFs host;
   std::unique_ptr<HostLock> first;
   int64_t holder = 0;
@@ -92,12 +82,7 @@ TEST(WholeRunE2eTest, ASecondRunIsRefusedWhileTheFirstHoldsTheFolder) {
 
 TEST(WholeRunE2eTest, MemoryStaysBoundedWhateverALinesLength) {
   E2eTree tree;
-  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-    tree.Write(path.rfind("run/", 0) == 0 ? path.substr(4) : path, bytes);
-  });
-  tree.Write("VORLA.DRV", "C: c\r\n");
-  std::filesystem::create_directories(tree.dir() + "/c/BBS/STATS");
-  std::filesystem::create_directories(tree.dir() + "/c/BBS/MENUS");
+  PutFixtureBbs(tree);
   const auto huge = [] { return "HUGE.ZIP        12345  12-31-91  " + std::string(64 << 20, 'd'); };
   const auto old_dir = [&] {
     return "Header\r\n" + huge() + "\r\nLAST.ZIP   100  01-01-92  Last\r\n";

@@ -32,15 +32,7 @@ namespace {
 const int64_t kFixtureTime = FixedClock::EpochOf(2026, 3, 1, 12, 0, 0);
 
 // The fixture BBS in the in-memory host: drive C: at /c, the current directory /run.
-void LoadFixture(MemoryHostFs& host) {
-  host.PutDir("/c");
-  host.PutDir("/run");
-  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-    host.PutFile("/" + path, bytes, kFixtureTime);
-  });
-  host.PutDir("/c/BBS/STATS");
-  host.PutDir("/c/BBS/MENUS");
-}
+void LoadFixture(MemoryHostFs& host) { PutFixtureBbs(host, kFixtureTime); }
 
 std::map<std::string, std::string> Files(MemoryHostFs& host) {
   std::map<std::string, std::string> files;
