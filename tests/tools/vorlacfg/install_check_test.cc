@@ -393,17 +393,6 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "VORLA.LCK (/bbs/VORLA.LCK): another run holds the lock now; a run started now is "
        "refused: \"Another VORLA run (process 4242) is working in this folder\"",
        kExitErrorStop, "Another VORLA run (process 4242) is working in this folder"},
-      {"another run holding the run lock",
-       [other_run](Fs& fs) {
-         fs.set_pid(4242);
-         int64_t holder = 0;
-         ASSERT_EQ(0, fs.Lock(RunLockPath(kRoot), other_run.get(), &holder));
-         fs.set_pid(1);
-       },
-       [other_run](Fs&) { other_run->reset(); },
-       "VORLA.LCK (/bbs/VORLA.LCK): another run holds the lock now; a run started now is "
-       "refused: \"Another VORLA run (process 4242) is working in this folder\"",
-       kExitErrorStop, "Another VORLA run (process 4242) is working in this folder"},
       {"no conference file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/CNAMES.@@@")); },
        [](Fs& fs) {
