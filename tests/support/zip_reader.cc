@@ -10,6 +10,21 @@ uint32_t Get(const std::string& b, size_t at, int n) {
   return v;
 }
 
+// The fields both headers hold, in the same order, from the needed version at `at` to the
+// extra field's length; returns the name's length.
+size_t GetSharedFields(const std::string& b, size_t at, ZipHeaderFields* h) {
+  h->version_needed = static_cast<uint16_t>(Get(b, at, 2));
+  h->flags = static_cast<uint16_t>(Get(b, at + 2, 2));
+  h->method = static_cast<uint16_t>(Get(b, at + 4, 2));
+  h->time = static_cast<uint16_t>(Get(b, at + 6, 2));
+  h->date = static_cast<uint16_t>(Get(b, at + 8, 2));
+  h->crc = Get(b, at + 10, 4);
+  h->compressed = Get(b, at + 14, 4);
+  h->size = Get(b, at + 18, 4);
+  h->extra_length = static_cast<uint16_t>(Get(b, at + 24, 2));
+  return Get(b, at + 22, 2);
+}
+
 std::optional<std::string> Inflate(const std::string& data) {
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return std::nullopt;
@@ -52,16 +67,7 @@ std::optional<ZipArchiveFields> ReadZip(const std::string& b, std::string* probl
   if (c + 46 > b.size() || Get(b, c, 4) != 0x02014b50) return fail("no central header");
   ZipHeaderFields& ch = z.central;
   ch.version_made = static_cast<uint16_t>(Get(b, c + 4, 2));
-  ch.version_needed = static_cast<uint16_t>(Get(b, c + 6, 2));
-  ch.flags = static_cast<uint16_t>(Get(b, c + 8, 2));
-  ch.method = static_cast<uint16_t>(Get(b, c + 10, 2));
-  ch.time = static_cast<uint16_t>(Get(b, c + 12, 2));
-  ch.date = static_cast<uint16_t>(Get(b, c + 14, 2));
-  ch.crc = Get(b, c + 16, 4);
-  ch.compressed = Get(b, c + 20, 4);
-  ch.size = Get(b, c + 24, 4);
-  const size_t name_length = Get(b, c + 28, 2);
-  ch.extra_length = static_cast<uint16_t>(Get(b, c + 30, 2));
+  const size_t name_length = GetSharedFields(b, c + 6, &ch);
   ch.local_offset = Get(b, c + 42, 4);
   if (c + 46 + name_length > b.size()) return fail("central name");
   ch.name = b.substr(c + 46, name_length);
@@ -69,16 +75,7 @@ std::optional<ZipArchiveFields> ReadZip(const std::string& b, std::string* probl
   const size_t l = ch.local_offset;
   if (l + 30 > b.size() || Get(b, l, 4) != 0x04034b50) return fail("no local header");
   ZipHeaderFields& lh = z.local;
-  lh.version_needed = static_cast<uint16_t>(Get(b, l + 4, 2));
-  lh.flags = static_cast<uint16_t>(Get(b, l + 6, 2));
-  lh.method = static_cast<uint16_t>(Get(b, l + 8, 2));
-  lh.time = static_cast<uint16_t>(Get(b, l + 10, 2));
-  lh.date = static_cast<uint16_t>(Get(b, l + 12, 2));
-  lh.crc = Get(b, l + 14, 4);
-  lh.compressed = Get(b, l + 18, 4);
-  lh.size = Get(b, l + 22, 4);
-  const size_t local_name = Get(b, l + 26, 2);
-  lh.extra_length = static_cast<uint16_t>(Get(b, l + 28, 2));
+  const size_t local_name = GetSharedFields(b, l + 4, &lh);
   const size_t data = l + 30 + local_name + lh.extra_length;
   if (data > b.size()) return fail("local name");
   lh.name = b.substr(l + 30, local_name);
