@@ -551,10 +551,7 @@ class Checker {
     for (int number : {kRecentUploads, kPrivateUploads}) {
       if (number == kRecentUploads && !s.recent_uploads) continue;
       if (number == kPrivateUploads && !s.private_uploads) continue;
-      const std::string path = number == kRecentUploads
-                                   ? field(conf_field::kUploadDir, conf_field::kUploadDirWidth)
-                                   : field(conf_field::kPrivateDir, conf_field::kPrivateDirWidth);
-      CheckDirectory(conf_index, number, path,
+      CheckDirectory(conf_index, number, UploadDirFilePath(record, number),
                      name + (number == kRecentUploads ? " Recent Uploads" : " Private Uploads"));
     }
     if (BuildListings() && selector == 'Y') {
