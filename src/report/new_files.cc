@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string GroupedNumber(int64_t value) {
-  std::string text = Picture(value, 27, Commas::kYes);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
 // Rounded as the status count rounds its byte totals.
 int64_t WholeSize(double size) {
   if (!std::isfinite(size) || std::fabs(size) > 1e15) return 0;
@@ -87,7 +81,7 @@ void NewFilesListing::Finish() {
     body_.Line(" No new files uploaded " + period + ".");
     return;
   }
-  body_.Line(" " + GroupedNumber(files_) + (files_ == 1 ? " new file (" : " new files (") +
-             GroupedNumber(bytes_) + (bytes_ == 1 ? " byte)" : " bytes)") + " uploaded " + period +
+  body_.Line(" " + GroupedDigits(files_) + (files_ == 1 ? " new file (" : " new files (") +
+             GroupedDigits(bytes_) + (bytes_ == 1 ? " byte)" : " bytes)") + " uploaded " + period +
              ".");
 }
