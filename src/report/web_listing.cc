@@ -131,18 +131,7 @@ void WebNewFiles::EndDirectory() {
 
 void WebNewFiles::Finish() {
   EndDirectory();
-  const std::string period =
-      "since " + DayNumberText(window_.first_day()) + ", the last " +
-      (window_.days == 1 ? std::string("day") : Digits(window_.days) + " days");
-  std::string tail;
-  if (files_ == 0) {
-    tail = "<p>No new files uploaded " + period + ".</p>\n";
-  } else {
-    tail = "<p>" + GroupedDigits(files_) + (files_ == 1 ? " new file (" : " new files (") +
-           GroupedDigits(bytes_) + (bytes_ == 1 ? " byte)" : " bytes)") + " uploaded " + period +
-           ".</p>\n";
-  }
-  file_->Append(tail + kPageTail);
+  file_->Append("<p>" + NewFilesTotal(files_, bytes_, window_) + "</p>\n" + kPageTail);
   std::unique_ptr<PublishedFile> file = std::move(file_);
   file->Close();
 }
