@@ -31,19 +31,21 @@ std::string PlainNumber(int64_t value) {
   return value < 0 ? Digits(value) + " " : " " + Digits(value) + " ";
 }
 
-std::string Picture(int64_t value, int width, Commas commas) {
-  std::string digits = Digits(value);
-  if (commas == Commas::kYes) {
-    const bool negative = !digits.empty() && digits[0] == '-';
-    std::string body = negative ? digits.substr(1) : digits;
-    std::string grouped;
-    const int n = static_cast<int>(body.size());
-    for (int i = 0; i < n; ++i) {
-      if (i > 0 && (n - i) % 3 == 0) grouped.push_back(',');
-      grouped.push_back(body[i]);
-    }
-    digits = negative ? "-" + grouped : grouped;
+std::string GroupedDigits(int64_t value) {
+  const std::string digits = Digits(value);
+  const bool negative = !digits.empty() && digits[0] == '-';
+  const std::string body = negative ? digits.substr(1) : digits;
+  std::string grouped;
+  const int n = static_cast<int>(body.size());
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(body[i]);
   }
+  return negative ? "-" + grouped : grouped;
+}
+
+std::string Picture(int64_t value, int width, Commas commas) {
+  const std::string digits = commas == Commas::kYes ? GroupedDigits(value) : Digits(value);
   if (static_cast<int>(digits.size()) > width) return "%" + digits;
   return std::string(width - digits.size(), ' ') + digits;
 }

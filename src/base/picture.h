@@ -30,3 +30,5 @@ inline std::string PictureTotals(int64_t v) { return Picture(v, 13, Commas::kYes
 std::string PlainNumber(int64_t value);
 // The digits of a number without blanks ("7", "12", "-1").
 std::string Digits(int64_t value);
+// The same with a comma between groups of three digits ("1,234,567").
+std::string GroupedDigits(int64_t value);

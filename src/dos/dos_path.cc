@@ -27,13 +27,6 @@ std::string_view DosText(std::string_view text) {
   return WithoutTrailingBlanks(text);
 }
 
-std::string JoinHost(const std::string& dir, std::string_view name) {
-  std::string out = dir;
-  if (out.empty() || out.back() != '/') out.push_back('/');
-  out.append(name);
-  return out;
-}
-
 }  // namespace
 
 DosFs::DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_dir)
@@ -46,7 +39,7 @@ DosFs::DosFs(HostFs& host, Clock& clock, DriveMap drives, std::string current_di
   size_t best = 0;
   for (const std::optional<std::string>& root : drives_.roots) {
     if (!root) continue;
-    std::string r = root->starts_with('/') ? *root : JoinHost(current_dir_, *root);
+    std::string r = root->starts_with('/') ? *root : JoinHostPath(current_dir_, *root);
     while (r.size() > 1 && r.back() == '/') r.pop_back();
     const bool holds = current_dir_ == r || r == "/" ||
                        (current_dir_.size() > r.size() && current_dir_.starts_with(r) &&
@@ -79,7 +72,7 @@ std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
   if (has_drive || IsSeparator(path[0])) {
     const std::optional<std::string>& root = drives_.Root(has_drive ? path[0] : 'C');
     if (!root) return std::nullopt;
-    host = root->starts_with('/') ? *root : JoinHost(current_dir_, *root);
+    host = root->starts_with('/') ? *root : JoinHostPath(current_dir_, *root);
     floor = host;
     if (has_drive) path.remove_prefix(2);
   } else {
@@ -109,7 +102,7 @@ std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
     if (names[k] == "..") {
       if (host != floor && host != "/") {
         auto [parent, leaf] = SplitHostPath(host);
-        host = leaf == ".." || leaf == "." ? JoinHost(host, "..") : parent;
+        host = leaf == ".." || leaf == "." ? JoinHostPath(host, "..") : parent;
       }
       continue;
     }
@@ -125,9 +118,9 @@ std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
     if (match == nullptr) {
       if (!last) return std::nullopt;
       out.found = false;
-      host = JoinHost(host, name);
+      host = JoinHostPath(host, name);
     } else {
-      host = JoinHost(host, *match);
+      host = JoinHostPath(host, *match);
     }
   }
   if (names.empty() && Listing(host) == nullptr) return std::nullopt;

@@ -50,20 +50,18 @@ PublishedFile::~PublishedFile() {
   }
 }
 
-void PublishedFile::Append(std::string_view bytes) {
+FileWriter& PublishedFile::OpenWriter() {
   if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path()};
-  writer_->Append(bytes);
+  return *writer_;
 }
+
+void PublishedFile::Append(std::string_view bytes) { OpenWriter().Append(bytes); }
 
 void PublishedFile::WriteAt(uint64_t offset, std::string_view bytes) {
-  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path()};
-  writer_->WriteAt(offset, bytes);
+  OpenWriter().WriteAt(offset, bytes);
 }
 
-void PublishedFile::Line(std::string_view text) {
-  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path()};
-  writer_->Line(text);
-}
+void PublishedFile::Line(std::string_view text) { OpenWriter().Line(text); }
 
 uint64_t PublishedFile::length() const { return writer_ == nullptr ? 0 : writer_->length(); }
 
@@ -72,8 +70,7 @@ void PublishedFile::ReplaceBeforeClose(uint64_t offset, uint64_t old_length, std
 }
 
 void PublishedFile::AppendFile(HostFile& source, const std::string& source_where) {
-  if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path()};
-  writer_->AppendFile(source, source_where);
+  OpenWriter().AppendFile(source, source_where);
 }
 
 void PublishedFile::RefuseIfOverDirFile() {
@@ -120,11 +117,13 @@ void PublishedFile::Close() {
       reader->Close();
     }
     if (err == 0) err = file->WriteAt(r.offset, r.bytes.data(), r.bytes.size());
-    if (err == 0) err = file->Truncate(length);
     if (err != 0) fail(err, "writing ");
   }
-  if (spare_bytes_) {
+  // Cut what a shorter replacement or a spare's padding left past the end.
+  if (replacement_ || spare_bytes_) {
     if (int err = file->Truncate(length); err != 0) fail(err, "writing ");
+  }
+  if (spare_bytes_) {
     // A power loss before the new bytes reach the disk would leave the spare's old ones,
     // those of another file, under this file's name: what lies over them is sent now, as
     // a rename over an existing file would have it sent.

@@ -54,6 +54,9 @@ class PublishedFile : public RewritableSink {
   const std::string& host_path() const { return beside_->target(); }
 
  private:
+  // The writer while the file is open; throws once it is closed or discarded.
+  FileWriter& OpenWriter();
+
   DosFs& fs_;
   std::unique_ptr<ReplacingFile> beside_;  // outlives the writer, which closes first
   std::optional<uint64_t> spare_bytes_;

@@ -6,7 +6,7 @@
 
 std::string RunLockPath(const std::string& run_dir) {
   if (run_dir.empty()) return kRunLockFileName;
-  return run_dir.back() == '/' ? run_dir + kRunLockFileName : run_dir + "/" + kRunLockFileName;
+  return JoinHostPath(run_dir, kRunLockFileName);
 }
 
 std::optional<std::unique_ptr<HostLock>> TakeRunLock(HostFs& host, const std::string& run_dir,

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string GroupedNumber(int64_t value) {
-  std::string text = Picture(value, 27, Commas::kYes);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
 // Rounded as the status count rounds its byte totals.
 int64_t WholeSize(double size) {
   if (!std::isfinite(size) || std::fabs(size) > 1e15) return 0;
@@ -79,15 +73,13 @@ void NewFilesListing::DirLine(std::string_view line) {
   body_.Line(ContinuationFix(line, &scratch_));
 }
 
-void NewFilesListing::Finish() {
+void NewFilesListing::Finish() { body_.Line(" " + NewFilesTotal(files_, bytes_, window_)); }
+
+std::string NewFilesTotal(int64_t files, int64_t bytes, const NewFilesWindow& window) {
   const std::string period =
-      "since " + DayNumberText(window_.first_day()) + ", the last " +
-      (window_.days == 1 ? std::string("day") : Digits(window_.days) + " days");
-  if (files_ == 0) {
-    body_.Line(" No new files uploaded " + period + ".");
-    return;
-  }
-  body_.Line(" " + GroupedNumber(files_) + (files_ == 1 ? " new file (" : " new files (") +
-             GroupedNumber(bytes_) + (bytes_ == 1 ? " byte)" : " bytes)") + " uploaded " + period +
-             ".");
+      "since " + DayNumberText(window.first_day()) + ", the last " +
+      (window.days == 1 ? std::string("day") : Digits(window.days) + " days");
+  if (files == 0) return "No new files uploaded " + period + ".";
+  return GroupedDigits(files) + (files == 1 ? " new file (" : " new files (") +
+         GroupedDigits(bytes) + (bytes == 1 ? " byte)" : " bytes)") + " uploaded " + period + ".";
 }

@@ -41,5 +41,9 @@ class NewFilesListing : public DirLineWatcher {
   int64_t bytes_ = 0;
 };
 
+// The sentence that closes a new-files listing: how many files and bytes were uploaded in
+// the period, or that nothing was.
+std::string NewFilesTotal(int64_t files, int64_t bytes, const NewFilesWindow& window);
+
 // "mm-dd-yyyy" of a day number (days since 1 January 1899).
 std::string DayNumberText(int32_t day_number);

@@ -14,17 +14,6 @@ constexpr const char* kStatusNames[3] = {"ONLINE", "OFF-LINE", "DELETED"};
 // The order every listing shows the statuses in: online, off-line, deleted.
 constexpr int kStatusSlots[3] = {kSlotOnline, kSlotOffLine, kSlotDeleted};
 
-// A whole number with a comma between groups of three digits.
-std::string Grouped(int64_t value) {
-  const std::string digits = Digits(value < 0 ? -value : value);
-  std::string out = value < 0 ? "-" : "";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return out;
-}
-
 std::string PageHead(std::string_view title) {
   return "<!DOCTYPE html>\n"
          "<html lang=\"en\">\n"
@@ -142,18 +131,7 @@ void WebNewFiles::EndDirectory() {
 
 void WebNewFiles::Finish() {
   EndDirectory();
-  const std::string period =
-      "since " + DayNumberText(window_.first_day()) + ", the last " +
-      (window_.days == 1 ? std::string("day") : Digits(window_.days) + " days");
-  std::string tail;
-  if (files_ == 0) {
-    tail = "<p>No new files uploaded " + period + ".</p>\n";
-  } else {
-    tail = "<p>" + Grouped(files_) + (files_ == 1 ? " new file (" : " new files (") +
-           Grouped(bytes_) + (bytes_ == 1 ? " byte)" : " bytes)") + " uploaded " + period +
-           ".</p>\n";
-  }
-  file_->Append(tail + kPageTail);
+  file_->Append("<p>" + NewFilesTotal(files_, bytes_, window_) + "</p>\n" + kPageTail);
   std::unique_ptr<PublishedFile> file = std::move(file_);
   file->Close();
 }
@@ -318,8 +296,8 @@ std::string WebListing::IndexPage() const {
           row.page.empty() ? description : "<a href=\"" + row.page + "\">" + description + "</a>";
       html += "</td>";
       for (int slot : kStatusSlots) {
-        html += "<td class=\"n\">" + Grouped(row.counters.DirFiles[slot]) +
-                "</td><td class=\"n\">" + Grouped(row.counters.DirBytes[slot]) + "</td>";
+        html += "<td class=\"n\">" + GroupedDigits(row.counters.DirFiles[slot]) +
+                "</td><td class=\"n\">" + GroupedDigits(row.counters.DirBytes[slot]) + "</td>";
       }
       html += "</tr>\n";
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 TEST(CentrePadsTest, PadsFillTheBoxInterior) {
   struct Case {
     int length, left, right;
@@ -41,6 +44,17 @@ TEST(PictureTest, RightAlignsGroupsAndMarksOverflow) {
   }
   EXPECT_EQ("        1,234        ", PictureTotals(1234));
   EXPECT_EQ("    1,234,567 ", PictureBytes(1234567));
+}
+
+TEST(GroupedDigitsTest, CommasBetweenGroupsWithoutPadding) {
+  const std::pair<int64_t, const char*> kCases[] = {
+      {0, "0"},          {999, "999"},   {1000, "1,000"},
+      {-1234, "-1,234"}, {-123, "-123"}, {INT64_MIN, "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& [value, text] : kCases) {
+    SCOPED_TRACE(testing::Message() << "value " << value);
+    EXPECT_EQ(text, GroupedDigits(value));
+  }
 }
 
 TEST(PlainNumberTest, BlanksAroundDigits) {
