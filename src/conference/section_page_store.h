@@ -6,10 +6,10 @@
 // index turns out wrong puts the index the run wrote in its place when it is finished.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "dos/host_fs.h"
 
@@ -37,7 +37,11 @@ class SectionPageStore {
     uint64_t inode = 0;
     uint64_t size = 0;
     int64_t changed_ns = 0;
-    auto operator<=>(const Key&) const = default;
+    bool operator==(const Key&) const = default;
+    bool operator<(const Key& other) const {
+      return std::tie(device, inode, size, changed_ns) <
+             std::tie(other.device, other.inode, other.size, other.changed_ns);
+    }
   };
   static Key KeyOf(const HostStat& st);
 
