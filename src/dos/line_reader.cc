@@ -36,14 +36,16 @@ const char* FindLineEnd(const char* p, const char* stop) {
 // The CR, LF and byte 26 bytes of p[0..64) as one mask.
 inline uint64_t EndMask(const char* p) {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
+  // LF (0x0A) and byte 26 (0x1A) differ only in bit 4: both are caught by one comparison.
+  const __m128i bit4 = _mm_set1_epi8(0x10);
   const __m128i sub = _mm_set1_epi8(kTextEnd);
+  const __m128i cr = _mm_set1_epi8('\r');
+  static_assert(('\n' | 0x10) == kTextEnd);
   uint64_t mask = 0;
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                      _mm_cmpeq_epi8(v, sub));
+    const __m128i hits =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit4), sub), _mm_cmpeq_epi8(v, cr));
     mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hits))) << (16 * k);
   }
   return mask;
@@ -54,6 +56,47 @@ inline uint64_t EndMask(const char* p) {
   }
   return mask;
 #endif
+}
+
+constexpr size_t kNoChunk = static_cast<size_t>(-1);  // no 64 bytes looked at yet
+
+// The end of the line that starts at `begin` when it lies in base[0..end): its place in
+// *at and its length in *skip (2 for CR LF). *chunk and *mask are the 64 bytes being looked
+// at (kNoChunk: none yet) and their line ends from `begin` on; they move on as the search
+// does. False when the line needs the slow path's care: its end not in the
+// buffer or on its last byte, or a byte 26.
+[[gnu::always_inline]] inline bool FindBufferedEnd(const char* base, size_t end, size_t begin,
+                                                   size_t* chunk, uint64_t* mask, size_t* at,
+                                                   size_t* skip) {
+  if (*chunk == kNoChunk) {
+    if (end - begin < 64) return false;
+    *chunk = begin;
+    *mask = EndMask(base + *chunk);
+  }
+  while (*mask == 0) {
+    if (end - *chunk < 128) return false;
+    *chunk += 64;
+    *mask = EndMask(base + *chunk);
+  }
+  const size_t hit = *chunk + static_cast<size_t>(__builtin_ctzll(*mask));
+  *skip = 1;
+  if (base[hit] != '\n') {
+    // A CR on the buffer's last byte waits for the next block to tell whether LF follows.
+    if (base[hit] == kTextEnd || hit + 1 == end) return false;
+    if (base[hit + 1] == '\n') *skip = 2;
+  }
+  *at = hit;
+  return true;
+}
+
+// The mask keeps the line ends from the next line, at `begin`, on; past its 64 bytes it
+// starts anew.
+[[gnu::always_inline]] inline void MoveMask(size_t begin, size_t* chunk, uint64_t* mask) {
+  if (const size_t from = begin - *chunk; from < 64) {
+    *mask &= ~uint64_t{0} << from;
+  } else {
+    *chunk = kNoChunk;
+  }
 }
 
 // Counts the line ends of the whole 64-byte pieces of [p, stop) in which no byte 26 lies,
@@ -84,9 +127,9 @@ const char* CountLineEnds(const char* p, const char* stop, bool after_cr, uint64
                   static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
         return p;
       }
-      for (int k = 0; k < 4; ++k) {
-        const __m128i is_cr = _mm_cmpeq_epi8(v[k], cr);
-        const __m128i is_lf = _mm_cmpeq_epi8(v[k], lf);
+      for (const __m128i& bytes : v) {
+        const __m128i is_cr = _mm_cmpeq_epi8(bytes, cr);
+        const __m128i is_lf = _mm_cmpeq_epi8(bytes, lf);
         const __m128i follows_cr =
             _mm_or_si128(_mm_slli_si128(is_cr, 1), _mm_srli_si128(prev_cr, 15));
         prev_cr = is_cr;
@@ -188,45 +231,48 @@ void LineReader::SkipLineRest() {
   }
 }
 
-inline bool LineReader::NextBuffered(size_t* start, size_t* length) {
-  const char* base = buf_.data();
-  if (chunk_ == kNone) {
-    if (end_ - begin_ < 64) return false;
-    chunk_ = begin_;
-    mask_ = EndMask(base + chunk_);
+size_t LineReader::TakeBuffered(std::string_view* lines, uint64_t* starts, size_t max,
+                                size_t* bytes) {
+  static_assert(kNone == kNoChunk);
+  // The state is worked on in locals: the views written out could otherwise be taken for
+  // the reader's own fields.
+  const char* const base = buf_.data();
+  const size_t end = end_;
+  const uint64_t moved = moved_;
+  size_t begin = begin_;
+  size_t chunk = chunk_;
+  uint64_t mask = mask_;
+  size_t total = *bytes;
+  size_t n = 0;
+  size_t at = 0;
+  size_t skip = 0;
+  while (n < max && total < kMaxBlockBytes &&
+         FindBufferedEnd(base, end, begin, &chunk, &mask, &at, &skip)) {
+    lines[n] = std::string_view(base + begin, at - begin);
+    starts[n] = moved + begin;
+    total += at - begin;
+    ++n;
+    begin = at + skip;
+    MoveMask(begin, &chunk, &mask);
   }
-  while (mask_ == 0) {
-    if (end_ - chunk_ < 128) return false;
-    chunk_ += 64;
-    mask_ = EndMask(base + chunk_);
-  }
-  const size_t at = chunk_ + static_cast<size_t>(__builtin_ctzll(mask_));
-  size_t skip = 1;
-  if (base[at] != '\n') {
-    // A CR on the buffer's last byte waits for the next block to tell whether LF follows.
-    if (base[at] == kTextEnd || at + 1 == end_) return false;
-    if (base[at + 1] == '\n') skip = 2;
-  }
-  *start = begin_;
-  *length = at - begin_;
-  consumed_ += at + skip - begin_;
-  begin_ = at + skip;
-  // The mask keeps the line ends from the next line on; past its 64 bytes it starts anew.
-  if (const size_t from = begin_ - chunk_; from < 64) {
-    mask_ &= ~uint64_t{0} << from;
-  } else {
-    chunk_ = kNone;
-  }
-  return true;
+  consumed_ += begin - begin_;
+  begin_ = begin;
+  chunk_ = chunk;
+  mask_ = mask;
+  *bytes = total;
+  return n;
 }
 
 bool LineReader::Next(std::string_view* line) {
   last_cut_.reset();
   if (text_ended_) return false;
-  size_t start = 0;
-  size_t length = 0;
-  if (NextBuffered(&start, &length)) {
-    *line = std::string_view(buf_.data() + start, length);
+  size_t at = 0;
+  size_t skip = 0;
+  if (FindBufferedEnd(buf_.data(), end_, begin_, &chunk_, &mask_, &at, &skip)) {
+    *line = std::string_view(buf_.data() + begin_, at - begin_);
+    consumed_ += at + skip - begin_;
+    begin_ = at + skip;
+    MoveMask(begin_, &chunk_, &mask_);
     return true;
   }
   chunk_ = kNone;
@@ -327,25 +373,23 @@ size_t LineReader::NextLines(std::string_view* lines, size_t max) {
   const uint64_t relocations = relocations_;
   size_t n = 0;
   size_t bytes = 0;
-  bool last_buffered = false;
+  bool last_from_next = false;
   while (n < max && bytes < kMaxBlockBytes) {
-    size_t start = 0;
-    size_t length = 0;
-    last_buffered = NextBuffered(&start, &length);
-    if (last_buffered) {
-      lines[n] = std::string_view(buf_.data() + start, length);
-    } else {
-      if (!Next(&lines[n])) break;
-      start = static_cast<size_t>(lines[n].data() - buf_.data());
-      length = lines[n].size();
-      if (last_cut_) block_cuts_.emplace_back(n, *last_cut_);
+    // The lines whose ends are in the buffer, then the one line that needs Next's care.
+    if (const size_t got = TakeBuffered(lines + n, starts_.data() + n, max - n, &bytes)) {
+      n += got;
+      last_from_next = false;
+      if (n == max || bytes >= kMaxBlockBytes) break;
     }
-    starts_[n] = moved_ + start;
-    bytes += length;
+    if (!Next(&lines[n])) break;
+    last_from_next = true;
+    starts_[n] = moved_ + static_cast<uint64_t>(lines[n].data() - buf_.data());
+    bytes += lines[n].size();
+    if (last_cut_) block_cuts_.emplace_back(n, *last_cut_);
     ++n;
   }
   keep_ = kNone;
-  if (last_buffered) last_cut_.reset();
+  if (n > 0 && !last_from_next) last_cut_.reset();
   if (relocations_ != relocations) {
     for (size_t k = 0; k < n; ++k) {
       lines[k] = std::string_view(buf_.data() + (starts_[k] - moved_), lines[k].size());

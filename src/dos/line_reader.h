@@ -60,11 +60,12 @@ class LineReader {
   // it, keeping only its first kMaxLineView bytes and what follows its end.
   void SkipLineRest();
   void Returned(size_t view_length);  // accounts for the line being handed over
-  // The next line, at buf_[*start] for *length bytes, when its end lies in the buffer: found
-  // through the line-end mask of the 64 bytes being looked at, kept from line to line.
-  // False, nothing consumed, when the line needs Next's care: its end not in the buffer or
-  // on its last byte, or a byte 26.
-  bool NextBuffered(size_t* start, size_t* length);
+  // Takes up to `max` next lines whose ends lie in the buffer, found through the line-end
+  // mask of the 64 bytes being looked at, kept from line to line: their views into lines,
+  // their stream offsets into starts, their bytes added to *bytes (no line is
+  // taken once it reaches kMaxBlockBytes). Returns how many; it stops before a line that
+  // needs Next's care: its end not in the buffer or on its last byte, or a byte 26.
+  size_t TakeBuffered(std::string_view* lines, uint64_t* starts, size_t max, size_t* bytes);
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
   std::unique_ptr<HostFile> file_;
