@@ -52,6 +52,8 @@ class PublishedFile : public RewritableSink {
   // Drops what was written: the temporary is removed, the previous version stays.
   void Discard();
   const std::string& host_path() const { return beside_->target(); }
+  // The identity (device, inode) of the file Close put in place, when known.
+  const std::optional<HostStat>& published() const { return published_; }
 
  private:
   // The writer while the file is open; throws once it is closed or discarded.
@@ -67,4 +69,5 @@ class PublishedFile : public RewritableSink {
     std::string bytes;
   };
   std::optional<Replacement> replacement_;
+  std::optional<HostStat> published_;
 };
