@@ -39,13 +39,17 @@ int64_t WholeKilobytes(int64_t bytes) {
 
 }  // namespace
 
-void RememberHeaderWritten(RunState& run) { RememberHeaderWritten(run, run.fs.Snapshot(run.HeaderPath)); }
+void RememberHeaderWritten(RunState& run) {
+  RememberHeaderWritten(run, run.fs.Snapshot(run.HeaderPath));
+}
 
 void RememberHeaderWritten(RunState& run, const std::optional<HostStat>& written) {
   if (std::optional<std::string> host = run.fs.HostPath(run.HeaderPath)) {
     run.HeadersWritten.insert(*host);
   }
-  if (written && written->inode != 0) run.HeaderFilesWritten.emplace(written->device, written->inode);
+  if (written && written->inode != 0) {
+    run.HeaderFilesWritten.emplace(written->device, written->inode);
+  }
 }
 
 HeaderLocation HeaderLocationOf(std::string_view dir_file_path) {
@@ -164,9 +168,9 @@ void DirectoryPass(RunState& run) {
     const bool on_web = run.web && run.DirNumber <= kRecentUploads;
     StringSink header_text;
     RememberHeaderWritten(
-        run, WriteDirHeader(run.fs, run.console, run.clock, settings, run.DirDescription,
-                            run.HeaderPath, counters, run.DirNumber, run.ConfIndex,
-                            on_web ? &header_text : nullptr));
+        run,
+        WriteDirHeader(run.fs, run.console, run.clock, settings, run.DirDescription, run.HeaderPath,
+                       counters, run.DirNumber, run.ConfIndex, on_web ? &header_text : nullptr));
     run.DirTitle = DirTitleOf(run);
     EntryLineSink* web_page = nullptr;
     if (on_web) {

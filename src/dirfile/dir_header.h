@@ -29,7 +29,7 @@ void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
 // the stage markers on the status screen. A header file that cannot be written throws
 // UnforeseenError. `copy`, when given, receives the same bytes. Returns the identity of the
 // header file written, when known.
-std::optional<HostStat> WriteDirHeader(DosFs& fs, Console& console, Clock& clock, const Settings& settings,
-                    std::string_view dir_description, std::string_view header_path,
-                    const DirCounters& counters, int dir_number, int conf_index,
-                    ByteSink* copy = nullptr);
+std::optional<HostStat> WriteDirHeader(DosFs& fs, Console& console, Clock& clock,
+                                       const Settings& settings, std::string_view dir_description,
+                                       std::string_view header_path, const DirCounters& counters,
+                                       int dir_number, int conf_index, ByteSink* copy = nullptr);

@@ -333,8 +333,7 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   const std::string temp = host + kTempSuffix;
   std::unique_ptr<HostFile> file;
   // The spare takes only the place of an existing file, whose bits the new version gets.
-  if (auto spare = spares_.find(folder);
-      spare != spares_.end() && existing && !existing->is_dir) {
+  if (auto spare = spares_.find(folder); spare != spares_.end() && existing && !existing->is_dir) {
     const std::string spare_path = std::move(spare->second);
     spares_.erase(spare);
     int err = host_.Open(spare_path, OpenMode::kOverwrite, 0, &file);
