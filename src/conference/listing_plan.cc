@@ -6,6 +6,7 @@
 
 #include "conference/conference_pass.h"
 #include "conference/directory_pass.h"
+#include "conference/section_page_store.h"
 #include "dos/unforeseen_error.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
@@ -19,7 +20,7 @@ bool HasData(DosFs& fs, std::string_view path) {
 
 class Planner {
  public:
-  explicit Planner(RunState& run) : run_(run), fs_(run.fs) {}
+  Planner(RunState& run, SectionPageStore& store) : run_(run), fs_(run.fs), store_(store) {}
 
   void Conference(int conf_index, char selector) {
     ConferenceRecord record;
@@ -83,15 +84,38 @@ class Planner {
                  StringSink* index, int64_t* page) {
     const std::string key = HeaderKey(header_path);
     if (conf_index > 1 && headers_.count(key) != 0) return;
-    // One open tells whether the DIR file holds data, and then its pages.
     if (dir_file_path.find_first_not_of(' ') == std::string::npos) return;
-    uint64_t size = 0;
-    std::unique_ptr<LineReader> dir_file = fs_.OpenLinesIfPresent(dir_file_path, &size);
-    if (dir_file == nullptr || size == 0) return;
+    const std::optional<int64_t> pages = SectionPagesOf(dir_file_path, dir_number);
+    if (!pages) return;
     headers_.insert(key);
     if (dir_number < kPrivateUploads) index->Line(IndexEntryLine(dir_description, *page + 1));
-    if (dir_number <= kRecentUploads) *page += CountSectionPages(*dir_file);
+    *page += *pages;
+  }
+
+  // The pages a listed DIR file's section takes (none for Private Uploads, which no
+  // listing shows), or nothing when the file holds no data. A file unchanged since the
+  // last run is only looked at; any other is read, in one open that also tells whether it
+  // holds data.
+  std::optional<int64_t> SectionPagesOf(const std::string& dir_file_path, int dir_number) {
+    const std::optional<HostStat> before = fs_.Snapshot(dir_file_path);
+    const bool plain_file = before && !before->is_dir && !before->is_other && before->size > 0;
+    if (plain_file && dir_number <= kRecentUploads) {
+      if (const std::optional<int64_t> known = store_.Find(*before)) {
+        store_.Note(*before, *known);
+        return known;
+      }
+    }
+    uint64_t size = 0;
+    std::unique_ptr<LineReader> dir_file = fs_.OpenLinesIfPresent(dir_file_path, &size);
+    if (dir_file == nullptr || size == 0) return std::nullopt;
+    if (dir_number > kRecentUploads) {
+      dir_file->Close();
+      return 0;
+    }
+    const int64_t pages = CountSectionPages(*dir_file);
     dir_file->Close();
+    if (plain_file && before->size == size) store_.Note(*before, pages);
+    return pages;
   }
 
   // The header file as the directory pass tells it from others: a header file not yet
@@ -107,6 +131,7 @@ class Planner {
 
   RunState& run_;
   DosFs& fs_;
+  SectionPageStore& store_;
   std::set<std::string> headers_;  // the header files the run will write
   int64_t all_files_page_ = 0;
 };
@@ -117,7 +142,9 @@ void PlanListings(RunState& run) {
   run.PlannedAllFilesIndex.clear();
   run.PlannedOwnIndexes.clear();
   if (!run.settings.build_listings) return;
-  Planner planner(run);
+  SectionPageStore store;
+  store.Load(run.fs);
+  Planner planner(run, store);
   uint64_t count = run.selection_file->Length();
   if (count > INT_MAX) count = INT_MAX;
   for (uint64_t index = 1; index <= count; ++index) {
@@ -130,4 +157,5 @@ void PlanListings(RunState& run) {
       // As above: left to the pass.
     }
   }
+  store.Save(run.fs);
 }

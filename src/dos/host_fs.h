@@ -17,8 +17,9 @@ struct HostStat {
   bool is_dir = false;
   bool is_other = false;  // neither a folder nor a regular file (a device, a pipe, a socket)
   uint64_t size = 0;
-  int64_t mtime = 0;  // seconds since the epoch
-  uint32_t mode = 0;  // permission bits (07777)
+  int64_t mtime = 0;       // seconds since the epoch
+  int64_t changed_ns = 0;  // last status change (any write, rename or mode change), ns
+  uint32_t mode = 0;       // permission bits (07777)
   uint64_t device = 0;
   uint64_t inode = 0;
   uint32_t uid = 0;  // owner

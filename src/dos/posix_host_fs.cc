@@ -23,6 +23,7 @@ void FillStat(const struct stat& st, HostStat* out) {
   out->is_other = !out->is_dir && !S_ISREG(st.st_mode);
   out->size = static_cast<uint64_t>(st.st_size);
   out->mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  out->changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   out->mode = static_cast<uint32_t>(st.st_mode & 07777);
   out->device = static_cast<uint64_t>(st.st_dev);
   out->inode = static_cast<uint64_t>(st.st_ino);

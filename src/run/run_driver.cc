@@ -182,7 +182,6 @@ int Run(RunState& run, std::string_view tail) {
   if (build_listings) {
     for (const char* leftover : {"ALLFILES", "TEMP.NDX", "ALLFILES.TMP"}) fs.DeleteFile(leftover);
   }
-  PlanListings(run);
   if (run.NewFilesDays > 0) {
     run.new_files_body = fs.Create(kNewFilesBodyName);
     run.new_files = std::make_unique<NewFilesListing>(
@@ -191,6 +190,7 @@ int Run(RunState& run, std::string_view tail) {
 
   ProtectRunDirFiles(run);
   if (run.bulletin) run.bulletin->RefuseIfOverDirFile();  // before any DIR file is touched
+  PlanListings(run);  // its store is published only once the DIR files are protected
   RunConferenceLoop(run, ConferencePass);
   run.conference_file->Close();
   run.conference_file.reset();

@@ -307,7 +307,13 @@ TEST(WholeRunTest, ADirFileChangedAfterTheIndexWasPlannedIsListedAsTheRunFoundIt
     ASSERT_EQ(kExitNormal, RunDriver("", before_platform));
     ASSERT_EQ(kExitNormal, RunDriver("", during_platform));
     EXPECT_TRUE(changed);
-    EXPECT_EQ(Files(before), Files(during));
+    // The section pages hold what each plan saw, which the change made afterwards differs
+    // from.
+    std::map<std::string, std::string> files_before = Files(before);
+    std::map<std::string, std::string> files_during = Files(during);
+    files_before.erase("/run/VORLA.PGS");
+    files_during.erase("/run/VORLA.PGS");
+    EXPECT_EQ(files_before, files_during);
   }
 }
 

@@ -362,6 +362,12 @@ TEST_P(SweepTest, DeniedCreateStopsWithError70) {
             problems.push_back("no \"File Not found\" for the failed backup: " + console);
           return problems;
         }
+        if (ends("VORLA.PGS$$$")) {
+          // The section pages only spare the next run some reading: the run goes on.
+          if (r.exit_status != 0)
+            problems.push_back("exit status " + std::to_string(r.exit_status));
+          return problems;
+        }
         if (r.exit_status != 2) problems.push_back("exit status " + std::to_string(r.exit_status));
         if (!Contains(console, ErrorLine(70)))
           problems.push_back("no \"" + ErrorLine(70) + "\" on the console; it showed: " + console);

@@ -64,9 +64,13 @@ bool Digits(const std::string& s, size_t at, size_t n) {
   return true;
 }
 
-bool IsRunLockFile(const std::string& path) {
-  constexpr std::string_view kName = "VORLA.LCK";
-  return path == kName || path.ends_with("/" + std::string(kName));
+// The run lock's file and the store of section pages, which hold what is true of this very
+// tree (the id of the run that took the lock last, the identities of its DIR files).
+bool IsRunsOwnFile(const std::string& path) {
+  for (const std::string_view name : {"VORLA.LCK", "VORLA.PGS"}) {
+    if (path == name || path.ends_with("/" + std::string(name))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -128,8 +132,8 @@ std::vector<std::string> CompareTrees(const TreeSnapshot& expected, const TreeSn
     const auto it = actual.find(path);
     if (it == actual.end()) {
       problems.push_back(path + ": missing");
-    } else if (IsRunLockFile(path)) {
-      // Present, and holding the id of whichever run took it last.
+    } else if (IsRunsOwnFile(path)) {
+      // Present, and true of the tree it is in.
     } else if (MaskClock(bytes) != MaskClock(it->second)) {
       problems.push_back(path + ": differs at " +
                          FirstDifference(MaskClock(bytes), MaskClock(it->second)));

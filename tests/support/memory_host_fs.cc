@@ -65,6 +65,7 @@ class MemoryFile : public HostFile {
     }
     std::memcpy(b.data() + offset, buf, n);
     data_->mtime = clock_.NowEpoch();
+    ++data_->changes;
     return 0;
   }
   int Size(uint64_t* size) override {
@@ -80,11 +81,13 @@ class MemoryFile : public HostFile {
     }
     data_->bytes.resize(size, '\0');
     data_->mtime = clock_.NowEpoch();
+    ++data_->changes;
     return 0;
   }
   int SetMode(uint32_t mode) override {
     if (!data_) return EBADF;
     data_->mode = mode & 07777;
+    ++data_->changes;
     return 0;
   }
   int Identify(HostStat* out) override {
@@ -92,6 +95,7 @@ class MemoryFile : public HostFile {
     out->is_dir = false;
     out->size = data_->bytes.size();
     out->mtime = data_->mtime;
+    out->changed_ns = static_cast<int64_t>(data_->changes);
     out->mode = data_->mode;
     out->device = 1;
     out->inode = data_->inode;
@@ -151,6 +155,7 @@ std::shared_ptr<MemoryHostFs::Data> MemoryHostFs::NewData(uint32_t mode) {
   auto data = std::make_shared<Data>();
   data->mode = mode & 07777;
   data->mtime = clock_.NowEpoch();
+  ++data->changes;
   data->inode = next_inode_++;
   return data;
 }
@@ -227,6 +232,7 @@ void MemoryHostFs::PutFile(const std::string& path, std::string bytes, std::opti
   n->data->bytes = std::move(bytes);
   n->data->mode = mode & 07777;
   n->data->mtime = mtime ? *mtime : clock_.NowEpoch();
+  ++n->data->changes;
 }
 
 void MemoryHostFs::PutLink(const std::string& path, const std::string& target) {
@@ -285,6 +291,7 @@ int MemoryHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
     if (mode == OpenMode::kCreate) {
       n->data->bytes.clear();
       n->data->mtime = clock_.NowEpoch();
+      ++n->data->changes;
     }
   }
   *out = std::make_unique<MemoryFile>(n->data, mode, clock_, *this);
@@ -299,6 +306,7 @@ int MemoryHostFs::Stat(const std::string& path, HostStat* out) {
   out->is_dir = n->kind == Kind::kDir;
   out->size = out->is_dir ? 4096 : n->data->bytes.size();
   out->mtime = n->data->mtime;
+  out->changed_ns = static_cast<int64_t>(n->data->changes);
   out->mode = n->data->mode;
   out->device = 1;
   out->inode = n->data->inode;
@@ -410,6 +418,7 @@ int MemoryHostFs::SetModTime(const std::string& path, int64_t mtime) {
   Node* n = Find(c);
   if (n == nullptr) return ENOENT;
   n->data->mtime = mtime;
+  ++n->data->changes;
   return 0;
 }
 

@@ -71,6 +71,7 @@ class MemoryHostFs : public HostFs {
     std::string bytes;
     uint32_t mode = 0644;
     int64_t mtime = 0;
+    uint64_t changes = 0;  // the status-change time: counts every change
     uint64_t inode = 0;
     uint32_t uid = 0;
     uint32_t gid = 0;
