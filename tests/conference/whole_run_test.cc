@@ -230,7 +230,7 @@ TEST(WholeRunTest, EachListingIsWrittenOnce) {
 
 TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
   // The steady run of a maintained directory whose counts come from the statistics file.
-  // Its DIR file: read for the index and for the listing, opened once more for its stamp,
+  // Its DIR file: opened for its stamp and for the listing, its status taken for the index,
   // and its link followed when the run and its conference protect it. Its header file:
   // opened once for its stamp, looked at when it is begun and when it is put in place, its
   // bits already right.
@@ -253,9 +253,9 @@ TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
     HostOp op;
     int most;
   } kCases[] = {
-      {dir_file, HostOp::kOpen, 3},
+      {dir_file, HostOp::kOpen, 2},
       {dir_file, HostOp::kFollowLink, 2},
-      {dir_file, HostOp::kStat, 2},
+      {dir_file, HostOp::kStat, 3},
       {header, HostOp::kOpen, 1},
       {header, HostOp::kFollowLink, 2},
       {header, HostOp::kStat, 2},
