@@ -142,7 +142,7 @@ void PlanListings(RunState& run) {
   run.PlannedAllFilesIndex.clear();
   run.PlannedOwnIndexes.clear();
   if (!run.settings.build_listings) return;
-  SectionPageStore store;
+  SectionPageStore store(run.ConfigNumber);
   store.Load(run.fs);
   Planner planner(run, store);
   uint64_t count = run.selection_file->Length();

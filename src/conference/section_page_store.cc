@@ -33,6 +33,9 @@ bool TakeNumber(std::string_view line, size_t* at, T* out) {
 
 }  // namespace
 
+SectionPageStore::SectionPageStore(int config_number)
+    : name_(config_number > 0 ? "VORLA" + std::to_string(config_number) + ".PGS" : "VORLA.PGS") {}
+
 SectionPageStore::Key SectionPageStore::KeyOf(const HostStat& st) {
   return Key{st.device, st.inode, st.size, st.changed_ns};
 }
@@ -41,7 +44,7 @@ void SectionPageStore::Load(DosFs& fs) {
   loaded_.clear();
   try {
     uint64_t size = 0;
-    std::unique_ptr<LineReader> in = fs.OpenLinesIfPresent(kSectionPageStoreName, &size);
+    std::unique_ptr<LineReader> in = fs.OpenLinesIfPresent(name_, &size);
     if (in == nullptr || size > kMaxStoreBytes) return;
     std::string_view line;
     if (!in->Next(&line) || line != kFirstLine) return;
@@ -78,10 +81,10 @@ void SectionPageStore::Save(DosFs& fs) {
   try {
     if (noted_ == loaded_) {
       // What a killed run left beside the store goes, as a new store would write over it.
-      fs.DeleteFile(std::string(kSectionPageStoreName) + kTempSuffix);
+      fs.DeleteFile(name_ + kTempSuffix);
       return;
     }
-    std::unique_ptr<PublishedFile> out = fs.Publish(kSectionPageStoreName);
+    std::unique_ptr<PublishedFile> out = fs.Publish(name_);
     out->Line(kFirstLine);
     for (const auto& [key, pages] : noted_) {
       out->Line(std::to_string(key.device) + " " + std::to_string(key.inode) + " " +

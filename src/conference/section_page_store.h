@@ -9,16 +9,18 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 
 #include "dos/host_fs.h"
 
 class DosFs;
 
-inline constexpr char kSectionPageStoreName[] = "VORLA.PGS";
-
 class SectionPageStore {
  public:
+  // The store of the run with configuration `config_number` (VORLA.PGS, VORLA<n>.PGS), so
+  // that boards run from one folder with their own configurations keep their own counts.
+  explicit SectionPageStore(int config_number = 0);
   // Reads the store; one that is missing, larger than any board needs or damaged in any way
   // gives no counts.
   void Load(DosFs& fs);
@@ -45,6 +47,7 @@ class SectionPageStore {
   };
   static Key KeyOf(const HostStat& st);
 
+  std::string name_;
   std::map<Key, int64_t> loaded_;
   std::map<Key, int64_t> noted_;
 };

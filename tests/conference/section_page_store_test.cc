@@ -58,6 +58,25 @@ TEST(SectionPageStoreTest, ReadsBackOnlyAStoreThatIsWhole) {
   }
 }
 
+TEST(SectionPageStoreTest, EachConfigurationKeepsItsOwnStore) {
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  host.PutDir("/run");
+  DosFs fs(host, clock, DriveMap{}, "/run");
+  HostStat file;
+  file.inode = 7;
+  for (const int config : {0, 3}) {
+    SectionPageStore store(config);
+    store.Note(file, 2 + config);
+    store.Save(fs);
+  }
+  EXPECT_EQ("VORLA section pages 1\r\n0 7 0 0 2\r\n", host.GetFile("/run/VORLA.PGS"));
+  EXPECT_EQ("VORLA section pages 1\r\n0 7 0 0 5\r\n", host.GetFile("/run/VORLA3.PGS"));
+  SectionPageStore again(3);
+  again.Load(fs);
+  EXPECT_EQ(5, again.Find(file));
+}
+
 struct Board {
   Board() : clock(2026, 3, 14, 2, 30, 0), host(clock) { PutFixtureBbs(host, kFixtureTime); }
   // Runs, and returns how often each file was opened.
