@@ -17,11 +17,6 @@ constexpr size_t kHeaderPathField = 45;
 // upload directories.
 constexpr size_t kListPathField = 30, kUploadPathField = 33;
 
-bool HasData(DosFs& fs, std::string_view path) {
-  // An empty path names no file.
-  return !path.empty() && fs.FilePresent(path) == FilePresence::kData;
-}
-
 // The section title: the description, and the conference outside the main board.
 std::string DirTitleOf(const RunState& run) {
   std::string title(WithoutTrailingBlanks(run.DirDescription));
@@ -45,11 +40,15 @@ int64_t WholeKilobytes(int64_t bytes) {
 }  // namespace
 
 void RememberHeaderWritten(RunState& run) {
+  RememberHeaderWritten(run, run.fs.Snapshot(run.HeaderPath));
+}
+
+void RememberHeaderWritten(RunState& run, const std::optional<HostStat>& written) {
   if (std::optional<std::string> host = run.fs.HostPath(run.HeaderPath)) {
     run.HeadersWritten.insert(*host);
   }
-  if (std::optional<HostStat> st = run.fs.Snapshot(run.HeaderPath); st && st->inode != 0) {
-    run.HeaderFilesWritten.emplace(st->device, st->inode);
+  if (written && written->inode != 0) {
+    run.HeaderFilesWritten.emplace(written->device, written->inode);
   }
 }
 
@@ -75,11 +74,13 @@ void MakeHeaderPath(RunState& run) {
   }
 }
 
-void CheckListingState(RunState& run) {
+void CheckListingState(RunState& run, const HostStat* header) {
   const std::optional<std::string> host = run.fs.HostPath(run.HeaderPath);
   bool written = host && run.HeadersWritten.count(*host) != 0;
   if (!written && host) {
-    const std::optional<HostStat> st = run.fs.Snapshot(run.HeaderPath);
+    // The same file however it is reached (a linked folder, another spelling of a link).
+    const std::optional<HostStat> st =
+        header != nullptr ? std::optional<HostStat>(*header) : run.fs.Snapshot(run.HeaderPath);
     written = st && st->inode != 0 && run.HeaderFilesWritten.count({st->device, st->inode}) != 0;
   }
   run.ListingState = written ? 2 : 1;
@@ -113,16 +114,24 @@ void DirectoryPass(RunState& run) {
   ShowDirectoryProgress(run.console, run.ConfigFileName,
                         run.record.Field(conf_field::kName, conf_field::kNameWidth),
                         run.DirFilePath, run.DirNumber, run.DirDescription, run.HeaderPath);
-  if (run.DirNumber < kRecentUploads && run.StatsFileExisted) {
-    CheckCountSource(run.fs, run.DirFilePath, run.HeaderPath, &run.CountSource);
+  // One look at each file serves every question of the pass about it: presence, time stamp,
+  // identity. (An empty path names no file.)
+  const DosFs::FileStamp dir = run.fs.Stamp(run.DirFilePath);
+  std::optional<DosFs::FileStamp> header;
+  if (run.DirNumber < kRecentUploads && run.StatsFileExisted &&
+      dir.presence == FilePresence::kData) {
+    header = run.fs.Stamp(run.HeaderPath);
+    run.CountSource = CountSourceOf(dir, *header);
   }
-  if (run.ConfIndex > 1) CheckListingState(run);
+  if (run.ConfIndex > 1) {
+    CheckListingState(run, header && header->status ? &*header->status : nullptr);
+  }
   // A directory listed earlier in this run has a fresh header file, which says nothing of
   // this conference's stored record: it is counted, so that every conference shows and
   // stores the same counts.
   if (run.ListingState == 2) run.CountSource = 0;
 
-  if (!HasData(run.fs, run.DirFilePath)) {
+  if (dir.presence != FilePresence::kData) {
     run.log.LogMissingFile(run.DirFilePath);
     return;
   }
@@ -158,9 +167,10 @@ void DirectoryPass(RunState& run) {
   if (run.ListingState < 2) {
     const bool on_web = run.web && run.DirNumber <= kRecentUploads;
     StringSink header_text;
-    WriteDirHeader(run.fs, run.console, run.clock, settings, run.DirDescription, run.HeaderPath,
-                   counters, run.DirNumber, run.ConfIndex, on_web ? &header_text : nullptr);
-    RememberHeaderWritten(run);
+    RememberHeaderWritten(
+        run,
+        WriteDirHeader(run.fs, run.console, run.clock, settings, run.DirDescription, run.HeaderPath,
+                       counters, run.DirNumber, run.ConfIndex, on_web ? &header_text : nullptr));
     run.DirTitle = DirTitleOf(run);
     EntryLineSink* web_page = nullptr;
     if (on_web) {

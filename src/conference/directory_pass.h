@@ -4,6 +4,7 @@
 // section, the summary line and the conference totals.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,12 +25,15 @@ HeaderLocation HeaderLocationOf(std::string_view dir_file_path);
 // on (writing the header file then fails).
 void MakeHeaderPath(RunState& run);
 
-// Notes that this run has written the header file at HeaderPath.
+// Notes that this run has written the header file at HeaderPath: `written` is its identity
+// (device, inode), looked up when not given.
 void RememberHeaderWritten(RunState& run);
+void RememberHeaderWritten(RunState& run, const std::optional<HostStat>& written);
 
 // ListingState 2 when this run has already written the directory's header file (the same
 // file, however its path is spelled or whatever linked folder leads to it), else 1.
-void CheckListingState(RunState& run);
+// `header` is the header file's status when it was looked at already.
+void CheckListingState(RunState& run, const HostStat* header = nullptr);
 
 // The directory's fields on the status screen, the DIR path padded to its field (30 columns,
 // 33 for the upload directories 1000 and 1001); the colours end at 7 on 0.

@@ -98,15 +98,15 @@ void CheckCountSource(DosFs& fs, std::string_view dir_file_path, std::string_vie
   // One look at each file tells its presence, date and time.
   const DosFs::FileStamp dir = fs.Stamp(dir_file_path);
   if (dir.presence != FilePresence::kData) return;
-  *count_source = 0;
-  const DosFs::FileStamp header = fs.Stamp(header_path);
-  if (header.presence != FilePresence::kData) return;
+  *count_source = CountSourceOf(dir, fs.Stamp(header_path));
+}
+
+int CountSourceOf(const DosFs::FileStamp& dir, const DosFs::FileStamp& header) {
+  if (dir.presence != FilePresence::kData || header.presence != FilePresence::kData) return 0;
   int32_t header_day = 0, header_seconds = 0, dir_day = 0, dir_seconds = 0;
-  if (!StampOf(header, &header_day, &header_seconds)) return;
-  if (!StampOf(dir, &dir_day, &dir_seconds)) return;
-  if (header_day > dir_day || (header_day == dir_day && header_seconds > dir_seconds)) {
-    *count_source = 1;
-  }
+  if (!StampOf(header, &header_day, &header_seconds)) return 0;
+  if (!StampOf(dir, &dir_day, &dir_seconds)) return 0;
+  return header_day > dir_day || (header_day == dir_day && header_seconds > dir_seconds) ? 1 : 0;
 }
 
 bool TransferDirStats(RandomFile& file, int count_source, int dir_number, DirCounters* counters) {

@@ -47,6 +47,9 @@ void OpenStatsFile(RunState& run);
 // leaves it as it is when the DIR file is missing or empty.
 void CheckCountSource(DosFs& fs, std::string_view dir_file_path, std::string_view header_path,
                       int* count_source);
+// The count source from the two files' stamps: 1 when both have data and the header file
+// is newer, else 0.
+int CountSourceOf(const DosFs::FileStamp& dir, const DosFs::FileStamp& header);
 
 // count_source 0: stores slots 1-3 as the directory's record; returns true. count_source 1:
 // loads them; returns false, counters untouched, when the record lies wholly or partly past

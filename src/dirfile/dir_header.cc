@@ -75,9 +75,10 @@ void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
   out.Line(ColumnBottomRow(frame) + "@X07");
 }
 
-void WriteDirHeader(DosFs& fs, Console& console, Clock& clock, const Settings& settings,
-                    std::string_view dir_description, std::string_view header_path,
-                    const DirCounters& counters, int dir_number, int conf_index, ByteSink* copy) {
+std::optional<HostStat> WriteDirHeader(DosFs& fs, Console& console, Clock& clock,
+                                       const Settings& settings, std::string_view dir_description,
+                                       std::string_view header_path, const DirCounters& counters,
+                                       int dir_number, int conf_index, ByteSink* copy) {
   ShowStage(console, Stage::kReading);
   std::unique_ptr<PublishedFile> file = fs.Publish(header_path);
   const IncludeFile include = fs.FileExists(IncludeFileName(settings, dir_number, conf_index))
@@ -94,4 +95,5 @@ void WriteDirHeader(DosFs& fs, Console& console, Clock& clock, const Settings& s
     copy->Append(text.text());
   }
   file->Close();
+  return file->published();
 }

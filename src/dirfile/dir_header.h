@@ -1,6 +1,7 @@
 // The directory header file: the coloured box the host shows above a DIR file's entries.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "base/settings.h"
@@ -26,8 +27,9 @@ void FormatDirHeader(ByteSink& out, Clock& clock, const Settings& settings,
 
 // Writes the header file at `header_path`, replacing the old one only when complete, with
 // the stage markers on the status screen. A header file that cannot be written throws
-// UnforeseenError. `copy`, when given, receives the same bytes.
-void WriteDirHeader(DosFs& fs, Console& console, Clock& clock, const Settings& settings,
-                    std::string_view dir_description, std::string_view header_path,
-                    const DirCounters& counters, int dir_number, int conf_index,
-                    ByteSink* copy = nullptr);
+// UnforeseenError. `copy`, when given, receives the same bytes. Returns the identity of the
+// header file written, when known.
+std::optional<HostStat> WriteDirHeader(DosFs& fs, Console& console, Clock& clock,
+                                       const Settings& settings, std::string_view dir_description,
+                                       std::string_view header_path, const DirCounters& counters,
+                                       int dir_number, int conf_index, ByteSink* copy = nullptr);

@@ -36,8 +36,9 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
   // Opens never lock anything on this host, so the host's other nodes may go on reading and
   // appending whether or not the operator's system had file sharing loaded.
   const std::string_view path = dir_file_path;
-  std::unique_ptr<LineReader> reader = fs.OpenLines(path);
-  if (fs.FileLength(path) != 0) {
+  uint64_t size = 0;
+  std::unique_ptr<LineReader> reader = fs.OpenLines(path, &size);
+  if (size != 0) {
     ShowStage(console, Stage::kScanning);
     std::string_view line;
     while (reader->Next(&line)) {

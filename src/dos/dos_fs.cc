@@ -16,11 +16,13 @@ constexpr size_t kCopyBlock = 256 * 1024;
 DosFs::~DosFs() { RemoveSpares(); }
 
 void DosFs::TakeFolderOwner(const std::string& host_path) {
-  HostStat folder, made;
-  if (host_.Stat(SplitHostPath(host_path).first, &folder) != 0 ||
-      host_.Stat(host_path, &made) != 0) {
-    return;
-  }
+  HostStat made;
+  if (host_.Stat(host_path, &made) == 0) TakeFolderOwner(host_path, made);
+}
+
+void DosFs::TakeFolderOwner(const std::string& host_path, const HostStat& made) {
+  HostStat folder;
+  if (host_.Stat(SplitHostPath(host_path).first, &folder) != 0) return;
   if (made.uid == folder.uid && made.gid == folder.gid) return;
   host_.SetOwner(host_path, folder.uid, folder.gid);  // refused to anybody but root: left so
 }
@@ -61,7 +63,9 @@ std::optional<HostStat> DosFs::Probe(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
   std::unique_ptr<HostFile> file;
   HostStat st;
-  if (!r || OpenHost(r->host, OpenMode::kRead, &file) != 0 || file->OpenedAs(&st) != 0) {
+  // A name its folder's listing does not hold is not there: no open needed to learn that.
+  if (!r || !r->found || OpenHost(r->host, OpenMode::kRead, &file) != 0 ||
+      file->OpenedAs(&st) != 0) {
     return std::nullopt;
   }
   return st;
@@ -101,11 +105,10 @@ void DosFs::ProtectDirFile(std::string_view dos_path) {
   std::optional<Resolved> r = Resolve(dos_path);
   if (!r) return;
   std::string target;
-  if (host_.FollowLink(r->host, &target) != 0) target = r->host;
+  const std::optional<HostStat> st = LookThrough(r->host, &target);
   protected_paths_.insert(r->host);
   protected_paths_.insert(target);
-  HostStat st;
-  if (host_.Stat(target, &st) == 0 && !st.is_dir) protected_ids_.emplace(st.device, st.inode);
+  if (st && !st->is_dir) protected_ids_.emplace(st->device, st->inode);
 }
 
 bool DosFs::IsProtectedDirFile(std::string_view dos_path) {
@@ -114,22 +117,36 @@ bool DosFs::IsProtectedDirFile(std::string_view dos_path) {
   return r && IsProtectedHostPath(r->host);
 }
 
-bool DosFs::IsProtectedHostPath(const std::string& host_path) {
-  if (protected_paths_.empty()) return false;
-  if (protected_paths_.count(host_path) != 0) return true;
-  std::string target;
-  if (host_.FollowLink(host_path, &target) == 0 && protected_paths_.count(target) != 0) {
-    return true;
-  }
-  HostStat st;
-  return host_.Stat(host_path, &st) == 0 && !st.is_dir &&
-         protected_ids_.count({st.device, st.inode}) != 0;
+std::optional<HostStat> DosFs::LookThrough(const std::string& host_path, std::string* target) {
+  std::optional<HostStat> st;
+  if (host_.FollowLinkAndStat(host_path, target, &st) == 0) return st;
+  *target = host_path;
+  HostStat found;
+  if (host_.Stat(host_path, &found) != 0) return std::nullopt;
+  return found;
 }
 
-void DosFs::RefusePublishingOverDirFile(const std::string& host_path) {
-  if (IsProtectedHostPath(host_path)) {
+bool DosFs::IsProtectedHostPath(const std::string& host_path) {
+  if (protected_paths_.empty()) return false;
+  std::string target;
+  const std::optional<HostStat> st = LookThrough(host_path, &target);
+  return IsProtected(host_path, target, st);
+}
+
+bool DosFs::IsProtected(const std::string& host_path, const std::string& target,
+                        const std::optional<HostStat>& st) {
+  if (protected_paths_.empty()) return false;
+  if (protected_paths_.count(host_path) != 0 || protected_paths_.count(target) != 0) return true;
+  return st && !st->is_dir && protected_ids_.count({st->device, st->inode}) != 0;
+}
+
+std::optional<HostStat> DosFs::RefusePublishingOverDirFile(const std::string& host_path) {
+  std::string target;
+  std::optional<HostStat> st = LookThrough(host_path, &target);
+  if (IsProtected(host_path, target, st)) {
     throw UnforeseenError{kErrPathAccess, "publishing over the DIR file " + host_path};
   }
+  return st;
 }
 
 void DosFs::DeleteFile(std::string_view name) {
@@ -221,8 +238,11 @@ int DosFs::MakeDir(std::string_view path) {
 
 bool DosFs::DirExists(std::string_view path) {
   std::optional<Resolved> r = Resolve(path);
+  if (!r) return false;
+  // A folder listed for the run is one; the run's own removals keep the listings right.
+  if (listings_.count(r->host) != 0) return true;
   HostStat st;
-  return r && host_.Stat(r->host, &st) == 0 && st.is_dir;
+  return host_.Stat(r->host, &st) == 0 && st.is_dir;
 }
 
 FileDate DosFs::GetFileDate(std::string_view name) { return Stamp(name).date; }
@@ -233,6 +253,7 @@ DosFs::FileStamp DosFs::Stamp(std::string_view name) {
   FileStamp stamp;
   const std::optional<HostStat> st = Probe(name);
   if (!st) return stamp;
+  stamp.status = st;
   stamp.presence = st->size > 0 ? FilePresence::kData : FilePresence::kEmpty;
   const LocalTime t = clock_.ToLocal(st->mtime);
   stamp.date.month = t.month;
@@ -253,6 +274,18 @@ std::unique_ptr<LineReader> DosFs::OpenLines(std::string_view name) {
   if (int err = OpenHost(host, OpenMode::kRead, &file); err != 0) {
     ThrowHostError(err, "opening " + host);
   }
+  return std::make_unique<LineReader>(std::move(file), host);
+}
+
+std::unique_ptr<LineReader> DosFs::OpenLines(std::string_view name, uint64_t* size) {
+  const std::string host = CreatablePath(name, "opening");
+  std::unique_ptr<HostFile> file;
+  if (int err = OpenHost(host, OpenMode::kRead, &file); err != 0) {
+    ThrowHostError(err, "opening " + host);
+  }
+  HostStat st;
+  if (int err = file->OpenedAs(&st); err != 0) ThrowHostError(err, "length of " + host);
+  *size = st.size;
   return std::make_unique<LineReader>(std::move(file), host);
 }
 
@@ -287,16 +320,20 @@ std::unique_ptr<FileWriter> DosFs::Append(std::string_view name) {
 
 std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   std::string host = CreatablePath(name, "creating");
-  // A published file that is a symbolic link has its target replaced; the link stays.
-  if (int err = host_.FollowLink(host, &host); err != 0) ThrowHostError(err, "creating " + host);
-  RefusePublishingOverDirFile(host);
+  // A published file that is a symbolic link has its target replaced; the link stays. The
+  // same look tells what is there now.
+  std::optional<HostStat> existing;
+  if (int err = host_.FollowLinkAndStat(host, &host, &existing); err != 0) {
+    ThrowHostError(err, "creating " + host);
+  }
+  if (IsProtected(host, host, existing)) {
+    throw UnforeseenError{kErrPathAccess, "publishing over the DIR file " + host};
+  }
   const std::string folder = SplitHostPath(host).first;
   const std::string temp = host + kTempSuffix;
   std::unique_ptr<HostFile> file;
   // The spare takes only the place of an existing file, whose bits the new version gets.
-  HostStat existing;
-  if (auto spare = spares_.find(folder);
-      spare != spares_.end() && host_.Stat(host, &existing) == 0 && !existing.is_dir) {
+  if (auto spare = spares_.find(folder); spare != spares_.end() && existing && !existing->is_dir) {
     const std::string spare_path = std::move(spare->second);
     spares_.erase(spare);
     int err = host_.Open(spare_path, OpenMode::kOverwrite, 0, &file);
@@ -320,7 +357,11 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   if (int err = ReplacingFile::Create(host_, host, kTempSuffix, kNewFilePerm, &beside); err != 0) {
     ThrowHostError(err, "creating " + temp);
   }
-  TakeFolderOwner(temp);
+  if (HostStat made; beside->file().OpenedAs(&made) == 0) {
+    TakeFolderOwner(temp, made);
+  } else {
+    TakeFolderOwner(temp);
+  }
   auto writer = std::make_unique<FileWriter>(beside->TakeFile(), temp);
   return std::make_unique<PublishedFile>(*this, std::move(beside), std::nullopt, std::move(writer));
 }

@@ -98,8 +98,9 @@ class DosFs {
   void ProtectDirFile(std::string_view dos_path);
   bool IsProtectedDirFile(std::string_view dos_path);
   // A published file never replaces one either: throws UnforeseenError when `host_path` (a
-  // resolved host path) is a DIR file of this run.
-  void RefusePublishingOverDirFile(const std::string& host_path);
+  // resolved host path) is a DIR file of this run. Else returns the status of the file it
+  // names now (links followed), nothing when none is there.
+  std::optional<HostStat> RefusePublishingOverDirFile(const std::string& host_path);
 
   // File services with DOS result values.
   FilePresence FilePresent(std::string_view name);
@@ -124,6 +125,7 @@ class DosFs {
     FilePresence presence = FilePresence::kMissing;
     FileDate date;
     FileTimeOfDay time;
+    std::optional<HostStat> status;  // as the open found it; nothing when it failed
   };
   FileStamp Stamp(std::string_view name);
   bool TestShare() { return false; }  // no SHARE on this host
@@ -135,6 +137,8 @@ class DosFs {
 
   // Opens; a failure throws UnforeseenError with the run's error number.
   std::unique_ptr<LineReader> OpenLines(std::string_view name);
+  // The same, with the file's length as the open found it in *size.
+  std::unique_ptr<LineReader> OpenLines(std::string_view name, uint64_t* size);
   // The same when the file can be opened, with its length then in *size; else nothing.
   std::unique_ptr<LineReader> OpenLinesIfPresent(std::string_view name, uint64_t* size);
   std::unique_ptr<FileWriter> Create(std::string_view name);  // created or truncated
@@ -173,6 +177,8 @@ class DosFs {
   // Gives a file or folder the run made the owner and group of the folder it is in, where
   // the run may set them (run as root over a board another user owns); else leaves them.
   void TakeFolderOwner(const std::string& host_path);
+  // The same for a file whose status (`made`) is known.
+  void TakeFolderOwner(const std::string& host_path, const HostStat& made);
 
   // For the layer's own helpers: keeps the folder listings right after a change.
   void NoteCreated(const std::string& host_path);
@@ -194,6 +200,12 @@ class DosFs {
   };
   std::optional<Resolved> Resolve(std::string_view dos_path);
   bool IsProtectedHostPath(const std::string& host_path);
+  // The same once the path's link is followed (to `target`, whose status is `st`).
+  bool IsProtected(const std::string& host_path, const std::string& target,
+                   const std::optional<HostStat>& st);
+  // The path with its last name's link followed into *target (the path itself when that
+  // fails), and the status of the file there.
+  std::optional<HostStat> LookThrough(const std::string& host_path, std::string* target);
   // The file as found by opening it for reading, as the DOS services do; nothing when it
   // cannot be opened.
   std::optional<HostStat> Probe(std::string_view name);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -152,6 +153,15 @@ class HostFs {
   // The path once its last name's symbolic links are followed, folders on the way left as
   // written: the path itself when it names no link (or nothing).
   virtual int FollowLink(const std::string& path, std::string* out) = 0;
+  // FollowLink, and in *st the status of the file the result names: nothing when nothing is
+  // there or it cannot be looked at. Where the host can, both come from one look.
+  virtual int FollowLinkAndStat(const std::string& path, std::string* out,
+                                std::optional<HostStat>* st) {
+    if (int err = FollowLink(path, out); err != 0) return err;
+    HostStat found;
+    *st = Stat(*out, &found) == 0 ? std::optional<HostStat>(found) : std::nullopt;
+    return 0;
+  }
   // Takes the lock of the file at `path` (created when missing) without waiting and writes
   // this process's id into it. EWOULDBLOCK when another holder has it: *holder is then its
   // process id, 0 when that cannot be read. ENOSYS where the host has no such locks.

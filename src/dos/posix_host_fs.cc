@@ -378,10 +378,23 @@ int PosixHostFs::SyncDir(const std::string& dir) {
 }
 
 int PosixHostFs::FollowLink(const std::string& path, std::string* out) {
+  std::optional<HostStat> st;
+  return FollowLinkAndStat(path, out, &st);
+}
+
+int PosixHostFs::FollowLinkAndStat(const std::string& path, std::string* out,
+                                   std::optional<HostStat>* found) {
+  found->reset();
   std::string p = path;
   for (int links = 0; links < 40; ++links) {
     struct stat st;
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    if (::lstat(p.c_str(), &st) != 0) {
+      *out = std::move(p);
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      // The status of a name that is no link is that of its file.
+      FillStat(st, &found->emplace());
       *out = std::move(p);
       return 0;
     }

@@ -18,6 +18,8 @@ class PosixHostFs : public HostFs {
   int SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
+  int FollowLinkAndStat(const std::string& path, std::string* out,
+                        std::optional<HostStat>* st) override;
   int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;
   int LockHolder(const std::string& path, int64_t* holder) override;
   int CheckAccess(const std::string& path, Permission what) override;

@@ -84,8 +84,16 @@ void PublishedFile::RefuseIfOverDirFile() {
 }
 
 void PublishedFile::Close() {
-  RefuseIfOverDirFile();
   if (writer_ == nullptr) return;
+  // What stands in the file's place now (links followed): its bits are the new version's,
+  // and it is what the new version is swapped with.
+  std::optional<HostStat> old;
+  try {
+    old = fs_.RefusePublishingOverDirFile(host_path());
+  } catch (const UnforeseenError&) {
+    Discard();
+    throw;
+  }
   HostFs& host = fs_.host();
   const uint64_t written = writer_->length();
   uint64_t length = written;
@@ -118,6 +126,9 @@ void PublishedFile::Close() {
     }
     if (err == 0) err = file->WriteAt(r.offset, r.bytes.data(), r.bytes.size());
     if (err != 0) fail(err, "writing ");
+    // The move takes a while for a large file: what stands in its place is looked at again.
+    HostStat now;
+    old = host.Stat(host_path(), &now) == 0 ? std::optional<HostStat>(now) : std::nullopt;
   }
   // Cut what a shorter replacement or a spare's padding left past the end.
   if (replacement_ || spare_bytes_) {
@@ -129,17 +140,20 @@ void PublishedFile::Close() {
     // a rename over an existing file would have it sent.
     file->StartWriteBack(std::min(length, *spare_bytes_));
   }
-  // The host and the operator may have set the file's bits; the new version keeps them.
-  HostStat old;
-  const bool replacing = host.Stat(host_path(), &old) == 0 && !old.is_dir;
-  if (replacing && file->SetMode(old.mode) != 0) host.SetMode(beside_->temp_path(), old.mode);
+  // The host and the operator may have set the file's bits; the new version keeps them. The
+  // temporary's identity and bits are those its open found: nothing here changes them.
+  const bool replacing = old && !old->is_dir;
   HostStat mine;
-  const bool identified = file->Identify(&mine) == 0;
+  const bool identified = file->OpenedAs(&mine) == 0;
+  if (replacing && !(identified && mine.mode == old->mode) && file->SetMode(old->mode) != 0) {
+    host.SetMode(beside_->temp_path(), old->mode);
+  }
   if (int err = file->Close(); err != 0) fail(err, "closing ");
-  if (int err = fs_.PutInPlace(*beside_, replacing ? &old : nullptr, identified ? &mine : nullptr);
+  if (int err = fs_.PutInPlace(*beside_, replacing ? &*old : nullptr, identified ? &mine : nullptr);
       err != 0) {
     ThrowHostError(err, "publishing " + host_path());
   }
+  if (identified) published_ = mine;
 }
 
 void PublishedFile::Discard() {

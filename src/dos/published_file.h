@@ -54,6 +54,8 @@ class PublishedFile : public RewritableSink {
   // Drops what was written: the temporary is removed, the previous version stays.
   void Discard();
   const std::string& host_path() const { return beside_->target(); }
+  // The identity (device, inode) of the file Close put in place, when known.
+  const std::optional<HostStat>& published() const { return published_; }
 
  private:
   // The writer while the file is open; throws once it is closed or discarded.
@@ -69,4 +71,5 @@ class PublishedFile : public RewritableSink {
     std::string bytes;
   };
   std::optional<Replacement> replacement_;
+  std::optional<HostStat> published_;
 };

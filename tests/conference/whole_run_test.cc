@@ -228,6 +228,48 @@ TEST(WholeRunTest, EachListingIsWrittenOnce) {
   }
 }
 
+TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
+  // The steady run of a maintained directory whose counts come from the statistics file.
+  // Its DIR file: opened for its stamp and for the listing, its status taken for the index,
+  // and its link followed when the run and its conference protect it. Its header file:
+  // opened once for its stamp, looked at when it is begun and when it is put in place, its
+  // bits already right.
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  FaultyHostFs faulty(host);
+  MessageDisplay display;
+  Platform platform{faulty, clock, display, "/run"};
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+  clock.Set(2026, 3, 15, 2, 30, 1);
+  std::map<std::pair<std::string, HostOp>, int> calls;
+  faulty.SetHook([&](HostOp op, const std::string& path) { ++calls[{path, op}]; });
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+
+  const std::string dir_file = "/c/BBS/RETRO/RETDIR2";
+  const std::string header = "/c/BBS/RETRO/VORLA/RETDIR2.VRL";
+  const struct {
+    std::string path;
+    HostOp op;
+    int most;
+  } kCases[] = {
+      {dir_file, HostOp::kOpen, 2},
+      {dir_file, HostOp::kFollowLink, 2},
+      {dir_file, HostOp::kStat, 3},
+      {header, HostOp::kOpen, 1},
+      {header, HostOp::kFollowLink, 2},
+      {header, HostOp::kStat, 2},
+      {header + kTempSuffix, HostOp::kFileMode, 0},
+      {header + kTempSuffix, HostOp::kSetMode, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path + " call " + std::to_string(static_cast<int>(c.op)));
+    EXPECT_LE(calls[std::make_pair(c.path, c.op)], c.most);
+  }
+  // Put in place by swapping it with the old version.
+  EXPECT_EQ(1, calls[std::make_pair(header + kTempSuffix + "\n" + header, HostOp::kExchange)]);
+}
+
 TEST(WholeRunTest, ADirFileChangedAfterTheIndexWasPlannedIsListedAsTheRunFoundIt) {
   // The change made just before the listings are opened gives the same outputs as the
   // same change made before the run: the index is corrected, the body moved behind it.
