@@ -94,6 +94,35 @@ void BM_LineReader(benchmark::State& state) {
 }
 BENCHMARK(BM_LineReader)->ArgName("real")->Arg(0)->Arg(1);
 
+// The blocks of lines the listing pass takes.
+void BM_LineBlocks(benchmark::State& state) {
+  Bed bed(false);
+  bed.PutDirFile(Corpus().text);
+  std::string_view block[250];
+  for (auto _ : state) {
+    std::unique_ptr<LineReader> reader = bed.fs().OpenLines(kDirPath);
+    size_t n = 0;
+    while (const size_t got = reader->NextLines(block, 250)) n += block[got - 1].size();
+    benchmark::DoNotOptimize(n);
+    reader->Close();
+  }
+  SetLineRate(state);
+}
+BENCHMARK(BM_LineBlocks);
+
+// The lines counted, not handed out (the listing plan).
+void BM_SkipRest(benchmark::State& state) {
+  Bed bed(false);
+  bed.PutDirFile(Corpus().text);
+  for (auto _ : state) {
+    std::unique_ptr<LineReader> reader = bed.fs().OpenLines(kDirPath);
+    benchmark::DoNotOptimize(reader->SkipRest());
+    reader->Close();
+  }
+  SetLineRate(state);
+}
+BENCHMARK(BM_SkipRest);
+
 void BM_CountDirStatus(benchmark::State& state) {
   Bed bed(state.range(0) != 0);
   bed.PutDirFile(Corpus().text);

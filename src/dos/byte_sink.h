@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class FileWriter;
+
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
@@ -15,6 +17,9 @@ class ByteSink {
     Append(text);
     Append("\r\n");
   }
+  // The buffered file writer that takes this sink's bytes as they come, when there is one:
+  // a writer of many small pieces may give them to it directly, with no call per piece.
+  virtual FileWriter* buffered_writer() { return nullptr; }
 };
 
 // A sink whose bytes already appended can be written over: a header completed once the

@@ -10,7 +10,7 @@
 #include "dos/byte_sink.h"
 #include "dos/host_fs.h"
 
-class FileWriter : public ByteSink {
+class FileWriter final : public ByteSink {
  public:
   static constexpr size_t kBufferSize = 256 * 1024;
 
@@ -36,6 +36,11 @@ class FileWriter : public ByteSink {
     }
     ByteSink::Line(text);
   }
+  FileWriter* buffered_writer() override { return this; }
+  // Room for `n` more bytes, to be written straight into the buffer and then counted by
+  // Wrote(n); null when the buffer lacks it (Append then makes room).
+  char* Room(size_t n) { return n <= kBufferSize - used_ ? buf_.get() + used_ : nullptr; }
+  void Wrote(size_t n) { used_ += n; }
   void Flush();
   // Writes over bytes already appended (`offset` + size at most length()); a failure throws
   // as a write does.

@@ -45,7 +45,8 @@ class LineReader {
   const std::vector<std::pair<size_t, CutLine>>& block_cuts() const { return block_cuts_; }
   size_t buffer_size() const { return buf_.size(); }
   // Reads the rest of the text and returns how many lines Next would have given, without
-  // handing them out: one pass over the bytes, sixteen at a time.
+  // handing them out: the line ends are counted sixteen bytes at a time, with no step per
+  // line.
   uint64_t SkipRest();
   // Bytes of the file consumed so far, line ends included (a byte 26 ends it).
   uint64_t consumed() const { return consumed_; }
@@ -59,6 +60,12 @@ class LineReader {
   // it, keeping only its first kMaxLineView bytes and what follows its end.
   void SkipLineRest();
   void Returned(size_t view_length);  // accounts for the line being handed over
+  // Takes up to `max` next lines whose ends lie in the buffer, found through the line-end
+  // mask of the 64 bytes being looked at, kept from line to line: their views into lines,
+  // their stream offsets into starts, their bytes added to *bytes (no line is
+  // taken once it reaches kMaxBlockBytes). Returns how many; it stops before a line that
+  // needs Next's care: its end not in the buffer or on its last byte, or a byte 26.
+  size_t TakeBuffered(std::string_view* lines, uint64_t* starts, size_t max, size_t* bytes);
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
   std::unique_ptr<HostFile> file_;
@@ -83,6 +90,9 @@ class LineReader {
   size_t keep_ = kNone;           // bytes from here on stay in the buffer (a block of lines is out)
   uint64_t moved_ = 0;            // bytes the buffer's content has been moved towards its start
   std::vector<uint64_t> starts_;  // stream offsets of the lines of a block being read
+  uint64_t relocations_ = 0;      // times the buffer's content has moved or the buffer grown
+  size_t chunk_ = kNone;          // the 64 bytes of buf_ from here on are in mask_
+  uint64_t mask_ = 0;             // their CR, LF and byte 26 bytes from begin_ on, one bit each
   size_t begin_ = 0;              // first unread byte in buf_
   size_t end_ = 0;                // one past the last valid byte in buf_
   bool eof_ = false;

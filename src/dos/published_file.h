@@ -35,6 +35,8 @@ class PublishedFile : public RewritableSink {
   ~PublishedFile() override;
   void Append(std::string_view bytes) override;
   void Line(std::string_view text) override;
+  // The writer while the file is open.
+  FileWriter* buffered_writer() override { return writer_.get(); }
   void WriteAt(uint64_t offset, std::string_view bytes) override;
   // Appends the rest of an open file (see FileWriter::AppendFile).
   void AppendFile(HostFile& source, const std::string& source_where);

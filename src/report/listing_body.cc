@@ -1,10 +1,15 @@
 #include "report/listing_body.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
-#include "base/picture.h"
 #include "dirfile/dir_line.h"
 #include "dirfile/listing_section_header.h"
+#include "dos/file_writer.h"
 
 namespace {
 
@@ -15,11 +20,59 @@ constexpr size_t kContinuationText = 45;  // DIR columns 34-78
 constexpr std::string_view kIndent = "                                 ";
 static_assert(kIndent.size() == kContinuationIndent);
 
+// A page footer up to its page number.
+std::string FooterHead(const Settings& settings) {
+  std::string_view banner = settings.banner;
+  while (!banner.empty() && banner.front() == ' ') banner.remove_prefix(1);
+  return std::string(banner) + " Allfiles listing." + std::string(35, ' ') + " Page :";
+}
+
+// The number as PlainNumber gives it, appended without a string of its own.
+void AppendPlainNumber(int64_t value, std::string* out) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  if (value >= 0) out->push_back(' ');
+  out->append(digits, r.ptr);
+  out->push_back(' ');
+}
+
+// The continuation fix written in its pieces rather than built first.
+void WriteContinuation(ByteSink& out, std::string_view line) {
+  out.Append(kIndent);
+  if (line.size() > kContinuationIndent) {
+    out.Append(line.substr(kContinuationIndent, kContinuationText));
+  }
+  out.Append("\r\n");
+}
+
+// The same straight into a file writer's buffer: one check of its room for the whole line.
+void WriteContinuation(FileWriter& out, std::string_view line) {
+  const size_t text = line.size() > kContinuationIndent
+                          ? std::min(line.size() - kContinuationIndent, kContinuationText)
+                          : 0;
+  const size_t n = kContinuationIndent + text + 2;
+  char* p = out.Room(n);
+  if (p == nullptr) {
+    WriteContinuation(static_cast<ByteSink&>(out), line);
+    return;
+  }
+  std::memcpy(p, kIndent.data(), kContinuationIndent);
+  std::memcpy(p + kContinuationIndent, line.data() + kContinuationIndent, text);
+  p[n - 2] = '\r';
+  p[n - 1] = '\n';
+  out.Wrote(n);
+}
+
 // Writes DIR lines into the listing body page by page.
 class PageWriter : public SectionLines {
  public:
   PageWriter(ByteSink& body, const Settings& settings, int* page_lines, int64_t* listing_page)
-      : body_(body), settings_(settings), page_lines_(*page_lines), listing_page_(*listing_page) {}
+      : body_(body),
+        page_lines_(*page_lines),
+        listing_page_(*listing_page),
+        rule_(PageRule()),
+        footer_(FooterHead(settings)),
+        footer_head_(footer_.size()) {}
 
   // The first entry line goes below the section header as it stands, uncounted.
   void First(std::string_view line) override {
@@ -30,30 +83,14 @@ class PageWriter : public SectionLines {
     }
   }
 
+  // A body that is a file writer's, as a listing's is, takes the lines straight into the
+  // writer's buffer.
   void Block(const std::string_view* lines, size_t count) override {
-    for (size_t j = 0; j < count; ++j) Write(lines[j], CutAt(j));
-  }
-
-  // A cut line that the listing shows whole is written with its every byte.
-  void Write(std::string_view line, const CutLine* cut = nullptr) {
-    if (page_lines_ >= kPageLineLimit) {
-      page_lines_ = 0;
-      ClosePage();
-      body_.Line("\f");
-    }
-    if (!line.empty() && line[0] == ' ') {
-      // The continuation fix, written in its pieces rather than built first.
-      body_.Append(kIndent);
-      if (line.size() > kContinuationIndent) {
-        body_.Append(line.substr(kContinuationIndent, kContinuationText));
-      }
-      body_.Append("\r\n");
-    } else if (cut != nullptr) {
-      write_whole(*cut, body_);
+    if (FileWriter* writer = body_.buffered_writer()) {
+      WriteBlock(*writer, lines, count);
     } else {
-      body_.Line(line);
+      WriteBlock(body_, lines, count);
     }
-    ++page_lines_;
   }
 
   // The last page filled up to the limit, one blank line more, then its rule and footer. The
@@ -65,16 +102,56 @@ class PageWriter : public SectionLines {
   }
 
  private:
+  // A cut line that the listing shows whole is written with its every byte.
+  template <class Sink>
+  void WriteBlock(Sink& out, const std::string_view* lines, size_t count) {
+    // The cuts come by index; the next one's index is kept at hand.
+    const std::pair<size_t, CutLine>* next_cut = nullptr;
+    const std::pair<size_t, CutLine>* cuts_end = nullptr;
+    if (cuts != nullptr && !cuts->empty()) {
+      next_cut = cuts->data();
+      cuts_end = next_cut + cuts->size();
+    }
+    size_t cut_at = next_cut != nullptr ? next_cut->first : count;
+    for (size_t j = 0; j < count; ++j) {
+      if (page_lines_ >= kPageLineLimit) {
+        page_lines_ = 0;
+        ClosePage();
+        body_.Line("\f");
+      }
+      const std::string_view line = lines[j];
+      const CutLine* cut = nullptr;
+      if (j == cut_at) {
+        cut = &next_cut->second;
+        ++next_cut;
+        cut_at = next_cut != cuts_end ? next_cut->first : count;
+      }
+      if (!line.empty() && line[0] == ' ') {
+        WriteContinuation(out, line);
+      } else if (cut != nullptr) {
+        write_whole(*cut, body_);
+      } else {
+        out.Line(line);
+      }
+      ++page_lines_;
+    }
+  }
+
+  // The rule and the footer are made once per section; a page only puts in its number.
   void ClosePage() {
     ++listing_page_;
-    body_.Line(PageRule());
-    body_.Line(PageFooter(settings_, listing_page_));
+    body_.Line(rule_);
+    footer_.resize(footer_head_);
+    AppendPlainNumber(listing_page_, &footer_);
+    body_.Line(footer_);
   }
 
   ByteSink& body_;
-  const Settings& settings_;
   int& page_lines_;
   int64_t& listing_page_;
+  const std::string rule_;
+  std::string footer_;  // its head, then the number of the page last closed
+  const size_t footer_head_;
 };
 
 // The entry section to the listing pages and to the copy, each when there is one; the copy
@@ -150,10 +227,9 @@ std::string_view ContinuationFix(std::string_view line, std::string* scratch) {
 std::string PageRule() { return std::string(kRuleWidth, kRuleChar); }
 
 std::string PageFooter(const Settings& settings, int64_t page) {
-  std::string_view banner = settings.banner;
-  while (!banner.empty() && banner.front() == ' ') banner.remove_prefix(1);
-  return std::string(banner) + " Allfiles listing." + std::string(35, ' ') +
-         " Page :" + PlainNumber(page);
+  std::string footer = FooterHead(settings);
+  AppendPlainNumber(page, &footer);
+  return footer;
 }
 
 int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,

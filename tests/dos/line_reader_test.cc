@@ -101,6 +101,76 @@ TEST(LineReaderTest, SplitsAtEveryKindOfLineEndWhereverTheBlocksEnd) {
   }
 }
 
+// The lines of a text as the rules have them, one byte at a time: what the reader's
+// scans of many bytes at once must agree with.
+std::vector<std::string> ReferenceLines(const std::string& bytes, uint64_t* consumed) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  size_t i = 0;
+  for (; i < bytes.size() && bytes[i] != '\x1a'; ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+      open = true;
+    }
+  }
+  if (open) lines.push_back(line);
+  *consumed = i;
+  return lines;
+}
+
+TEST(LineReaderTest, AgreesWithTheRulesWhereverLineEndsFallInTheScannedBytes) {
+  // Lines of 0 to 140 bytes ended by every kind of line end, so that line ends, CR LF pairs
+  // and the byte 26 fall on every place of the 64-byte pieces and of the reads.
+  const std::string kEnds[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    uint32_t r = seed;
+    const auto next = [&r](uint32_t n) {
+      r = r * 1103515245u + 12345u;
+      return (r >> 8) % n;
+    };
+    std::string bytes;
+    while (bytes.size() < 3000 + 500 * seed) {
+      bytes += std::string(next(141), static_cast<char>('a' + next(26)));
+      bytes += kEnds[next(5)];
+    }
+    if (seed % 3 == 0) bytes.insert(bytes.size() - next(200) - 1, "\x1a");
+    if (seed % 4 == 1) bytes += "no line end";
+    uint64_t consumed = 0;
+    const std::vector<std::string> expected = ReferenceLines(bytes, &consumed);
+    for (size_t chunk : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{1000}, SIZE_MAX}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", reads of " << chunk);
+      LineReader reader(std::make_unique<TrickleFile>(bytes, chunk), "test");
+      EXPECT_EQ(expected, ReadAll(reader));
+      EXPECT_EQ(consumed, reader.consumed());
+      for (size_t max : {size_t{1}, size_t{7}, size_t{250}}) {
+        LineReader blocks(std::make_unique<TrickleFile>(bytes, chunk), "test");
+        std::vector<std::string_view> block(max);
+        std::vector<std::string> got;
+        while (const size_t n = blocks.NextLines(block.data(), max)) {
+          for (size_t k = 0; k < n; ++k) got.emplace_back(block[k]);
+        }
+        EXPECT_EQ(expected, got) << "blocks of " << max;
+        EXPECT_EQ(consumed, blocks.consumed());
+      }
+      for (size_t first : {size_t{0}, size_t{1}, size_t{17}}) {
+        LineReader skipper(std::make_unique<TrickleFile>(bytes, chunk), "test");
+        std::string_view line;
+        size_t read = 0;
+        while (read < first && skipper.Next(&line)) ++read;
+        EXPECT_EQ(expected.size(), read + skipper.SkipRest()) << "after " << first;
+        EXPECT_EQ(consumed, skipper.consumed());
+      }
+    }
+  }
+}
+
 TEST(LineReaderTest, HandlesLinesAcrossAndBeyondTheBlock) {
   // A CR as the last byte of the first block with its LF in the next, then a line much
   // longer than a block.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "dirfile/listing_section_header.h"
+#include "dos/file_writer.h"
 #include "dos/unforeseen_error.h"
 #include "support/dir_lines.h"
 #include "support/faulty_host_fs.h"
@@ -286,6 +287,35 @@ TEST_F(ListingBodyTest, LongDirFileListedAsOneBlockWouldBe) {
   for (int c = 64; c < 70; ++c) EXPECT_EQ(' ', console_.cells()[17][c].ch);
   // The rewritten DIR file holds every line.
   EXPECT_EQ(kMarker + std::string("\r\n") + CrLfLines(dir), DirFile());
+}
+
+TEST_F(ListingBodyTest, AListingFileGetsTheBytesAStringWould) {
+  // Written into a listing file the lines go straight into its writer's buffer: the same
+  // bytes over many buffers' worth, with continuation lines of every length, page breaks
+  // and a line cut by the reader in between.
+  std::vector<std::string> dir = {"Header", EntryLine("FIRST.ZIP", 1, "03-01-92", "first")};
+  for (int i = 1; i <= 9000; ++i) {
+    if (i % 3 == 0) {
+      dir.push_back(std::string(1 + i % 90, ' ') + std::string(i % 70, 'c'));
+    } else {
+      dir.push_back(EntryLine("F" + std::to_string(i) + ".ZIP", i, "03-01-92", "entry"));
+    }
+    if (i == 4000) dir.push_back(EntryLine("CUT.ZIP", 1, "03-01-92", std::string(300000, 'x')));
+  }
+  memory_.PutFile(kDirHost, CrLfLines(dir));
+  const Result in_string = List();
+  ASSERT_GT(in_string.body.size(), 2 * FileWriter::kBufferSize);
+  page_lines_ = 10;
+  listing_page_ = 0;
+  std::unique_ptr<FileWriter> file = fs_.Create("C:\\BBS\\ALLFILES.TXT");
+  ListingSectionArgs args;
+  args.dir_file_path = kDirPath;
+  args.header_path = kHeaderPath;
+  args.dir_number = 1;
+  args.body = file.get();
+  WriteListingSection(fs_, console_, settings_, args, &page_lines_, &listing_page_);
+  file->Close();
+  EXPECT_TRUE(in_string.body == memory_.GetFile("/c/BBS/ALLFILES.TXT"));
 }
 
 TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
