@@ -9,7 +9,12 @@
 #include "dos/host_fs.h"
 
 // A file open for reading and writing at any offset (run log, statistics file, selection
-// and conference files). Failures throw UnforeseenError.
+// and conference files, directory lists). Failures throw UnforeseenError.
+//
+// Small reads come from a window of the file read at once: the records of a directory list
+// or a statistics file are read one by one, and would otherwise each cost a system call. A
+// read reaching past the window's end, the end of the file included, goes to the file, so a
+// file that grew is read as it is now; bytes written through this file are seen at once.
 class RandomFile {
  public:
   RandomFile(std::unique_ptr<HostFile> file, std::string where);
@@ -20,6 +25,10 @@ class RandomFile {
   void Close();
 
  private:
+  static constexpr size_t kWindowSize = 4096;
+
   std::unique_ptr<HostFile> file_;
   std::string where_;
+  uint64_t window_start_ = 0;
+  std::string window_;  // the file's bytes from window_start_ on, as last read or written
 };

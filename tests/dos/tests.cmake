@@ -9,6 +9,7 @@ list(APPEND VORLA_TEST_SOURCES
   tests/dos/listing_file_test.cc
   tests/dos/posix_host_fs_test.cc
   tests/dos/published_file_test.cc
+  tests/dos/random_file_test.cc
   tests/dos/replacing_file_test.cc
   tests/dos/terminal_display_test.cc
   tests/dos/terminal_renderer_test.cc
