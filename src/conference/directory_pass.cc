@@ -39,14 +39,13 @@ int64_t WholeKilobytes(int64_t bytes) {
 
 }  // namespace
 
-void RememberHeaderWritten(RunState& run) {
-  RememberHeaderWritten(run, run.fs.Snapshot(run.HeaderPath));
-}
+void RememberHeaderWritten(RunState& run) { RememberHeaderWritten(run, std::nullopt); }
 
-void RememberHeaderWritten(RunState& run, const std::optional<HostStat>& written) {
+void RememberHeaderWritten(RunState& run, std::optional<HostStat> written) {
   if (std::optional<std::string> host = run.fs.HostPath(run.HeaderPath)) {
     run.HeadersWritten.insert(*host);
   }
+  if (!written) written = run.fs.Snapshot(run.HeaderPath);
   if (written && written->inode != 0) {
     run.HeaderFilesWritten.emplace(written->device, written->inode);
   }

@@ -63,9 +63,7 @@ std::optional<HostStat> DosFs::Probe(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
   std::unique_ptr<HostFile> file;
   HostStat st;
-  // A name its folder's listing does not hold is not there: no open needed to learn that.
-  if (!r || !r->found || OpenHost(r->host, OpenMode::kRead, &file) != 0 ||
-      file->OpenedAs(&st) != 0) {
+  if (!r || OpenHost(r->host, OpenMode::kRead, &file) != 0 || file->OpenedAs(&st) != 0) {
     return std::nullopt;
   }
   return st;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "dos/dos_fs.h"
 #include "dos/unforeseen_error.h"
@@ -181,6 +182,19 @@ TEST_P(HostFsContractTest, FilesFoldersAndLinksBehaveAlike) {
     std::string followed;
     ASSERT_EQ(0, fs_->FollowLink(P(c.path), &followed)) << c.path;
     EXPECT_EQ(c.followed, followed) << c.path;
+    // The one look tells the same, and what is there.
+    std::string looked;
+    std::optional<HostStat> there;
+    ASSERT_EQ(0, fs_->FollowLinkAndStat(P(c.path), &looked, &there)) << c.path;
+    EXPECT_EQ(c.followed, looked) << c.path;
+    HostStat expected;
+    ASSERT_EQ(fs_->Stat(followed, &expected) == 0, there.has_value()) << c.path;
+    if (there) {
+      EXPECT_EQ(expected.inode, there->inode) << c.path;
+      EXPECT_EQ(expected.is_dir, there->is_dir) << c.path;
+      EXPECT_EQ(expected.mode, there->mode) << c.path;
+      EXPECT_EQ(expected.size, there->size) << c.path;
+    }
   }
 
   // Listing.
