@@ -20,7 +20,9 @@ class SectionLines {
  public:
   virtual ~SectionLines() = default;
   virtual void First(std::string_view line) = 0;  // the first entry line
-  // The lines after it, one block at a time; the views hold until the next call.
+  // The lines after it, one block at a time; the views hold until the next call. Every
+  // view, First's too, lies in a line reader's buffer: LineReader::kViewSlack bytes after
+  // its end may be read.
   virtual void Block(const std::string_view* lines, size_t count) = 0;
   // The section is over; also called, without First, for a DIR file without entry lines.
   virtual void End() = 0;

@@ -7,7 +7,7 @@
 
 FileWriter::FileWriter(std::unique_ptr<HostFile> file, std::string where)
     : file_(std::move(file)), where_(std::move(where)) {
-  buf_.reset(new char[kBufferSize]);  // not cleared: only what is appended is written
+  buf_.reset(new char[kBufferSize + kRoomSlack]);  // not cleared: only what is appended is written
 }
 
 FileWriter::~FileWriter() {

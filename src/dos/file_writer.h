@@ -13,6 +13,10 @@
 class FileWriter final : public ByteSink {
  public:
   static constexpr size_t kBufferSize = 256 * 1024;
+  // Bytes past the room Room gives that may be written over too (they are written over
+  // again by what is appended next, or never written out): a short line may be copied as a
+  // fixed number of bytes.
+  static constexpr size_t kRoomSlack = 128;
 
   FileWriter(std::unique_ptr<HostFile> file, std::string where);
   ~FileWriter() override;  // closes without reporting when Close was not called
@@ -66,7 +70,7 @@ class FileWriter final : public ByteSink {
 
   std::unique_ptr<HostFile> file_;
   std::string where_;
-  std::unique_ptr<char[]> buf_;  // kBufferSize bytes, the first used_ of them waiting
+  std::unique_ptr<char[]> buf_;  // kBufferSize + kRoomSlack bytes, the first used_ of them waiting
   size_t used_ = 0;
   uint64_t passed_on_ = 0;  // bytes handed to the file (written or copied)
   int error_number_ = 0;    // the run's error number of the first failure

@@ -156,7 +156,7 @@ LineReader::LineReader(std::unique_ptr<HostFile> file, std::string where)
     : file_(std::move(file)), where_(std::move(where)) {}
 
 void LineReader::Buffer::Grow(size_t n, size_t keep) {
-  std::unique_ptr<char[]> grown(new char[n]);
+  std::unique_ptr<char[]> grown(new char[n + kViewSlack]);
   std::memcpy(grown.get(), bytes_.get(), keep);
   bytes_ = std::move(grown);
   size_ = n;

@@ -30,6 +30,9 @@ class LineReader {
   static constexpr size_t kMaxLineView = 256 * 1024;
   // NextLines ends a block early once its lines hold this many bytes.
   static constexpr size_t kMaxBlockBytes = 2 * 1024 * 1024;
+  // The buffer goes on for at least this many bytes past the end of every view handed out
+  // (bytes of no meaning): a copy of a short line may take a fixed number of bytes.
+  static constexpr size_t kViewSlack = 128;
 
   explicit LineReader(std::unique_ptr<HostFile> file, std::string where = {});
   // Next line without its line end. The view stays valid until the next call. Returns
@@ -70,10 +73,11 @@ class LineReader {
 
   std::unique_ptr<HostFile> file_;
   std::string where_;
-  // The block buffer. Only bytes read into it are ever looked at, so it is not cleared.
+  // The block buffer, kViewSlack bytes longer than its size. Only bytes read into it are
+  // ever looked at, so it is not cleared.
   class Buffer {
    public:
-    explicit Buffer(size_t n) : bytes_(new char[n]), size_(n) {}
+    explicit Buffer(size_t n) : bytes_(new char[n + kViewSlack]), size_(n) {}
     char* data() { return bytes_.get(); }
     const char* data() const { return bytes_.get(); }
     size_t size() const { return size_; }
