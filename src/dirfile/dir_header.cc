@@ -80,7 +80,11 @@ std::optional<HostStat> WriteDirHeader(DosFs& fs, Console& console, Clock& clock
                                        std::string_view header_path, const DirCounters& counters,
                                        int dir_number, int conf_index, ByteSink* copy) {
   ShowStage(console, Stage::kReading);
-  std::unique_ptr<PublishedFile> file = fs.Publish(header_path);
+  // A directory's header file lies in the run's own folder beside its DIR file, and keeps
+  // its old version beside it; an upload directory's lies in the host's upload folder.
+  std::unique_ptr<PublishedFile> file =
+      fs.Publish(header_path, dir_number < kRecentUploads ? DosFs::OldVersion::kKeptBeside
+                                                          : DosFs::OldVersion::kFolderSpare);
   const IncludeFile include = fs.FileExists(IncludeFileName(settings, dir_number, conf_index))
                                   ? IncludeFile::kPresent
                                   : IncludeFile::kAbsent;

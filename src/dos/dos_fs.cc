@@ -316,7 +316,7 @@ std::unique_ptr<FileWriter> DosFs::Append(std::string_view name) {
   return std::make_unique<FileWriter>(std::move(file), host);
 }
 
-std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
+std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name, OldVersion old_version) {
   std::string host = CreatablePath(name, "creating");
   // A published file that is a symbolic link has its target replaced; the link stays. The
   // same look tells what is there now.
@@ -330,8 +330,27 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
   const std::string folder = SplitHostPath(host).first;
   const std::string temp = host + kTempSuffix;
   std::unique_ptr<HostFile> file;
+  const bool keep_beside = old_version == OldVersion::kKeptBeside;
+  if (keep_beside && existing && !existing->is_dir && plain_rename_.count(folder) == 0) {
+    // The version before the one in place, kept beside it by the last run.
+    int err = host_.Open(temp, OpenMode::kOverwrite, 0, &file);
+    HostStat old_bytes;
+    if (err == 0) err = file->OpenedAs(&old_bytes);
+    if (err == 0 && old_bytes.is_other) err = EINVAL;
+    if (err == 0) err = file->CheckUnshared();
+    if (err == 0) {
+      return std::make_unique<PublishedFile>(
+          *this, std::make_unique<ReplacingFile>(host_, host, temp, nullptr), old_bytes.size,
+          std::make_unique<FileWriter>(std::move(file), temp), /*keep_beside=*/true);
+    }
+    file.reset();
+    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) plain_rename_.insert(folder);
+    // Whoever holds it keeps it; a new temporary file takes its name.
+    if (err != ENOENT) host_.Remove(temp);
+  }
   // The spare takes only the place of an existing file, whose bits the new version gets.
-  if (auto spare = spares_.find(folder); spare != spares_.end() && existing && !existing->is_dir) {
+  if (auto spare = spares_.find(folder);
+      !keep_beside && spare != spares_.end() && existing && !existing->is_dir) {
     const std::string spare_path = std::move(spare->second);
     spares_.erase(spare);
     int err = host_.Open(spare_path, OpenMode::kOverwrite, 0, &file);
@@ -361,10 +380,12 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
     TakeFolderOwner(temp);
   }
   auto writer = std::make_unique<FileWriter>(beside->TakeFile(), temp);
-  return std::make_unique<PublishedFile>(*this, std::move(beside), std::nullopt, std::move(writer));
+  return std::make_unique<PublishedFile>(*this, std::move(beside), std::nullopt, std::move(writer),
+                                         keep_beside);
 }
 
-int DosFs::PutInPlace(ReplacingFile& beside, const HostStat* replaced, const HostStat* published) {
+int DosFs::PutInPlace(ReplacingFile& beside, const HostStat* replaced, const HostStat* published,
+                      bool keep_beside) {
   const std::string& target = beside.target();
   const std::string folder = SplitHostPath(target).first;
   // Without the identity of the new version, a later spare might be that very file.
@@ -378,7 +399,10 @@ int DosFs::PutInPlace(ReplacingFile& beside, const HostStat* replaced, const Hos
   }
   if (err == 0) {
     // The temporary's name now holds the previous version.
-    if (published_.count({replaced->device, replaced->inode}) != 0 || spares_.count(folder) != 0) {
+    if (keep_beside) {
+      // Kept there for the next run.
+    } else if (published_.count({replaced->device, replaced->inode}) != 0 ||
+               spares_.count(folder) != 0) {
       host_.Remove(beside.temp_path());
     } else {
       spares_.emplace(folder, beside.temp_path());

@@ -151,7 +151,16 @@ class DosFs {
   // old ones reach the disk before the swap. Where names cannot be swapped, the new version
   // is renamed over the old one. Publishing over a DIR file of this run throws
   // UnforeseenError.
-  std::unique_ptr<PublishedFile> Publish(std::string_view name);
+  //
+  // With OldVersion::kKeptBeside the old version is kept beside the file instead, under
+  // its temporary name, from one run to the next, and the next run writes the new version
+  // into it: for files published in every run into a folder of the run's own (the header
+  // files). Nothing is then freed or allocated, and a power loss before the new bytes reach
+  // the disk leaves only an older version of the same file under its name, so nothing is
+  // sent to the disk early.
+  enum class OldVersion { kFolderSpare, kKeptBeside };
+  std::unique_ptr<PublishedFile> Publish(std::string_view name,
+                                         OldVersion old_version = OldVersion::kFolderSpare);
   // Removes the spares left by Publish.
   void RemoveSpares();
   enum class Access { kRead, kReadWrite };  // kReadWrite creates a missing file
@@ -188,7 +197,9 @@ class DosFs {
   // For PublishedFile: puts the closed temporary `beside` in the place of its target.
   // `replaced` is the file now there, if any; `published` the temporary's identity, when
   // known. Returns 0 or an errno value (the temporary is then removed).
-  int PutInPlace(ReplacingFile& beside, const HostStat* replaced, const HostStat* published);
+  // `keep_beside`: the previous version stays under the temporary's name.
+  int PutInPlace(ReplacingFile& beside, const HostStat* replaced, const HostStat* published,
+                 bool keep_beside);
 
  private:
   // Cached listing of one host folder.

@@ -34,8 +34,12 @@ int MoveBytes(HostFile& file, HostFile& reader, uint64_t from, uint64_t to, uint
 
 PublishedFile::PublishedFile(DosFs& fs, std::unique_ptr<ReplacingFile> beside,
                              std::optional<uint64_t> spare_bytes,
-                             std::unique_ptr<FileWriter> writer)
-    : fs_(fs), beside_(std::move(beside)), spare_bytes_(spare_bytes), writer_(std::move(writer)) {}
+                             std::unique_ptr<FileWriter> writer, bool keep_beside)
+    : fs_(fs),
+      beside_(std::move(beside)),
+      spare_bytes_(spare_bytes),
+      keep_beside_(keep_beside),
+      writer_(std::move(writer)) {}
 
 PublishedFile::~PublishedFile() {
   if (writer_ == nullptr) return;
@@ -134,7 +138,7 @@ void PublishedFile::Close() {
   if (replacement_ || spare_bytes_) {
     if (int err = file->Truncate(length); err != 0) fail(err, "writing ");
   }
-  if (spare_bytes_) {
+  if (spare_bytes_ && !keep_beside_) {
     // A power loss before the new bytes reach the disk would leave the spare's old ones,
     // those of another file, under this file's name: what lies over them is sent now, as
     // a rename over an existing file would have it sent.
@@ -149,7 +153,8 @@ void PublishedFile::Close() {
     host.SetMode(beside_->temp_path(), old->mode);
   }
   if (int err = file->Close(); err != 0) fail(err, "closing ");
-  if (int err = fs_.PutInPlace(*beside_, replacing ? &*old : nullptr, identified ? &mine : nullptr);
+  if (int err = fs_.PutInPlace(*beside_, replacing ? &*old : nullptr, identified ? &mine : nullptr,
+                               keep_beside_);
       err != 0) {
     ThrowHostError(err, "publishing " + host_path());
   }

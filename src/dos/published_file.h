@@ -29,8 +29,12 @@ class PublishedFile : public RewritableSink {
  public:
   // `beside` is the temporary, which `writer` writes. `spare_bytes`: the temporary is a
   // spare of this length, written over from the start; nothing when it is a new file.
+  // `keep_beside`: the temporary is, or becomes, the old version kept beside the file (see
+  // DosFs::OldVersion). The bytes over a spare's old ones are sent to the disk before the
+  // swap, since they are another file's; over the file's own old version they are not.
   PublishedFile(DosFs& fs, std::unique_ptr<ReplacingFile> beside,
-                std::optional<uint64_t> spare_bytes, std::unique_ptr<FileWriter> writer);
+                std::optional<uint64_t> spare_bytes, std::unique_ptr<FileWriter> writer,
+                bool keep_beside = false);
   // Publishes what it holds, reporting nothing; a file whose writing failed is not
   // published (the previous version stays).
   ~PublishedFile() override;
@@ -65,6 +69,7 @@ class PublishedFile : public RewritableSink {
   DosFs& fs_;
   std::unique_ptr<ReplacingFile> beside_;  // outlives the writer, which closes first
   std::optional<uint64_t> spare_bytes_;
+  bool keep_beside_ = false;
   std::unique_ptr<FileWriter> writer_;
   struct Replacement {
     uint64_t offset = 0;

@@ -229,7 +229,8 @@ TEST(WholeRunTest, EachListingIsWrittenOnce) {
 }
 
 TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
-  // The steady run of a maintained directory whose counts come from the statistics file.
+  // The steady run of a maintained directory whose counts come from the statistics file
+  // (the third run, the first to find the header's old version kept beside it).
   // Its DIR file: opened for its stamp and for the listing, its status taken for the index,
   // and its link followed when the run and its conference protect it. Its header file:
   // opened once for its stamp, looked at when it is begun and when it is put in place, its
@@ -242,6 +243,8 @@ TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
   Platform platform{faulty, clock, display, "/run"};
   ASSERT_EQ(kExitNormal, RunDriver("", platform));
   clock.Set(2026, 3, 15, 2, 30, 1);
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));  // keeps the header's old version beside it
+  clock.Set(2026, 3, 16, 2, 30, 1);
   std::map<std::pair<std::string, HostOp>, int> calls;
   faulty.SetHook([&](HostOp op, const std::string& path) { ++calls[{path, op}]; });
   ASSERT_EQ(kExitNormal, RunDriver("", platform));
@@ -261,26 +264,22 @@ TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
     SCOPED_TRACE(c.path + " call " + std::to_string(static_cast<int>(c.op)));
     EXPECT_LE(calls[std::make_pair(c.path, c.op)], c.most);
   }
-  // Put in place by swapping it with the old version, once, from its folder's spare; the
-  // spare is neither renamed first nor given its bits again.
-  std::vector<std::string> swapped_in_from;
-  for (const auto& [call, count] : calls) {
-    if (call.second == HostOp::kExchange && call.first.ends_with("\n" + header)) {
-      swapped_in_from.insert(swapped_in_from.end(), count,
-                             call.first.substr(0, call.first.size() - header.size() - 1));
-    }
-  }
-  ASSERT_EQ(1u, swapped_in_from.size());
-  const std::string spare = swapped_in_from[0];
-  EXPECT_EQ("/c/BBS/RETRO/VORLA/RETDIR1.VRL" + std::string(kTempSuffix), spare);
-  for (const HostOp op : {HostOp::kFileMode, HostOp::kSetMode, HostOp::kRename}) {
-    SCOPED_TRACE("spare call " + std::to_string(static_cast<int>(op)));
+  // Written into its own old version, kept beside it by the run before, and swapped with
+  // the version in place, which stays beside it for the next run: nothing renamed, no bits
+  // set, nothing sent to the disk early, nothing removed.
+  const std::string kept = header + kTempSuffix;
+  EXPECT_EQ(1, calls[std::make_pair(kept + "\n" + header, HostOp::kExchange)]);
+  EXPECT_EQ(1, calls[std::make_pair(kept, HostOp::kOpen)]);
+  for (const HostOp op : {HostOp::kFileMode, HostOp::kSetMode, HostOp::kRename, HostOp::kWriteBack,
+                          HostOp::kRemove}) {
+    SCOPED_TRACE("old version call " + std::to_string(static_cast<int>(op)));
     int made = 0;
     for (const auto& [call, count] : calls) {
-      if (call.second == op && call.first.starts_with(spare)) made += count;
+      if (call.second == op && call.first.starts_with(kept)) made += count;
     }
     EXPECT_EQ(0, made);
   }
+  EXPECT_TRUE(host.GetFile(kept).has_value());
 }
 
 TEST(WholeRunTest, ADirFileChangedAfterTheIndexWasPlannedIsListedAsTheRunFoundIt) {

@@ -201,6 +201,47 @@ TEST_F(PublishedFileTest, ASpareSomebodyHoldsOpenIsNotReused) {
   EXPECT_EQ(spare, Temporaries());
 }
 
+// A file that keeps its old version beside it: each run writes the new version into the
+// version before the one in place, and leaves the one it replaces there for the next run.
+TEST_F(PublishedFileTest, AFileKeepingItsOldVersionBesideItIsWrittenIntoThatVersion) {
+  const std::string kept = std::string("/run/HEADER.VRL") + kTempSuffix;
+  const auto publish = [&](DosFs& fs, const std::string& text) {
+    auto file = fs.Publish("HEADER.VRL", DosFs::OldVersion::kKeptBeside);
+    file->Append(text);
+    file->Close();
+  };
+  const uint64_t first = InodeOf("/run/HEADER.VRL");
+  publish(fs_, "second version, longer\r\n");  // nothing beside it yet: a new file
+  fs_.RemoveSpares();
+  EXPECT_EQ("old version\r\n", memory_.GetFile(kept));  // not the folder's spare
+  EXPECT_EQ(first, InodeOf(kept));
+
+  DosFs next_run{faulty_, clock_, DriveMap{}, "/run"};
+  const uint64_t second = InodeOf("/run/HEADER.VRL");
+  publish(next_run, "third\r\n");
+  EXPECT_EQ("third\r\n", memory_.GetFile("/run/HEADER.VRL"));
+  EXPECT_EQ(first, InodeOf("/run/HEADER.VRL"));  // written into the version before
+  EXPECT_EQ("second version, longer\r\n", memory_.GetFile(kept));
+  EXPECT_EQ(second, InodeOf(kept));
+  // Only an older version of the same file lies under its name: nothing is sent early.
+  EXPECT_EQ(0, faulty_.calls(HostOp::kWriteBack));
+  HostStat st;
+  ASSERT_EQ(0, memory_.Stat("/run/HEADER.VRL", &st));
+  EXPECT_EQ(0640u, st.mode);
+
+  // A caller still reading the kept version keeps it whole: a new file takes its name.
+  std::unique_ptr<HostFile> reader;
+  ASSERT_EQ(0, memory_.Open(kept, OpenMode::kRead, 0, &reader));
+  DosFs third_run{faulty_, clock_, DriveMap{}, "/run"};
+  publish(third_run, "fourth\r\n");
+  char buf[64];
+  size_t got = 0;
+  ASSERT_EQ(0, reader->Read(buf, sizeof buf, &got));
+  EXPECT_EQ("second version, longer\r\n", std::string(buf, got));
+  EXPECT_EQ("fourth\r\n", memory_.GetFile("/run/HEADER.VRL"));
+  EXPECT_EQ("third\r\n", memory_.GetFile(kept));
+}
+
 TEST(PublishedFileFallbackTest, WhereNoSpareCanBeKeptTheNewVersionIsRenamedIntoPlace) {
   struct Case {
     const char* label;

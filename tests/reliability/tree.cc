@@ -73,6 +73,12 @@ bool IsRunsOwnFile(const std::string& path) {
   return false;
 }
 
+// A header file's old version, kept beside it for the next run to write into: there from
+// the second time the file is written on, whether or not a run before was stopped.
+bool IsKeptOldVersion(const std::string& path) {
+  return path.find("/VORLA/") != std::string::npos && path.ends_with(".VRL$$$");
+}
+
 }  // namespace
 
 std::string MaskClock(const std::string& bytes) {
@@ -125,7 +131,8 @@ std::vector<std::string> CompareTrees(const TreeSnapshot& expected, const TreeSn
                                       const std::vector<std::string>& ignored) {
   std::vector<std::string> problems;
   auto skip = [&](const std::string& path) {
-    return std::find(ignored.begin(), ignored.end(), path) != ignored.end();
+    return IsKeptOldVersion(path) ||
+           std::find(ignored.begin(), ignored.end(), path) != ignored.end();
   };
   for (const auto& [path, bytes] : expected) {
     if (skip(path)) continue;
