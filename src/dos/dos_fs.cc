@@ -339,13 +339,13 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name) {
     if (err == 0) err = file->OpenedAs(&old_bytes);
     if (err == 0) err = file->CheckUnshared();
     if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) plain_rename_.insert(folder);
-    // Under this file's temporary name, like a new temporary file, so that a killed run
-    // leaves what the next one writing this file writes over.
-    if (err == 0 && spare_path != temp) err = host_.Rename(spare_path, temp);
+    // The spare keeps its name, the temporary name of the folder's first file published in
+    // this run, and is swapped with the file it now holds: a killed run leaves it, which
+    // the next run writes over when it publishes that first file again.
     if (err == 0) {
       return std::make_unique<PublishedFile>(
-          *this, std::make_unique<ReplacingFile>(host_, host, temp, nullptr), old_bytes.size,
-          std::make_unique<FileWriter>(std::move(file), temp));
+          *this, std::make_unique<ReplacingFile>(host_, host, spare_path, nullptr), old_bytes.size,
+          std::make_unique<FileWriter>(std::move(file), spare_path));
     }
     file.reset();
     // Whoever holds the old version keeps it; the blocks are freed when they let go.

@@ -145,10 +145,12 @@ class DosFs {
   std::unique_ptr<FileWriter> Append(std::string_view name);  // created when missing
   // Written beside `name` (name + kTempSuffix) and swapped into its place when closed; a
   // symbolic link has the file it points to replaced. The old version stays as the
-  // folder's spare, written over in place by the next file published there, unless anybody
-  // else holds it open or this run published it; bytes over a spare's old ones reach the
-  // disk before the swap. Where names cannot be swapped, the new version is renamed over
-  // the old one. Publishing over a DIR file of this run throws UnforeseenError.
+  // folder's spare, written over in place by the next file published there and swapped in
+  // under its own name (the temporary name of the folder's first file published in the
+  // run), unless anybody else holds it open or this run published it; bytes over a spare's
+  // old ones reach the disk before the swap. Where names cannot be swapped, the new version
+  // is renamed over the old one. Publishing over a DIR file of this run throws
+  // UnforeseenError.
   std::unique_ptr<PublishedFile> Publish(std::string_view name);
   // Removes the spares left by Publish.
   void RemoveSpares();

@@ -15,8 +15,9 @@
 class DosFs;
 
 // The suffix of the temporary file beside a published file or a rewritten DIR file. The
-// name is fixed, so a run that was killed leaves at most one such file, which the next run
-// writing the same file writes over.
+// name is fixed, so a run that was killed leaves at most one such file per file it was
+// writing, named after a file it writes (a folder's spare is named after the first file the
+// run published there), which the next run writing that file writes over.
 inline constexpr char kTempSuffix[] = "$$$";
 
 // The bytes go to a temporary file beside the target, which takes the target's place when

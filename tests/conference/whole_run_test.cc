@@ -253,21 +253,34 @@ TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
     HostOp op;
     int most;
   } kCases[] = {
-      {dir_file, HostOp::kOpen, 2},
-      {dir_file, HostOp::kFollowLink, 2},
-      {dir_file, HostOp::kStat, 3},
-      {header, HostOp::kOpen, 1},
-      {header, HostOp::kFollowLink, 2},
-      {header, HostOp::kStat, 2},
-      {header + kTempSuffix, HostOp::kFileMode, 0},
-      {header + kTempSuffix, HostOp::kSetMode, 0},
+      {dir_file, HostOp::kOpen, 2},     {dir_file, HostOp::kFollowLink, 2},
+      {dir_file, HostOp::kStat, 3},     {header, HostOp::kOpen, 1},
+      {header, HostOp::kFollowLink, 2}, {header, HostOp::kStat, 2},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path + " call " + std::to_string(static_cast<int>(c.op)));
     EXPECT_LE(calls[std::make_pair(c.path, c.op)], c.most);
   }
-  // Put in place by swapping it with the old version.
-  EXPECT_EQ(1, calls[std::make_pair(header + kTempSuffix + "\n" + header, HostOp::kExchange)]);
+  // Put in place by swapping it with the old version, once, from its folder's spare; the
+  // spare is neither renamed first nor given its bits again.
+  std::vector<std::string> swapped_in_from;
+  for (const auto& [call, count] : calls) {
+    if (call.second == HostOp::kExchange && call.first.ends_with("\n" + header)) {
+      swapped_in_from.insert(swapped_in_from.end(), count,
+                             call.first.substr(0, call.first.size() - header.size() - 1));
+    }
+  }
+  ASSERT_EQ(1u, swapped_in_from.size());
+  const std::string spare = swapped_in_from[0];
+  EXPECT_EQ("/c/BBS/RETRO/VORLA/RETDIR1.VRL" + std::string(kTempSuffix), spare);
+  for (const HostOp op : {HostOp::kFileMode, HostOp::kSetMode, HostOp::kRename}) {
+    SCOPED_TRACE("spare call " + std::to_string(static_cast<int>(op)));
+    int made = 0;
+    for (const auto& [call, count] : calls) {
+      if (call.second == op && call.first.starts_with(spare)) made += count;
+    }
+    EXPECT_EQ(0, made);
+  }
 }
 
 TEST(WholeRunTest, ADirFileChangedAfterTheIndexWasPlannedIsListedAsTheRunFoundIt) {

@@ -173,10 +173,11 @@ TEST_F(PublishedFileTest, TheNextReplacedFileIsWrittenIntoTheSpare) {
   HostStat st;
   ASSERT_EQ(0, memory_.Stat("/run/DIR2.VRL", &st));
   EXPECT_EQ(0600u, st.mode);  // its own bits, not those of the spare's old version
-  // One spare, the last old version under its file's temporary name; none once the run is
-  // over.
+  // One spare, the last old version, under the temporary name of the first file published
+  // in the folder (swapped in place, never renamed); none once the run is over.
   const std::map<std::string, std::string> spare = {
-      {std::string("/run/DIR3.VRL") + kTempSuffix, "3\r\n"}};
+      {std::string("/run/HEADER.VRL") + kTempSuffix, "3\r\n"}};
+  EXPECT_EQ(0, faulty_.calls(HostOp::kRename));
   EXPECT_EQ(spare, Temporaries());
   fs_.RemoveSpares();
   EXPECT_TRUE(NoTemporaryLeft());
