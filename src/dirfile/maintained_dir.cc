@@ -163,12 +163,16 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
     }
     const std::vector<std::pair<size_t, CutLine>>& cuts = input->block_cuts();
     if (rewrite) {
+      // The lines go straight into the rewrite's writer, each copied as a fixed number of
+      // bytes where it can be: they lie in the reader's buffer.
+      static_assert(FileWriter::kShortLine <= LineReader::kViewSlack);
+      FileWriter& out = *rewrite->buffered_writer();
       size_t next_cut = 0;
       for (size_t j = 0; j < n; ++j) {
         if (next_cut < cuts.size() && cuts[next_cut].first == j) {
           write_whole(cuts[next_cut++].second, *rewrite);
         } else {
-          rewrite->Line(block[j]);
+          out.LineWithSlack(block[j]);
         }
       }
     }

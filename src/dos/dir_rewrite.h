@@ -43,6 +43,8 @@ class DirRewrite : public ByteSink {
   ~DirRewrite() override;
   void Append(std::string_view bytes) override;
   void Line(std::string_view text) override;
+  // The writer until Commit.
+  FileWriter* buffered_writer() override { return done_ ? nullptr : writer_.get(); }
   // Throws UnforeseenError when a write, sync or rename fails (nothing is replaced then).
   Outcome Commit();
 

@@ -17,6 +17,9 @@ class FileWriter final : public ByteSink {
   // again by what is appended next, or never written out): a short line may be copied as a
   // fixed number of bytes.
   static constexpr size_t kRoomSlack = 128;
+  // LineWithSlack copies a text of up to this many bytes as this many bytes.
+  static constexpr size_t kShortLine = 80;
+  static_assert(kShortLine <= kRoomSlack);
 
   FileWriter(std::unique_ptr<HostFile> file, std::string where);
   ~FileWriter() override;  // closes without reporting when Close was not called
@@ -39,6 +42,22 @@ class FileWriter final : public ByteSink {
       return;
     }
     ByteSink::Line(text);
+  }
+  // The same for a text followed by at least kShortLine readable bytes (a line reader's
+  // view: see LineReader::kViewSlack). A text of up to kShortLine bytes, nearly every DIR
+  // line, is copied as kShortLine bytes: a copy of fixed length, with no call; the bytes
+  // past the line land in the slack or under what is appended next.
+  void LineWithSlack(std::string_view text) {
+    const size_t n = text.size() + 2;
+    if (text.size() > kShortLine || n > kBufferSize - used_) {
+      Line(text);
+      return;
+    }
+    char* p = buf_.get() + used_;
+    std::memcpy(p, text.data(), kShortLine);
+    p[n - 2] = '\r';
+    p[n - 1] = '\n';
+    used_ += n;
   }
   FileWriter* buffered_writer() override { return this; }
   // Room for `n` more bytes, to be written straight into the buffer and then counted by

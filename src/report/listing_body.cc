@@ -36,29 +36,15 @@ void AppendPlainNumber(int64_t value, std::string* out) {
   out->push_back(' ');
 }
 
-// Lines of up to this many bytes, nearly every DIR line, are copied as this many bytes: a
-// copy of fixed length, with no call. The bytes past the line land in the writer's slack or
-// under what follows.
-constexpr size_t kShortLine = 80;
+// A listing line is copied as a fixed number of bytes where it can be (see
+// FileWriter::LineWithSlack); so is a continuation line's text.
+constexpr size_t kShortLine = FileWriter::kShortLine;
 static_assert(kShortLine <= LineReader::kViewSlack && kShortLine <= FileWriter::kRoomSlack);
 static_assert(kContinuationIndent + kContinuationText <= kShortLine);
 
 // A line and its CR LF.
 void WriteLine(ByteSink& out, std::string_view line) { out.Line(line); }
-
-// The same straight into a file writer's buffer, the line read from a line reader's.
-void WriteLine(FileWriter& out, std::string_view line) {
-  const size_t n = line.size() + 2;
-  char* p = out.Room(n);
-  if (p == nullptr || line.size() > kShortLine) {
-    out.Line(line);
-    return;
-  }
-  std::memcpy(p, line.data(), kShortLine);
-  p[n - 2] = '\r';
-  p[n - 1] = '\n';
-  out.Wrote(n);
-}
+void WriteLine(FileWriter& out, std::string_view line) { out.LineWithSlack(line); }
 
 // The continuation fix written in its pieces rather than built first.
 void WriteContinuation(ByteSink& out, std::string_view line) {

@@ -305,6 +305,10 @@ TEST_F(ListingBodyTest, AListingFileGetsTheBytesAStringWould) {
   memory_.PutFile(kDirHost, CrLfLines(dir));
   const Result in_string = List();
   ASSERT_GT(in_string.body.size(), 2 * FileWriter::kBufferSize);
+  // The rewrite takes the lines straight into its writer's buffer too.
+  ASSERT_TRUE(in_string.outcome.rewritten);
+  EXPECT_TRUE(DirFile() == kMarker + std::string("\r\n") +
+                               CrLfLines(std::vector<std::string>(dir.begin() + 1, dir.end())));
   page_lines_ = 10;
   listing_page_ = 0;
   std::unique_ptr<FileWriter> file = fs_.Create("C:\\BBS\\ALLFILES.TXT");
