@@ -2,11 +2,13 @@
 // rewritten. Neither looks at the listed files or changes the DIR file.
 #include "dirfile/status_count.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 
 #include "base/status_screen.h"
 #include "dirfile/dir_line.h"
+#include "dirfile/maintained_dir.h"
 
 namespace {
 
@@ -40,14 +42,18 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
   std::unique_ptr<LineReader> reader = fs.OpenLines(path, &size);
   if (size != 0) {
     ShowStage(console, Stage::kScanning);
-    std::string_view line;
-    while (reader->Next(&line)) {
-      if (watcher != nullptr) watcher->DirLine(line);
-      const EntryStatus status = CountedEntryStatus(line);
-      if (status == EntryStatus::kNone) continue;
-      const int slot = SlotOf(status);
-      ++counters.DirFiles[slot];
-      AddSize(&counters.DirBytes[slot], EntrySizeOf(line));
+    // Whole blocks of lines, as the listing pass reads them: no call per line.
+    std::array<std::string_view, kLineBlockSize> block;
+    while (const size_t n = reader->NextLines(block.data(), block.size())) {
+      for (size_t j = 0; j < n; ++j) {
+        const std::string_view line = block[j];
+        if (watcher != nullptr) watcher->DirLine(line);
+        const EntryStatus status = CountedEntryStatus(line);
+        if (status == EntryStatus::kNone) continue;
+        const int slot = SlotOf(status);
+        ++counters.DirFiles[slot];
+        AddSize(&counters.DirBytes[slot], EntrySizeOf(line));
+      }
     }
   }
   ClearStageMarker(console, Stage::kScanning);
