@@ -322,6 +322,37 @@ TEST_F(ListingBodyTest, AListingFileGetsTheBytesAStringWould) {
   EXPECT_TRUE(in_string.body == memory_.GetFile("/c/BBS/ALLFILES.TXT"));
 }
 
+TEST_F(ListingBodyTest, AShortLineEndingTheReadersBufferIsCopiedWithinItsSlack) {
+  // The last line of the first block of lines is short and its CR LF are the last bytes of
+  // the reader's first read: copied as a fixed number of bytes, into the listing and into
+  // the rewrite, it is read past the buffer's end, where its slack lies (a sanitizer build
+  // tells when it does not).
+  std::string text = "Header\r\n" + EntryLine("FIRST.ZIP", 1, "03-01-92", "first") + "\r\n";
+  const std::string last = "SHORT.ZIP\r\n";
+  const size_t fillers = kLineBlockSize - 1;
+  const size_t room = LineReader::kBlockSize - text.size() - last.size();
+  for (size_t i = 0; i < fillers; ++i) {
+    const size_t length = room / fillers + (i < room % fillers ? 1 : 0) - 2;
+    text += EntryLine("F.ZIP", static_cast<long>(i), "03-01-92", std::string(length - 33, 'd')) +
+            "\r\n";
+  }
+  text += last;
+  ASSERT_EQ(LineReader::kBlockSize, text.size());
+  text += EntryLine("AFTER.ZIP", 1, "03-01-92", "after") + "\r\n";
+  memory_.PutFile(kDirHost, text);
+  std::unique_ptr<FileWriter> file = fs_.Create("C:\\BBS\\ALLFILES.TXT");
+  ListingSectionArgs args;
+  args.dir_file_path = kDirPath;
+  args.header_path = kHeaderPath;
+  args.dir_number = 1;
+  args.body = file.get();
+  WriteListingSection(fs_, console_, settings_, args, &page_lines_, &listing_page_);
+  file->Close();
+  const std::string body = memory_.GetFile("/c/BBS/ALLFILES.TXT").value_or("");
+  EXPECT_NE(body.find("\r\nSHORT.ZIP\r\n"), std::string::npos);
+  EXPECT_TRUE(DirFile() == kMarker + std::string("\r\n") + text.substr(8));
+}
+
 TEST_F(ListingBodyTest, DirFileKeptInItsMaintainedForm) {
   const std::string entry1 = EntryLine("ONE.ZIP", 100, "03-01-92", "first file");
   const std::string entry2 = EntryLine("TWO.ZIP", 200, "OFF-LINE", "second file");
