@@ -84,6 +84,20 @@ class ListingBodyTest : public testing::Test {
     return r;
   }
 
+  // Lists the DIR file as directory 1 into a listing file of its own, as a run does, and
+  // returns that file's bytes.
+  std::string ListIntoFile() {
+    std::unique_ptr<FileWriter> file = fs_.Create("C:\\BBS\\ALLFILES.TXT");
+    ListingSectionArgs args;
+    args.dir_file_path = kDirPath;
+    args.header_path = kHeaderPath;
+    args.dir_number = 1;
+    args.body = file.get();
+    WriteListingSection(fs_, console_, settings_, args, &page_lines_, &listing_page_);
+    file->Close();
+    return memory_.GetFile("/c/BBS/ALLFILES.TXT").value_or("");
+  }
+
   std::string DirFile() { return memory_.GetFile(kDirHost).value_or("<missing>"); }
 
   FixedClock clock_{1992, 3, 7, 21, 5, 9};
@@ -311,15 +325,7 @@ TEST_F(ListingBodyTest, AListingFileGetsTheBytesAStringWould) {
                                CrLfLines(std::vector<std::string>(dir.begin() + 1, dir.end())));
   page_lines_ = 10;
   listing_page_ = 0;
-  std::unique_ptr<FileWriter> file = fs_.Create("C:\\BBS\\ALLFILES.TXT");
-  ListingSectionArgs args;
-  args.dir_file_path = kDirPath;
-  args.header_path = kHeaderPath;
-  args.dir_number = 1;
-  args.body = file.get();
-  WriteListingSection(fs_, console_, settings_, args, &page_lines_, &listing_page_);
-  file->Close();
-  EXPECT_TRUE(in_string.body == memory_.GetFile("/c/BBS/ALLFILES.TXT"));
+  EXPECT_TRUE(in_string.body == ListIntoFile());
 }
 
 TEST_F(ListingBodyTest, AShortLineEndingTheReadersBufferIsCopiedWithinItsSlack) {
@@ -340,15 +346,7 @@ TEST_F(ListingBodyTest, AShortLineEndingTheReadersBufferIsCopiedWithinItsSlack) 
   ASSERT_EQ(LineReader::kBlockSize, text.size());
   text += EntryLine("AFTER.ZIP", 1, "03-01-92", "after") + "\r\n";
   memory_.PutFile(kDirHost, text);
-  std::unique_ptr<FileWriter> file = fs_.Create("C:\\BBS\\ALLFILES.TXT");
-  ListingSectionArgs args;
-  args.dir_file_path = kDirPath;
-  args.header_path = kHeaderPath;
-  args.dir_number = 1;
-  args.body = file.get();
-  WriteListingSection(fs_, console_, settings_, args, &page_lines_, &listing_page_);
-  file->Close();
-  const std::string body = memory_.GetFile("/c/BBS/ALLFILES.TXT").value_or("");
+  const std::string body = ListIntoFile();
   EXPECT_NE(body.find("\r\nSHORT.ZIP\r\n"), std::string::npos);
   EXPECT_TRUE(DirFile() == kMarker + std::string("\r\n") + text.substr(8));
 }
