@@ -336,7 +336,7 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name, OldVersion 
     int err = host_.Open(temp, OpenMode::kOverwrite, 0, &file);
     HostStat old_bytes;
     if (err == 0) err = file->OpenedAs(&old_bytes);
-    if (err == 0 && old_bytes.is_other) err = EINVAL;
+    if (err == 0 && old_bytes.is_other) err = EEXIST;  // not a file to write into
     if (err == 0) err = file->CheckUnshared();
     if (err == 0) {
       return std::make_unique<PublishedFile>(
