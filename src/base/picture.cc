@@ -1,5 +1,6 @@
 #include "base/picture.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -28,7 +29,17 @@ std::string Digits(int64_t value) {
 }
 
 std::string PlainNumber(int64_t value) {
-  return value < 0 ? Digits(value) + " " : " " + Digits(value) + " ";
+  std::string text;
+  AppendPlainNumber(value, &text);
+  return text;
+}
+
+void AppendPlainNumber(int64_t value, std::string* out) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  if (value >= 0) out->push_back(' ');
+  out->append(digits, r.ptr);
+  out->push_back(' ');
 }
 
 std::string GroupedDigits(int64_t value) {

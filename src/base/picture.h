@@ -28,6 +28,8 @@ inline std::string PictureTotals(int64_t v) { return Picture(v, 13, Commas::kYes
 
 // A number as plain text: a blank, the digits (a "-" first when negative) and a blank.
 std::string PlainNumber(int64_t value);
+// The same appended to `out`, with no string of its own (a page number on every page).
+void AppendPlainNumber(int64_t value, std::string* out);
 // The digits of a number without blanks ("7", "12", "-1").
 std::string Digits(int64_t value);
 // The same with a comma between groups of three digits ("1,234,567").

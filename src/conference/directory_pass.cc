@@ -39,8 +39,6 @@ int64_t WholeKilobytes(int64_t bytes) {
 
 }  // namespace
 
-void RememberHeaderWritten(RunState& run) { RememberHeaderWritten(run, std::nullopt); }
-
 void RememberHeaderWritten(RunState& run, std::optional<HostStat> written) {
   if (std::optional<std::string> host = run.fs.HostPath(run.HeaderPath)) {
     run.HeadersWritten.insert(*host);

@@ -27,8 +27,7 @@ void MakeHeaderPath(RunState& run);
 
 // Notes that this run has written the header file at HeaderPath: `written` is its identity
 // (device, inode), looked up when not given.
-void RememberHeaderWritten(RunState& run);
-void RememberHeaderWritten(RunState& run, std::optional<HostStat> written);
+void RememberHeaderWritten(RunState& run, std::optional<HostStat> written = std::nullopt);
 
 // ListingState 2 when this run has already written the directory's header file (the same
 // file, however its path is spelled or whatever linked folder leads to it), else 1.

@@ -331,44 +331,38 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name, OldVersion 
   const std::string temp = host + kTempSuffix;
   std::unique_ptr<HostFile> file;
   const bool keep_beside = old_version == OldVersion::kKeptBeside;
-  if (keep_beside && existing && !existing->is_dir && plain_rename_.count(folder) == 0) {
-    // The version before the one in place, kept beside it by the last run.
-    int err = host_.Open(temp, OpenMode::kOverwrite, 0, &file);
+  // An old version is written over in place (its bits are those of the file it replaces),
+  // unless anybody else holds it open: whoever does keeps it, and a new temporary file is
+  // made instead.
+  const auto write_over = [&](const std::string& old_path) -> std::unique_ptr<PublishedFile> {
     HostStat old_bytes;
+    int err = host_.Open(old_path, OpenMode::kOverwrite, 0, &file);
     if (err == 0) err = file->OpenedAs(&old_bytes);
     if (err == 0 && old_bytes.is_other) err = EEXIST;  // not a file to write into
     if (err == 0) err = file->CheckUnshared();
     if (err == 0) {
       return std::make_unique<PublishedFile>(
-          *this, std::make_unique<ReplacingFile>(host_, host, temp, nullptr), old_bytes.size,
-          std::make_unique<FileWriter>(std::move(file), temp), /*keep_beside=*/true);
+          *this, std::make_unique<ReplacingFile>(host_, host, old_path, nullptr), old_bytes.size,
+          std::make_unique<FileWriter>(std::move(file), old_path), keep_beside);
     }
     file.reset();
     if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) plain_rename_.insert(folder);
-    // Whoever holds it keeps it; a new temporary file takes its name.
-    if (err != ENOENT) host_.Remove(temp);
+    if (err != ENOENT) host_.Remove(old_path);  // its blocks are freed when they let go
+    return nullptr;
+  };
+  if (keep_beside && existing && !existing->is_dir && plain_rename_.count(folder) == 0) {
+    // The version before the one in place, kept beside it by the last run.
+    if (std::unique_ptr<PublishedFile> out = write_over(temp)) return out;
   }
-  // The spare takes only the place of an existing file, whose bits the new version gets.
+  // The spare takes only the place of an existing file. It keeps its name, the temporary
+  // name of the folder's first file published in this run, and is swapped with the file
+  // it now holds: a killed run leaves it, which the next run writes over when it publishes
+  // that first file again.
   if (auto spare = spares_.find(folder);
       !keep_beside && spare != spares_.end() && existing && !existing->is_dir) {
     const std::string spare_path = std::move(spare->second);
     spares_.erase(spare);
-    int err = host_.Open(spare_path, OpenMode::kOverwrite, 0, &file);
-    HostStat old_bytes;
-    if (err == 0) err = file->OpenedAs(&old_bytes);
-    if (err == 0) err = file->CheckUnshared();
-    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) plain_rename_.insert(folder);
-    // The spare keeps its name, the temporary name of the folder's first file published in
-    // this run, and is swapped with the file it now holds: a killed run leaves it, which
-    // the next run writes over when it publishes that first file again.
-    if (err == 0) {
-      return std::make_unique<PublishedFile>(
-          *this, std::make_unique<ReplacingFile>(host_, host, spare_path, nullptr), old_bytes.size,
-          std::make_unique<FileWriter>(std::move(file), spare_path));
-    }
-    file.reset();
-    // Whoever holds the old version keeps it; the blocks are freed when they let go.
-    host_.Remove(spare_path);
+    if (std::unique_ptr<PublishedFile> out = write_over(spare_path)) return out;
   }
   std::unique_ptr<ReplacingFile> beside;
   if (int err = ReplacingFile::Create(host_, host, kTempSuffix, kNewFilePerm, &beside); err != 0) {

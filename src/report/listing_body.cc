@@ -1,12 +1,12 @@
 #include "report/listing_body.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "base/picture.h"
 #include "dirfile/dir_line.h"
 #include "dirfile/listing_section_header.h"
 #include "dos/file_writer.h"
@@ -25,15 +25,6 @@ std::string FooterHead(const Settings& settings) {
   std::string_view banner = settings.banner;
   while (!banner.empty() && banner.front() == ' ') banner.remove_prefix(1);
   return std::string(banner) + " Allfiles listing." + std::string(35, ' ') + " Page :";
-}
-
-// The number as PlainNumber gives it, appended without a string of its own.
-void AppendPlainNumber(int64_t value, std::string* out) {
-  char digits[24];
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
-  if (value >= 0) out->push_back(' ');
-  out->append(digits, r.ptr);
-  out->push_back(' ');
 }
 
 // A listing line is copied as a fixed number of bytes where it can be (see
