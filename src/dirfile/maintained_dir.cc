@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/status_screen.h"
 #include "dirfile/dir_line.h"
@@ -32,11 +33,16 @@ class WholeLines {
  public:
   WholeLines(DosFs& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
   ~WholeLines() {
-    if (file_ == nullptr) return;
     try {
-      file_->Close();
+      Close();
     } catch (const UnforeseenError&) {
     }
+  }
+  // The file is let go before the DIR file is replaced: a replace waits for every reader.
+  void Close() {
+    if (file_ == nullptr) return;
+    file_->Close();
+    file_.reset();
   }
   void Write(const CutLine& cut, ByteSink& out) {
     if (file_ == nullptr) file_ = fs_.OpenRandom(path_, DosFs::Access::kRead);
@@ -66,41 +72,55 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   done = ListingSectionOutcome{};
   const std::string dir_path(dir_file_path);
 
-  // Marker check.
-  std::unique_ptr<LineReader> input = fs.OpenLines(dir_path);
-  std::string source_path = dir_path;  // the file `input` reads
+  // Marker check. The DIR file as this open finds it is the one backed up and rewritten:
+  // if it changes before the replace (the host appended an upload), the rewrite is dropped.
+  HostStat opened;
+  std::unique_ptr<LineReader> input = fs.OpenLines(dir_path, &opened);
   std::string_view line;
   int listing_state = 0;
-  bool rewriting = false;
+  bool line_in_hand = false;  // the first line, read by the check, is still to be scanned
+  // The backup is made from the bytes read here for the rewrite: the DIR file is read once
+  // for both, and the rewrite holds exactly what the backup holds.
+  std::unique_ptr<FileCopy> backup;
   std::optional<HostStat> before_backup;
-  if (!input->Next(&line) || !IsMarkerLine(line, header_path)) {
+  const bool has_line = input->Next(&line);
+  if (!has_line || !IsMarkerLine(line, header_path)) {
     listing_state = 1;
-    input->Close();
-    input.reset();
-    // The DIR file as it is now: if it changes before the replace (the host appended an
-    // upload), the rewrite made from the backup is dropped.
-    before_backup = fs.Snapshot(dir_path);
-    if (before_backup && DosFs::NobodyMayWrite(*before_backup)) {
+    line_in_hand = has_line;
+    if (DosFs::NobodyMayWrite(opened)) {
       // Frozen by the sysop, or on a CD-ROM: counted and listed, never backed up or changed.
       done.read_only = true;
-      input = fs.OpenLines(dir_path);
     } else if (fs.IsProtectedDirFile(dir_path + ".BAK")) {
       // The backup would take the place of another DIR file of the run: no backup, and so
       // no rewrite; the directory is listed from the DIR file itself.
       done.backup_is_dir_file = true;
-      input = fs.OpenLines(dir_path);
-    } else if (BackUpDirFile(fs, console, dir_path, &done.backup_path) == 0) {
-      done.backed_up = true;
-      rewriting = before_backup.has_value();
-      input = fs.OpenLines(done.backup_path);
-      source_path = done.backup_path;
     } else {
-      // A failed backup may exist cut short: it is no source for a rewrite, so the
-      // directory is listed from the DIR file itself, which is left as it is.
-      input = fs.OpenLines(dir_path);
+      // A backup that cannot be made leaves the DIR file as it is: it is only listed.
+      backup = BeginDirBackup(fs, console, dir_path, opened, &done.backup_path);
+      if (backup != nullptr && !input->CopyReadsInto(backup.get())) {
+        // A first line longer than the reader holds: read again from the first byte.
+        backup.reset();
+        input->Close();
+        input = fs.OpenLines(dir_path, &opened);
+        line_in_hand = false;
+        backup = BeginDirBackup(fs, console, dir_path, opened, &done.backup_path);
+        if (backup != nullptr && !input->CopyReadsInto(backup.get())) backup.reset();
+      }
+      if (backup != nullptr) before_backup = opened;
     }
   }
+  const bool rewriting = before_backup.has_value();
+  // The backup, complete once the rest of the DIR file is in it; a failed one is no source
+  // for a rewrite.
+  const auto finish_backup = [&]() {
+    if (backup == nullptr) return false;
+    input->CopyRestOfFile();
+    done.backed_up = FinishDirBackup(fs, console, *backup) == 0;
+    backup.reset();
+    return done.backed_up;
+  };
   if (listing == nullptr && !rewriting && watcher == nullptr) {
+    finish_backup();
     input->Close();
     return listing_state;
   }
@@ -108,7 +128,7 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   // Scan for the first entry line; the lines before it are neither listed nor kept.
   ShowStage(console, Stage::kReading);
   bool found = false;
-  while (input->Next(&line)) {
+  while (std::exchange(line_in_hand, false) || input->Next(&line)) {
     if (watcher != nullptr) watcher->DirLine(line);
     if (StartsEntrySection(line)) {
       found = true;
@@ -118,12 +138,13 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   if (!found) {
     // No entry section: a DIR file being maintained is left unchanged rather than losing
     // its lines.
+    finish_backup();
     input->Close();
     if (listing != nullptr) listing->End();
     return listing_state;
   }
 
-  WholeLines whole_lines(fs, source_path);
+  WholeLines whole_lines(fs, dir_path);
   const auto write_whole = [&whole_lines](const CutLine& cut, ByteSink& out) {
     whole_lines.Write(cut, out);
   };
@@ -192,7 +213,9 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   ClearLineCount(console, Stage::kWriting, lines_handled);
   const bool text_ended = input->text_ended();
   const uint64_t text_end = input->consumed();
+  if (backup != nullptr && !finish_backup()) rewrite.reset();
   input->Close();
+  whole_lines.Close();
   if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
   if (rewrite) {
     const DirRewrite::Outcome result = rewrite->Commit();

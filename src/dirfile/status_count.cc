@@ -64,12 +64,18 @@ std::string BackupPathOf(std::string_view dir_file_path) {
   return std::string(dir_file_path) + ".BAK";
 }
 
-int BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
-                  std::string* backup_path) {
+std::unique_ptr<FileCopy> BeginDirBackup(DosFs& fs, Console& console,
+                                         std::string_view dir_file_path, const HostStat& opened,
+                                         std::string* backup_path) {
   *backup_path = BackupPathOf(dir_file_path);
-  const std::string_view path = dir_file_path;
   fs.DeleteFile(*backup_path);
-  const int result = fs.CopyFile(path, *backup_path);
+  std::unique_ptr<FileCopy> backup = fs.BeginCopy(dir_file_path, opened, *backup_path);
+  if (backup == nullptr) console.Message("File Not found");
+  return backup;
+}
+
+int FinishDirBackup(DosFs& fs, Console& console, FileCopy& backup) {
+  const int result = fs.FinishCopy(backup);
   if (result != 0) console.Message("File Not found");
   return result;
 }

@@ -2,6 +2,7 @@
 // backup copy made before it is rewritten.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,13 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
 // The backup of a DIR file: its path + ".BAK".
 std::string BackupPathOf(std::string_view dir_file_path);
 
-// Copies the DIR file to its backup path, keeping its date and time; *backup_path receives
-// that name. Returns 0 when copied; otherwise non-zero after writing "File Not found" to the
-// console. The DIR file is never changed.
-int BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
-                  std::string* backup_path);
+// The backup of a DIR file, made from the bytes read to maintain it: begun here (the old
+// backup deleted, *backup_path set to the backup's name) for the DIR file opened as
+// `opened`, fed by the reader of the DIR file (LineReader::CopyReadsInto), and put in
+// place by FinishDirBackup, with the DIR file's date and time. Either step that fails
+// writes "File Not found" to the console: Begin then gives nothing, Finish non-zero, and
+// the backup keeps what it held. The DIR file is never changed.
+std::unique_ptr<FileCopy> BeginDirBackup(DosFs& fs, Console& console,
+                                         std::string_view dir_file_path, const HostStat& opened,
+                                         std::string* backup_path);
+int FinishDirBackup(DosFs& fs, Console& console, FileCopy& backup);

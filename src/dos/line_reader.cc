@@ -181,16 +181,34 @@ bool LineReader::Fill() {
     buf_.Grow(buf_.size() * 2, end_);
     ++relocations_;
   }
-  size_t got = 0;
-  if (int err = file_->Read(buf_.data() + end_, buf_.size() - end_, &got); err != 0) {
-    ThrowHostError(err, "reading " + where_);
-  }
+  const size_t got = ReadInto(buf_.data() + end_, buf_.size() - end_);
   if (got == 0) {
     eof_ = true;
     return false;
   }
   end_ += got;
   return true;
+}
+
+size_t LineReader::ReadInto(char* at, size_t n) {
+  size_t got = 0;
+  if (int err = file_->Read(at, n, &got); err != 0) ThrowHostError(err, "reading " + where_);
+  if (copy_ != nullptr && got > 0) copy_->Append(std::string_view(at, got));
+  return got;
+}
+
+bool LineReader::CopyReadsInto(ByteSink* copy) {
+  if (moved_ != 0 || dropped_) return false;
+  copy_ = copy;
+  if (end_ > 0) copy_->Append(std::string_view(buf_.data(), end_));
+  return true;
+}
+
+void LineReader::CopyRestOfFile() {
+  if (file_ == nullptr || copy_ == nullptr) return;
+  // The lines are over: the buffer's bytes are no longer looked at.
+  begin_ = end_ = 0;
+  while (!eof_) eof_ = ReadInto(buf_.data(), buf_.size()) == 0;
 }
 
 void LineReader::Returned(size_t view_length) {
@@ -209,11 +227,9 @@ void LineReader::SkipLineRest() {
     buf_.Grow(head_end + kBlockSize, end_);
     ++relocations_;
   }
+  dropped_ = true;
   for (;;) {
-    size_t got = 0;
-    if (int err = file_->Read(buf_.data() + end_, buf_.size() - end_, &got); err != 0) {
-      ThrowHostError(err, "reading " + where_);
-    }
+    const size_t got = ReadInto(buf_.data() + end_, buf_.size() - end_);
     if (got == 0) {
       eof_ = true;
       return;

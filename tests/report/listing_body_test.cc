@@ -500,8 +500,9 @@ TEST_F(ListingBodyTest, DirFileGrownSinceTheBackupIsNotReplaced) {
   memory_.PutFile(kDirHost, dir, FixedClock::EpochOf(1992, 3, 1, 10, 0, 0));
   bool appended = false;
   faulty_.SetHook([&](HostOp op, const std::string& path) {
-    // The host appends an upload while the pass reads the backup.
-    if (op == HostOp::kOpen && path == kBackupHost && !appended) {
+    // The host appends an upload once the pass has opened the DIR file to back it up
+    // and maintain it.
+    if (op == HostOp::kOpen && path == kBackupHost + std::string("$$$") && !appended) {
       appended = true;
       std::unique_ptr<HostFile> file;
       ASSERT_EQ(0, memory_.Open(kDirHost, OpenMode::kAppend, 0644, &file));
@@ -590,4 +591,17 @@ TEST_F(ListingBodyTest, ALineOfManyMegabytesReachesTheDirFileAndTheListingWhole)
                                "\r\n" + tail + entry + "\r\n");
   EXPECT_NE(r.body.find(entry + "\r\n" + std::string(78, ' ') + "\r\n" + tail + entry),
             std::string::npos);
+}
+
+TEST_F(ListingBodyTest, AFirstLineLongerThanTheReaderHoldsIsBackedUpWhole) {
+  // The backup is made from the bytes the pass reads: a first line the reader cannot hold
+  // whole is read again from the file's first byte, so the backup still lacks none.
+  const std::string entry = "HUGE.ZIP        12345  12-31-91  " + std::string(1 << 20, 'd');
+  const std::string dir = entry + "\r\nLAST.ZIP          100  01-01-92  Last\r\n";
+  memory_.PutFile(kDirHost, dir);
+  const Result r = List();
+  EXPECT_TRUE(r.outcome.backed_up);
+  EXPECT_TRUE(r.outcome.rewritten);
+  EXPECT_TRUE(memory_.GetFile(kBackupHost) == dir);
+  EXPECT_TRUE(DirFile() == "%" + std::string(kHeaderPath) + "\r\n" + dir);
 }
