@@ -28,40 +28,18 @@ void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out
 }
 
 // Writes lines that the reader cut (see LineReader::kMaxLineView) with every byte, copied
-// from their place in the file the reader reads.
-class WholeLines {
- public:
-  WholeLines(DosFs& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-  ~WholeLines() {
-    try {
-      Close();
-    } catch (const UnforeseenError&) {
-    }
+// from their place in the file the reader reads, through the reader's own open of it.
+void WriteWholeLine(LineReader& source, const CutLine& cut, ByteSink& out) {
+  std::string chunk(static_cast<size_t>(std::min<uint64_t>(cut.length, 64 * 1024)), '\0');
+  for (uint64_t done = 0; done < cut.length;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cut.length - done));
+    const size_t got = source.ReadAt(cut.offset + done, chunk.data(), want);
+    if (got == 0) throw UnforeseenError{kErrPastEnd, "reading " + source.where()};
+    out.Append(std::string_view(chunk.data(), got));
+    done += got;
   }
-  // The file is let go before the DIR file is replaced: a replace waits for every reader.
-  void Close() {
-    if (file_ == nullptr) return;
-    file_->Close();
-    file_.reset();
-  }
-  void Write(const CutLine& cut, ByteSink& out) {
-    if (file_ == nullptr) file_ = fs_.OpenRandom(path_, DosFs::Access::kRead);
-    std::string chunk(static_cast<size_t>(std::min<uint64_t>(cut.length, 64 * 1024)), '\0');
-    for (uint64_t done = 0; done < cut.length;) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cut.length - done));
-      const size_t got = file_->ReadAt(cut.offset + done, chunk.data(), want);
-      if (got == 0) throw UnforeseenError{kErrPastEnd, "reading " + path_};
-      out.Append(std::string_view(chunk.data(), got));
-      done += got;
-    }
-    out.Append("\r\n");
-  }
-
- private:
-  DosFs& fs_;
-  std::string path_;
-  std::unique_ptr<RandomFile> file_;
-};
+  out.Append("\r\n");
+}
 
 }  // namespace
 
@@ -144,9 +122,9 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
     return listing_state;
   }
 
-  WholeLines whole_lines(fs, dir_path);
-  const auto write_whole = [&whole_lines](const CutLine& cut, ByteSink& out) {
-    whole_lines.Write(cut, out);
+  LineReader& source = *input;
+  const auto write_whole = [&source](const CutLine& cut, ByteSink& out) {
+    WriteWholeLine(source, cut, out);
   };
   std::vector<std::pair<size_t, CutLine>> first_cut;
   if (input->last_cut()) first_cut.emplace_back(0, *input->last_cut());
@@ -215,7 +193,6 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   const uint64_t text_end = input->consumed();
   if (backup != nullptr && !finish_backup()) rewrite.reset();
   input->Close();
-  whole_lines.Close();
   if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
   if (rewrite) {
     const DirRewrite::Outcome result = rewrite->Commit();

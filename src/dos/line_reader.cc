@@ -193,12 +193,22 @@ bool LineReader::Fill() {
 size_t LineReader::ReadInto(char* at, size_t n) {
   size_t got = 0;
   if (int err = file_->Read(at, n, &got); err != 0) ThrowHostError(err, "reading " + where_);
+  read_ += got;
   if (copy_ != nullptr && got > 0) copy_->Append(std::string_view(at, got));
   return got;
 }
 
+size_t LineReader::ReadAt(uint64_t offset, char* buf, size_t n) {
+  size_t got = 0;
+  if (int err = file_->ReadAt(offset, buf, n, &got); err != 0) {
+    ThrowHostError(err, "reading " + where_);
+  }
+  return got;
+}
+
 bool LineReader::CopyReadsInto(ByteSink* copy) {
-  if (moved_ != 0 || dropped_) return false;
+  // The buffer holds every byte read when none has moved out of it or been skipped.
+  if (moved_ != 0 || end_ != read_) return false;
   copy_ = copy;
   if (end_ > 0) copy_->Append(std::string_view(buf_.data(), end_));
   return true;
@@ -227,7 +237,6 @@ void LineReader::SkipLineRest() {
     buf_.Grow(head_end + kBlockSize, end_);
     ++relocations_;
   }
-  dropped_ = true;
   for (;;) {
     const size_t got = ReadInto(buf_.data() + end_, buf_.size() - end_);
     if (got == 0) {

@@ -58,12 +58,16 @@ class LineReader {
   bool text_ended() const { return text_ended_; }
   // Every byte read from the file goes to `copy` as well, from its first byte on: a copy
   // made in the same read as the lines. False, and nothing copied, when some bytes read
-  // have already left the buffer (a first line longer than kMaxLineView), so that no copy
-  // lacks a byte.
+  // have already left the buffer (a first line longer than kMaxLineView, a text ended by a
+  // byte 26), so that no copy lacks a byte.
   bool CopyReadsInto(ByteSink* copy);
   // Reads the rest of the file into the copy: the bytes past a byte 26, which no line
   // takes. Nothing more is read for lines after it.
   void CopyRestOfFile();
+  // Reads bytes at `offset` of the file, wherever the lines are: up to n, how many returned
+  // (0 at the end of the file). A failure throws UnforeseenError.
+  size_t ReadAt(uint64_t offset, char* buf, size_t n);
+  const std::string& where() const { return where_; }
   void Close();
 
  private:
@@ -113,7 +117,7 @@ class LineReader {
   size_t end_ = 0;                // one past the last valid byte in buf_
   bool eof_ = false;
   bool text_ended_ = false;  // a byte 26 was met
-  bool dropped_ = false;     // bytes read have been skipped over, never kept in the buffer
+  uint64_t read_ = 0;        // bytes read from the file
   ByteSink* copy_ = nullptr;
   uint64_t consumed_ = 0;
   uint64_t skipped_ = 0;  // bytes of the current line skipped by SkipLineRest

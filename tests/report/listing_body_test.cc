@@ -593,15 +593,30 @@ TEST_F(ListingBodyTest, ALineOfManyMegabytesReachesTheDirFileAndTheListingWhole)
             std::string::npos);
 }
 
-TEST_F(ListingBodyTest, AFirstLineLongerThanTheReaderHoldsIsBackedUpWhole) {
-  // The backup is made from the bytes the pass reads: a first line the reader cannot hold
-  // whole is read again from the file's first byte, so the backup still lacks none.
-  const std::string entry = "HUGE.ZIP        12345  12-31-91  " + std::string(1 << 20, 'd');
-  const std::string dir = entry + "\r\nLAST.ZIP          100  01-01-92  Last\r\n";
-  memory_.PutFile(kDirHost, dir);
-  const Result r = List();
-  EXPECT_TRUE(r.outcome.backed_up);
-  EXPECT_TRUE(r.outcome.rewritten);
-  EXPECT_TRUE(memory_.GetFile(kBackupHost) == dir);
-  EXPECT_TRUE(DirFile() == "%" + std::string(kHeaderPath) + "\r\n" + dir);
+TEST_F(ListingBodyTest, ABackupMadeAsTheFirstLineIsReadLacksNoByte) {
+  // The backup is made from the bytes the pass reads; where the marker check's read left
+  // some of them behind, the file is read again from its first byte.
+  const std::string marker = "%" + std::string(kHeaderPath) + "\r\n";
+  const std::string entry = "HUGE.ZIP        12345  12-31-91  d";
+  const std::string huge = entry + std::string(1 << 20, 'd') + "\r\n";
+  const std::string tail = "\x1aLAST.ZIP          100  01-01-92  Last\r\n";
+  struct Case {
+    const char* label;
+    std::string dir;
+    std::string maintained;  // the DIR file after the pass
+  };
+  const Case kCases[] = {
+      {"first line longer than the reader holds", huge, marker + huge},
+      {"text ended in the first line", entry + tail, marker + entry + "\r\n" + tail},
+      {"text ended at once", tail, tail},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile(kDirHost, c.dir);
+    const Result r = List();
+    EXPECT_TRUE(r.outcome.backed_up);
+    EXPECT_EQ(c.maintained != c.dir, r.outcome.rewritten);
+    EXPECT_TRUE(memory_.GetFile(kBackupHost) == c.dir);
+    EXPECT_TRUE(DirFile() == c.maintained);
+  }
 }
