@@ -33,6 +33,14 @@ void AddSize(int64_t* total, double size) {
 
 }  // namespace
 
+void DirStatusTally::Line(std::string_view line) {
+  const EntryStatus status = CountedEntryStatus(line);
+  if (status == EntryStatus::kNone) return;
+  const int slot = SlotOf(status);
+  ++counters_.DirFiles[slot];
+  AddSize(&counters_.DirBytes[slot], EntrySizeOf(line));
+}
+
 void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
                     DirCounters& counters, bool /*share_loaded*/, DirLineWatcher* watcher) {
   // Opens never lock anything on this host, so the host's other nodes may go on reading and
@@ -43,21 +51,30 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
   if (size != 0) {
     ShowStage(console, Stage::kScanning);
     // Whole blocks of lines, as the listing pass reads them: no call per line.
+    DirStatusTally tally(counters);
     std::array<std::string_view, kLineBlockSize> block;
     while (const size_t n = reader->NextLines(block.data(), block.size())) {
       for (size_t j = 0; j < n; ++j) {
-        const std::string_view line = block[j];
-        if (watcher != nullptr) watcher->DirLine(line);
-        const EntryStatus status = CountedEntryStatus(line);
-        if (status == EntryStatus::kNone) continue;
-        const int slot = SlotOf(status);
-        ++counters.DirFiles[slot];
-        AddSize(&counters.DirBytes[slot], EntrySizeOf(line));
+        if (watcher != nullptr) watcher->DirLine(block[j]);
+        tally.Line(block[j]);
       }
     }
   }
   ClearStageMarker(console, Stage::kScanning);
   reader->Close();
+}
+
+bool TakeDirStatus(Console& console, const DirCounters& counted, DirCounters& counters) {
+  for (int s = kSlotOnline; s <= kSlotOffLine; ++s) {
+    if (counters.DirFiles[s] != 0 || counters.DirBytes[s] != 0) return false;
+  }
+  ShowStage(console, Stage::kScanning);
+  for (int s = kSlotOnline; s <= kSlotOffLine; ++s) {
+    counters.DirFiles[s] = counted.DirFiles[s];
+    counters.DirBytes[s] = counted.DirBytes[s];
+  }
+  ClearStageMarker(console, Stage::kScanning);
+  return true;
 }
 
 std::string BackupPathOf(std::string_view dir_file_path) {

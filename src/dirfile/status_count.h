@@ -11,11 +11,29 @@
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 
+// The status count's rule for one line, for every reader of a DIR file's lines: a counted
+// entry adds one to its status's slot (1-3) and its size to that slot's byte sum.
+class DirStatusTally {
+ public:
+  explicit DirStatusTally(DirCounters& counters) : counters_(counters) {}
+  void Line(std::string_view line);
+
+ private:
+  DirCounters& counters_;
+};
+
 // Adds the DIR file's counted entries and their bytes to slots 1-3. The caller made sure
 // the file exists and is not empty. One pass, one line in memory at a time; each line is
 // also handed to `watcher` when one is given.
 void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
                     DirCounters& counters, bool share_loaded, DirLineWatcher* watcher = nullptr);
+
+// Takes the count of a DIR file that another reader of all its lines made with a
+// DirStatusTally over counters starting from zero (`counted`), in place of CountDirStatus:
+// the same slots 1-3 of `counters` result, and the screen shows what a count leaves on it.
+// A byte sum rounds by the total it is added to, so this is done only while the slots are
+// still zero; returns false, and does nothing, otherwise.
+bool TakeDirStatus(Console& console, const DirCounters& counted, DirCounters& counters);
 
 // The backup of a DIR file: its path + ".BAK".
 std::string BackupPathOf(std::string_view dir_file_path);
