@@ -37,6 +37,24 @@ int64_t WholeKilobytes(int64_t bytes) {
   return bytes >= 0 ? bytes / 1024 : -((-bytes + 1023) / 1024);
 }
 
+bool SameFile(const HostStat& a, const HostStat& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.changed_ns == b.changed_ns && a.mtime == b.mtime;
+}
+
+// Takes the counts the listing plan took of the DIR file when the pass's look at it (`dir`)
+// finds the file the plan read, unchanged since. A watcher must then get its lines from
+// the listing pass, which reads the file only for a directory it lists.
+bool TakePlannedCount(RunState& run, const DosFs::FileStamp& dir, bool watched) {
+  const auto planned = run.PlannedDirCounts.find(run.DirFilePath);
+  if (planned == run.PlannedDirCounts.end()) return false;
+  const RunState::PlannedCount count = planned->second;
+  run.PlannedDirCounts.erase(planned);
+  if (!dir.status || !SameFile(*dir.status, count.file)) return false;
+  if (watched && run.ListingState >= 2) return false;
+  return TakeDirStatus(run.console, count.counts, run.counters);
+}
+
 }  // namespace
 
 void RememberHeaderWritten(RunState& run, std::optional<HostStat> written) {
@@ -148,8 +166,13 @@ void DirectoryPass(RunState& run) {
     run.CountSource = 0;
   }
   if (run.CountSource == 0) {
-    CountDirStatus(run.fs, run.console, run.DirFilePath, counters, run.ShareLoaded, watcher);
-    watcher = nullptr;
+    // The plan's count of the same file serves when the pass still finds it as the plan
+    // read it; the lines a watcher needs then come from the listing pass's read, as they do
+    // when the statistics file gives the counts. Any other file is counted here.
+    if (!TakePlannedCount(run, dir, watcher != nullptr)) {
+      CountDirStatus(run.fs, run.console, run.DirFilePath, counters, run.ShareLoaded, watcher);
+      watcher = nullptr;
+    }
     if (run.DirNumber < kRecentUploads)
       TransferDirStats(*run.stats_file, 0, run.DirNumber, &counters);
   }

@@ -7,6 +7,7 @@
 #include "conference/conference_pass.h"
 #include "conference/directory_pass.h"
 #include "conference/section_page_store.h"
+#include "dirfile/status_count.h"
 #include "dos/unforeseen_error.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
@@ -112,9 +113,18 @@ class Planner {
       dir_file->Close();
       return 0;
     }
-    const int64_t pages = CountSectionPages(*dir_file);
+    // The directory pass counts the file's entries by status unless the statistics file
+    // knows them: taken here in the same read, they spare it a read of its own.
+    DirCounters counts;
+    DirStatusTally tally(counts);
+    const int64_t pages = CountSectionPages(*dir_file, &tally);
+    // Every byte the open found, no more and no fewer: nobody appended during the read.
+    const bool read_as_found = dir_file->text_ended() || dir_file->consumed() == size;
     dir_file->Close();
-    if (plain_file && before->size == size) store_.Note(*before, pages);
+    if (plain_file && before->size == size) {
+      store_.Note(*before, pages);
+      if (read_as_found) run_.PlannedDirCounts[dir_file_path] = {*before, counts};
+    }
     return pages;
   }
 
@@ -141,6 +151,7 @@ class Planner {
 void PlanListings(RunState& run) {
   run.PlannedAllFilesIndex.clear();
   run.PlannedOwnIndexes.clear();
+  run.PlannedDirCounts.clear();
   if (!run.settings.build_listings) return;
   SectionPageStore store(run.ConfigNumber);
   store.Load(run.fs);

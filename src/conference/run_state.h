@@ -69,6 +69,14 @@ struct RunState {
   // conference's by ConfIndex.
   std::string PlannedAllFilesIndex;
   std::map<int, std::string> PlannedOwnIndexes;
+  // The status counts of the DIR files the plan read whole, by the DIR path as the passes
+  // name it, with the file as the plan found it before reading it: the directory pass takes
+  // them in place of a count of its own while its own look finds the same file.
+  struct PlannedCount {
+    HostStat file;
+    DirCounters counts;  // slots 1-3, counted from zero
+  };
+  std::map<std::string, PlannedCount> PlannedDirCounts;
 
   // Header files this run has written, by host path and by file identity (device, inode),
   // so that one reached through a linked folder counts too: a directory whose header file

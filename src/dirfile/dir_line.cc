@@ -64,12 +64,13 @@ double NumericValue(std::string_view field) {
   }
   // The number's extent: digits, a point with more digits, an exponent that has digits.
   const size_t start = i;
-  bool any_digit = false;
   uint64_t whole = 0;
-  while (i < field.size() && IsDigit(field[i])) {
-    whole = whole * 10 + static_cast<unsigned>(field[i] - '0');
-    ++i, any_digit = true;
+  for (; i < field.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(field[i]) - unsigned{'0'};
+    if (digit > 9) break;
+    whole = whole * 10 + digit;
   }
+  bool any_digit = i > start;
   // Whole numbers of up to 15 digits (sizes, the month of a date) are exact in a double:
   // taken directly they are what the general conversion gives, many times faster.
   constexpr size_t kExactDigits = 15;
@@ -103,6 +104,12 @@ double NumericValue(std::string_view field) {
 
 EntryStatus EntryStatusOf(std::string_view line) {
   const std::string_view date = Field(line, kDateColumn, kDateWidth);
+  // A date as the host writes it ("12-31-91") is the number of its month: two digits, then
+  // no point or exponent to go on with. Told at once, since every entry line asks.
+  if (date.size() > 2 && IsDigit(date[0]) && IsDigit(date[1]) && !IsDigit(date[2]) &&
+      date[2] != '.' && date[2] != 'E' && date[2] != 'e') {
+    return date[0] != '0' || date[1] != '0' ? EntryStatus::kOnline : EntryStatus::kNone;
+  }
   if (date.substr(0, kDeleted.size()) == kDeleted) return EntryStatus::kDeleted;
   if (date == kOffLine) return EntryStatus::kOffLine;
   if (NumericValue(date) >= 1.0) return EntryStatus::kOnline;

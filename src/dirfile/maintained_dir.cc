@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/status_screen.h"
 #include "dirfile/dir_line.h"
@@ -27,35 +28,18 @@ void CopyTail(DosFs& fs, const std::string& source, uint64_t from, ByteSink& out
 }
 
 // Writes lines that the reader cut (see LineReader::kMaxLineView) with every byte, copied
-// from their place in the file the reader reads.
-class WholeLines {
- public:
-  WholeLines(DosFs& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-  ~WholeLines() {
-    if (file_ == nullptr) return;
-    try {
-      file_->Close();
-    } catch (const UnforeseenError&) {
-    }
+// from their place in the file the reader reads, through the reader's own open of it.
+void WriteWholeLine(LineReader& source, const CutLine& cut, ByteSink& out) {
+  std::string chunk(static_cast<size_t>(std::min<uint64_t>(cut.length, 64 * 1024)), '\0');
+  for (uint64_t done = 0; done < cut.length;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cut.length - done));
+    const size_t got = source.ReadAt(cut.offset + done, chunk.data(), want);
+    if (got == 0) throw UnforeseenError{kErrPastEnd, "reading " + source.where()};
+    out.Append(std::string_view(chunk.data(), got));
+    done += got;
   }
-  void Write(const CutLine& cut, ByteSink& out) {
-    if (file_ == nullptr) file_ = fs_.OpenRandom(path_, DosFs::Access::kRead);
-    std::string chunk(static_cast<size_t>(std::min<uint64_t>(cut.length, 64 * 1024)), '\0');
-    for (uint64_t done = 0; done < cut.length;) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), cut.length - done));
-      const size_t got = file_->ReadAt(cut.offset + done, chunk.data(), want);
-      if (got == 0) throw UnforeseenError{kErrPastEnd, "reading " + path_};
-      out.Append(std::string_view(chunk.data(), got));
-      done += got;
-    }
-    out.Append("\r\n");
-  }
-
- private:
-  DosFs& fs_;
-  std::string path_;
-  std::unique_ptr<RandomFile> file_;
-};
+  out.Append("\r\n");
+}
 
 }  // namespace
 
@@ -66,41 +50,55 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   done = ListingSectionOutcome{};
   const std::string dir_path(dir_file_path);
 
-  // Marker check.
-  std::unique_ptr<LineReader> input = fs.OpenLines(dir_path);
-  std::string source_path = dir_path;  // the file `input` reads
+  // Marker check. The DIR file as this open finds it is the one backed up and rewritten:
+  // if it changes before the replace (the host appended an upload), the rewrite is dropped.
+  HostStat opened;
+  std::unique_ptr<LineReader> input = fs.OpenLines(dir_path, &opened);
   std::string_view line;
   int listing_state = 0;
-  bool rewriting = false;
+  bool line_in_hand = false;  // the first line, read by the check, is still to be scanned
+  // The backup is made from the bytes read here for the rewrite: the DIR file is read once
+  // for both, and the rewrite holds exactly what the backup holds.
+  std::unique_ptr<FileCopy> backup;
   std::optional<HostStat> before_backup;
-  if (!input->Next(&line) || !IsMarkerLine(line, header_path)) {
+  const bool has_line = input->Next(&line);
+  if (!has_line || !IsMarkerLine(line, header_path)) {
     listing_state = 1;
-    input->Close();
-    input.reset();
-    // The DIR file as it is now: if it changes before the replace (the host appended an
-    // upload), the rewrite made from the backup is dropped.
-    before_backup = fs.Snapshot(dir_path);
-    if (before_backup && DosFs::NobodyMayWrite(*before_backup)) {
+    line_in_hand = has_line;
+    if (DosFs::NobodyMayWrite(opened)) {
       // Frozen by the sysop, or on a CD-ROM: counted and listed, never backed up or changed.
       done.read_only = true;
-      input = fs.OpenLines(dir_path);
     } else if (fs.IsProtectedDirFile(dir_path + ".BAK")) {
       // The backup would take the place of another DIR file of the run: no backup, and so
       // no rewrite; the directory is listed from the DIR file itself.
       done.backup_is_dir_file = true;
-      input = fs.OpenLines(dir_path);
-    } else if (BackUpDirFile(fs, console, dir_path, &done.backup_path) == 0) {
-      done.backed_up = true;
-      rewriting = before_backup.has_value();
-      input = fs.OpenLines(done.backup_path);
-      source_path = done.backup_path;
     } else {
-      // A failed backup may exist cut short: it is no source for a rewrite, so the
-      // directory is listed from the DIR file itself, which is left as it is.
-      input = fs.OpenLines(dir_path);
+      // A backup that cannot be made leaves the DIR file as it is: it is only listed.
+      backup = BeginDirBackup(fs, console, dir_path, opened, &done.backup_path);
+      if (backup != nullptr && !input->CopyReadsInto(backup.get())) {
+        // A first line longer than the reader holds: read again from the first byte.
+        backup.reset();
+        input->Close();
+        input = fs.OpenLines(dir_path, &opened);
+        line_in_hand = false;
+        backup = BeginDirBackup(fs, console, dir_path, opened, &done.backup_path);
+        if (backup != nullptr && !input->CopyReadsInto(backup.get())) backup.reset();
+      }
+      if (backup != nullptr) before_backup = opened;
     }
   }
+  const bool rewriting = before_backup.has_value();
+  // The backup, complete once the rest of the DIR file is in it; a failed one is no source
+  // for a rewrite.
+  const auto finish_backup = [&]() {
+    if (backup == nullptr) return false;
+    input->CopyRestOfFile();
+    done.backed_up = FinishDirBackup(fs, console, *backup) == 0;
+    backup.reset();
+    return done.backed_up;
+  };
   if (listing == nullptr && !rewriting && watcher == nullptr) {
+    finish_backup();
     input->Close();
     return listing_state;
   }
@@ -108,7 +106,7 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   // Scan for the first entry line; the lines before it are neither listed nor kept.
   ShowStage(console, Stage::kReading);
   bool found = false;
-  while (input->Next(&line)) {
+  while (std::exchange(line_in_hand, false) || input->Next(&line)) {
     if (watcher != nullptr) watcher->DirLine(line);
     if (StartsEntrySection(line)) {
       found = true;
@@ -118,14 +116,15 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   if (!found) {
     // No entry section: a DIR file being maintained is left unchanged rather than losing
     // its lines.
+    finish_backup();
     input->Close();
     if (listing != nullptr) listing->End();
     return listing_state;
   }
 
-  WholeLines whole_lines(fs, source_path);
-  const auto write_whole = [&whole_lines](const CutLine& cut, ByteSink& out) {
-    whole_lines.Write(cut, out);
+  LineReader& source = *input;
+  const auto write_whole = [&source](const CutLine& cut, ByteSink& out) {
+    WriteWholeLine(source, cut, out);
   };
   std::vector<std::pair<size_t, CutLine>> first_cut;
   if (input->last_cut()) first_cut.emplace_back(0, *input->last_cut());
@@ -192,6 +191,7 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   ClearLineCount(console, Stage::kWriting, lines_handled);
   const bool text_ended = input->text_ended();
   const uint64_t text_end = input->consumed();
+  if (backup != nullptr && !finish_backup()) rewrite.reset();
   input->Close();
   if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
   if (rewrite) {

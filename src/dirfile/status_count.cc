@@ -33,6 +33,14 @@ void AddSize(int64_t* total, double size) {
 
 }  // namespace
 
+void DirStatusTally::Line(std::string_view line) {
+  const EntryStatus status = CountedEntryStatus(line);
+  if (status == EntryStatus::kNone) return;
+  const int slot = SlotOf(status);
+  ++counters_.DirFiles[slot];
+  AddSize(&counters_.DirBytes[slot], EntrySizeOf(line));
+}
+
 void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
                     DirCounters& counters, bool /*share_loaded*/, DirLineWatcher* watcher) {
   // Opens never lock anything on this host, so the host's other nodes may go on reading and
@@ -43,16 +51,12 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
   if (size != 0) {
     ShowStage(console, Stage::kScanning);
     // Whole blocks of lines, as the listing pass reads them: no call per line.
+    DirStatusTally tally(counters);
     std::array<std::string_view, kLineBlockSize> block;
     while (const size_t n = reader->NextLines(block.data(), block.size())) {
       for (size_t j = 0; j < n; ++j) {
-        const std::string_view line = block[j];
-        if (watcher != nullptr) watcher->DirLine(line);
-        const EntryStatus status = CountedEntryStatus(line);
-        if (status == EntryStatus::kNone) continue;
-        const int slot = SlotOf(status);
-        ++counters.DirFiles[slot];
-        AddSize(&counters.DirBytes[slot], EntrySizeOf(line));
+        if (watcher != nullptr) watcher->DirLine(block[j]);
+        tally.Line(block[j]);
       }
     }
   }
@@ -60,16 +64,35 @@ void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
   reader->Close();
 }
 
+bool TakeDirStatus(Console& console, const DirCounters& counted, DirCounters& counters) {
+  for (int s = kSlotOnline; s <= kSlotOffLine; ++s) {
+    if (counters.DirFiles[s] != 0 || counters.DirBytes[s] != 0) return false;
+  }
+  ShowStage(console, Stage::kScanning);
+  for (int s = kSlotOnline; s <= kSlotOffLine; ++s) {
+    counters.DirFiles[s] = counted.DirFiles[s];
+    counters.DirBytes[s] = counted.DirBytes[s];
+  }
+  ClearStageMarker(console, Stage::kScanning);
+  return true;
+}
+
 std::string BackupPathOf(std::string_view dir_file_path) {
   return std::string(dir_file_path) + ".BAK";
 }
 
-int BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
-                  std::string* backup_path) {
+std::unique_ptr<FileCopy> BeginDirBackup(DosFs& fs, Console& console,
+                                         std::string_view dir_file_path, const HostStat& opened,
+                                         std::string* backup_path) {
   *backup_path = BackupPathOf(dir_file_path);
-  const std::string_view path = dir_file_path;
   fs.DeleteFile(*backup_path);
-  const int result = fs.CopyFile(path, *backup_path);
+  std::unique_ptr<FileCopy> backup = fs.BeginCopy(dir_file_path, opened, *backup_path);
+  if (backup == nullptr) console.Message("File Not found");
+  return backup;
+}
+
+int FinishDirBackup(DosFs& fs, Console& console, FileCopy& backup) {
+  const int result = fs.FinishCopy(backup);
   if (result != 0) console.Message("File Not found");
   return result;
 }

@@ -2,6 +2,7 @@
 // backup copy made before it is rewritten.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,17 +11,40 @@
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 
+// The status count's rule for one line, for every reader of a DIR file's lines: a counted
+// entry adds one to its status's slot (1-3) and its size to that slot's byte sum.
+class DirStatusTally {
+ public:
+  explicit DirStatusTally(DirCounters& counters) : counters_(counters) {}
+  void Line(std::string_view line);
+
+ private:
+  DirCounters& counters_;
+};
+
 // Adds the DIR file's counted entries and their bytes to slots 1-3. The caller made sure
 // the file exists and is not empty. One pass, one line in memory at a time; each line is
 // also handed to `watcher` when one is given.
 void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
                     DirCounters& counters, bool share_loaded, DirLineWatcher* watcher = nullptr);
 
+// Takes the count of a DIR file that another reader of all its lines made with a
+// DirStatusTally over counters starting from zero (`counted`), in place of CountDirStatus:
+// the same slots 1-3 of `counters` result, and the screen shows what a count leaves on it.
+// A byte sum rounds by the total it is added to, so this is done only while the slots are
+// still zero; returns false, and does nothing, otherwise.
+bool TakeDirStatus(Console& console, const DirCounters& counted, DirCounters& counters);
+
 // The backup of a DIR file: its path + ".BAK".
 std::string BackupPathOf(std::string_view dir_file_path);
 
-// Copies the DIR file to its backup path, keeping its date and time; *backup_path receives
-// that name. Returns 0 when copied; otherwise non-zero after writing "File Not found" to the
-// console. The DIR file is never changed.
-int BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
-                  std::string* backup_path);
+// The backup of a DIR file, made from the bytes read to maintain it: begun here (the old
+// backup deleted, *backup_path set to the backup's name) for the DIR file opened as
+// `opened`, fed by the reader of the DIR file (LineReader::CopyReadsInto), and put in
+// place by FinishDirBackup, with the DIR file's date and time. Either step that fails
+// writes "File Not found" to the console: Begin then gives nothing, Finish non-zero, and
+// the backup keeps what it held. The DIR file is never changed.
+std::unique_ptr<FileCopy> BeginDirBackup(DosFs& fs, Console& console,
+                                         std::string_view dir_file_path, const HostStat& opened,
+                                         std::string* backup_path);
+int FinishDirBackup(DosFs& fs, Console& console, FileCopy& backup);

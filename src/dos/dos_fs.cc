@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint32_t kNewFilePerm = 0666;  // less the process's umask
-constexpr size_t kCopyBlock = 256 * 1024;
 
 }  // namespace
 
@@ -176,52 +175,46 @@ int DosFs::CopyFile(std::string_view source, std::string_view destination) {
     }
   }
   HostStat src_stat;
-  if (host_.Stat(src->host, &src_stat) != 0) return -1;
+  if (in->OpenedAs(&src_stat) != 0) return -1;
+  std::unique_ptr<FileCopy> copy = BeginCopy(source, src_stat, destination);
+  if (copy == nullptr) return -1;
+  copy->CopyRest(*in);
+  in->Close();
+  return FinishCopy(*copy);
+}
+
+std::unique_ptr<FileCopy> DosFs::BeginCopy(std::string_view source, const HostStat& opened,
+                                           std::string_view destination) {
+  std::optional<Resolved> src = Resolve(source);
   std::optional<Resolved> dst = Resolve(destination);
-  if (!dst) return -1;
+  if (!src || !dst) return nullptr;
   // A copy onto itself would lose the source, and one onto a DIR file of the run would
   // replace that file's lines: neither is ever a request to carry out.
   HostStat dst_stat;
   if (dst->host == src->host ||
-      (host_.Stat(dst->host, &dst_stat) == 0 && dst_stat.device == src_stat.device &&
-       dst_stat.inode == src_stat.inode)) {
+      (host_.Stat(dst->host, &dst_stat) == 0 && dst_stat.device == opened.device &&
+       dst_stat.inode == opened.inode)) {
     throw UnforeseenError{kErrPathAccess, "copying " + src->host + " onto itself"};
   }
   if (IsProtectedDirFile(destination)) {
     throw UnforeseenError{kErrPathAccess, "copying onto the DIR file " + dst->host};
   }
-  // The copy goes to a temporary file beside the destination and is renamed into place
-  // only when it is complete, so that a destination (a DIR file's backup) never holds part
-  // of its source: not after a full disk, and not after a killed run.
-  std::unique_ptr<ReplacingFile> copy;
-  if (ReplacingFile::Create(host_, dst->host, kTempSuffix, kNewFilePerm, &copy) != 0) return -1;
-  HostFile& out = copy->file();
-  // A failure returns with `copy` removing the temporary.
-  // The kernel copies where the host can; otherwise blocks go through the buffer.
-  bool kernel_copy = true;
-  std::string buf;
-  for (;;) {
-    size_t got = 0;
-    if (kernel_copy) {
-      const int err = out.CopyFrom(*in, size_t{1} << 30, &got);
-      if (err == ENOSYS) {
-        kernel_copy = false;
-        buf.resize(kCopyBlock);
-        continue;
-      }
-      if (err != 0) return -1;
-      if (got == 0) break;
-      continue;
-    }
-    if (in->Read(buf.data(), buf.size(), &got) != 0) return -1;
-    if (got == 0) break;
-    if (out.Write(buf.data(), got) != 0) return -1;
+  std::unique_ptr<ReplacingFile> beside;
+  if (ReplacingFile::Create(host_, dst->host, kTempSuffix, kNewFilePerm, &beside) != 0) {
+    return nullptr;
   }
-  in->Close();
-  if (copy->CloseFile() != 0) return -1;
-  TakeFolderOwner(copy->temp_path());
-  if (host_.SetModTime(copy->temp_path(), src_stat.mtime) != 0 || copy->Commit() != 0) return -1;
-  NoteCreated(dst->host);
+  return std::make_unique<FileCopy>(std::move(beside), opened);
+}
+
+int DosFs::FinishCopy(FileCopy& copy) {
+  ReplacingFile& file = copy.file();
+  // A spoiled copy is removed with `copy`, and the destination keeps what it held.
+  if (copy.spoiled() || file.CloseFile() != 0) return -1;
+  TakeFolderOwner(file.temp_path());
+  if (host_.SetModTime(file.temp_path(), copy.source().mtime) != 0 || file.Commit() != 0) {
+    return -1;
+  }
+  NoteCreated(file.target());
   return 0;
 }
 
@@ -276,14 +269,19 @@ std::unique_ptr<LineReader> DosFs::OpenLines(std::string_view name) {
 }
 
 std::unique_ptr<LineReader> DosFs::OpenLines(std::string_view name, uint64_t* size) {
+  HostStat st;
+  std::unique_ptr<LineReader> lines = OpenLines(name, &st);
+  *size = st.size;
+  return lines;
+}
+
+std::unique_ptr<LineReader> DosFs::OpenLines(std::string_view name, HostStat* opened) {
   const std::string host = CreatablePath(name, "opening");
   std::unique_ptr<HostFile> file;
   if (int err = OpenHost(host, OpenMode::kRead, &file); err != 0) {
     ThrowHostError(err, "opening " + host);
   }
-  HostStat st;
-  if (int err = file->OpenedAs(&st); err != 0) ThrowHostError(err, "length of " + host);
-  *size = st.size;
+  if (int err = file->OpenedAs(opened); err != 0) ThrowHostError(err, "length of " + host);
   return std::make_unique<LineReader>(std::move(file), host);
 }
 

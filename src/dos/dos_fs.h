@@ -19,6 +19,7 @@
 #include "dos/clock.h"
 #include "dos/dir_rewrite.h"
 #include "dos/drive_map.h"
+#include "dos/file_copy.h"
 #include "dos/file_writer.h"
 #include "dos/host_fs.h"
 #include "dos/line_reader.h"
@@ -115,6 +116,13 @@ class DosFs {
   // copy gets the source's modification time. A copy onto its own source, or onto a DIR
   // file of this run, is refused: it throws UnforeseenError.
   int CopyFile(std::string_view source, std::string_view destination);
+  // CopyFile in two steps, for a copy made from bytes read for another purpose: begins the
+  // copy of `source`, opened as `opened` (the copy takes its modification time), under
+  // `destination`, with the same refusals. Nothing when the copy cannot be begun.
+  std::unique_ptr<FileCopy> BeginCopy(std::string_view source, const HostStat& opened,
+                                      std::string_view destination);
+  // Puts a complete copy in place: 0, or -1 as CopyFile (the destination then as it was).
+  int FinishCopy(FileCopy& copy);
   int MakeDir(std::string_view path);  // 0 created, 1 not
   bool DirExists(std::string_view path);
   // The names in a folder, in byte order; none when it cannot be listed.
@@ -140,6 +148,8 @@ class DosFs {
   std::unique_ptr<LineReader> OpenLines(std::string_view name);
   // The same, with the file's length as the open found it in *size.
   std::unique_ptr<LineReader> OpenLines(std::string_view name, uint64_t* size);
+  // And the file's status as the open found it.
+  std::unique_ptr<LineReader> OpenLines(std::string_view name, HostStat* opened);
   // The same when the file can be opened, with its length then in *size; else nothing.
   std::unique_ptr<LineReader> OpenLinesIfPresent(std::string_view name, uint64_t* size);
   std::unique_ptr<FileWriter> Create(std::string_view name);  // created or truncated

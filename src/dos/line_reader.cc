@@ -181,16 +181,44 @@ bool LineReader::Fill() {
     buf_.Grow(buf_.size() * 2, end_);
     ++relocations_;
   }
-  size_t got = 0;
-  if (int err = file_->Read(buf_.data() + end_, buf_.size() - end_, &got); err != 0) {
-    ThrowHostError(err, "reading " + where_);
-  }
+  const size_t got = ReadInto(buf_.data() + end_, buf_.size() - end_);
   if (got == 0) {
     eof_ = true;
     return false;
   }
   end_ += got;
   return true;
+}
+
+size_t LineReader::ReadInto(char* at, size_t n) {
+  size_t got = 0;
+  if (int err = file_->Read(at, n, &got); err != 0) ThrowHostError(err, "reading " + where_);
+  read_ += got;
+  if (copy_ != nullptr && got > 0) copy_->Append(std::string_view(at, got));
+  return got;
+}
+
+size_t LineReader::ReadAt(uint64_t offset, char* buf, size_t n) {
+  size_t got = 0;
+  if (int err = file_->ReadAt(offset, buf, n, &got); err != 0) {
+    ThrowHostError(err, "reading " + where_);
+  }
+  return got;
+}
+
+bool LineReader::CopyReadsInto(ByteSink* copy) {
+  // The buffer holds every byte read when none has moved out of it or been skipped.
+  if (moved_ != 0 || end_ != read_) return false;
+  copy_ = copy;
+  if (end_ > 0) copy_->Append(std::string_view(buf_.data(), end_));
+  return true;
+}
+
+void LineReader::CopyRestOfFile() {
+  if (file_ == nullptr || copy_ == nullptr) return;
+  // The lines are over: the buffer's bytes are no longer looked at.
+  begin_ = end_ = 0;
+  while (!eof_) eof_ = ReadInto(buf_.data(), buf_.size()) == 0;
 }
 
 void LineReader::Returned(size_t view_length) {
@@ -210,10 +238,7 @@ void LineReader::SkipLineRest() {
     ++relocations_;
   }
   for (;;) {
-    size_t got = 0;
-    if (int err = file_->Read(buf_.data() + end_, buf_.size() - end_, &got); err != 0) {
-      ThrowHostError(err, "reading " + where_);
-    }
+    const size_t got = ReadInto(buf_.data() + end_, buf_.size() - end_);
     if (got == 0) {
       eof_ = true;
       return;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/byte_sink.h"
 #include "dos/host_fs.h"
 
 // Where a line too long to hold lies in the file: its first byte and its length, line end
@@ -55,10 +56,25 @@ class LineReader {
   uint64_t consumed() const { return consumed_; }
   // A byte 26 ended the text: consumed() is its offset, and the file may go on after it.
   bool text_ended() const { return text_ended_; }
+  // Every byte read from the file goes to `copy` as well, from its first byte on: a copy
+  // made in the same read as the lines. False, and nothing copied, when some bytes read
+  // have already left the buffer (a first line longer than kMaxLineView, a text ended by a
+  // byte 26), so that no copy lacks a byte.
+  bool CopyReadsInto(ByteSink* copy);
+  // Reads the rest of the file into the copy: the bytes past a byte 26, which no line
+  // takes. Nothing more is read for lines after it.
+  void CopyRestOfFile();
+  // Reads bytes at `offset` of the file, wherever the lines are: up to n, how many returned
+  // (0 at the end of the file). A failure throws UnforeseenError.
+  size_t ReadAt(uint64_t offset, char* buf, size_t n);
+  const std::string& where() const { return where_; }
   void Close();
 
  private:
   bool Fill();  // more bytes into the buffer; false at the end of the file
+  // One read into [at, at + n) handed to the copy as well; returns the bytes read (0 at
+  // the end of the file). A failure throws UnforeseenError.
+  size_t ReadInto(char* at, size_t n);
   // The line at begin_ holds kMaxLineView bytes and no line end: reads on past the rest of
   // it, keeping only its first kMaxLineView bytes and what follows its end.
   void SkipLineRest();
@@ -101,6 +117,8 @@ class LineReader {
   size_t end_ = 0;                // one past the last valid byte in buf_
   bool eof_ = false;
   bool text_ended_ = false;  // a byte 26 was met
+  uint64_t read_ = 0;        // bytes read from the file
+  ByteSink* copy_ = nullptr;
   uint64_t consumed_ = 0;
   uint64_t skipped_ = 0;  // bytes of the current line skipped by SkipLineRest
   std::optional<CutLine> last_cut_;

@@ -5,6 +5,7 @@ list(APPEND VORLA_CORE_SOURCES
   src/dos/dos_fs.cc
   src/dos/dos_path.cc
   src/dos/drive_map.cc
+  src/dos/file_copy.cc
   src/dos/file_writer.cc
   src/dos/line_reader.cc
   src/dos/listing_file.cc

@@ -1,6 +1,7 @@
 #include "report/listing_body.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "base/picture.h"
 #include "dirfile/dir_line.h"
 #include "dirfile/listing_section_header.h"
+#include "dirfile/status_count.h"
 #include "dos/file_writer.h"
 
 namespace {
@@ -222,16 +224,37 @@ int64_t SectionPages(int64_t lines_after_first_entry) {
   return 1 + (lines_after_first_entry - kFirstPageRoom + kPageLineLimit - 1) / kPageLineLimit;
 }
 
-int64_t CountSectionPages(LineReader& dir_file) {
-  std::string_view line;
+int64_t CountSectionPages(LineReader& dir_file, DirStatusTally* tally) {
+  if (tally == nullptr) {
+    std::string_view line;
+    bool found = false;
+    while (dir_file.Next(&line)) {
+      if (StartsEntrySection(line)) {
+        found = true;
+        break;
+      }
+    }
+    return SectionPages(found ? static_cast<int64_t>(dir_file.SkipRest()) : 0);
+  }
+  // Every line counts for the tally, only those after the first entry line for the pages.
+  std::array<std::string_view, kLineBlockSize> block;
   bool found = false;
-  while (dir_file.Next(&line)) {
-    if (StartsEntrySection(line)) {
-      found = true;
-      break;
+  int64_t after_first_entry = 0;
+  while (const size_t n = dir_file.NextLines(block.data(), block.size())) {
+    for (size_t j = 0; j < n; ++j) tally->Line(block[j]);
+    if (found) {
+      after_first_entry += static_cast<int64_t>(n);
+      continue;
+    }
+    for (size_t j = 0; j < n; ++j) {
+      if (StartsEntrySection(block[j])) {
+        found = true;
+        after_first_entry += static_cast<int64_t>(n - j - 1);
+        break;
+      }
     }
   }
-  return SectionPages(found ? static_cast<int64_t>(dir_file.SkipRest()) : 0);
+  return SectionPages(after_first_entry);
 }
 
 std::string_view ContinuationFix(std::string_view line, std::string* scratch) {

@@ -14,6 +14,8 @@
 #include "dos/dos_fs.h"
 #include "report/listing_index.h"
 
+class DirStatusTally;
+
 inline constexpr int kPageLineLimit = 57;
 
 // Takes the lines of a directory's entry section as the listing shows them: from the first
@@ -53,9 +55,10 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
 // section), and one more for every page break the lines after the first entry line cause.
 int64_t SectionPages(int64_t lines_after_first_entry);
 // The same for a DIR file as WriteListingSection would list it, read from the start (its
-// first line, a marker line or not, cannot start the entry section). A failure to read
-// throws UnforeseenError.
-int64_t CountSectionPages(LineReader& dir_file);
+// first line, a marker line or not, cannot start the entry section). With `tally`, every
+// line of the file is also handed to it, in the same single pass: the status count of the
+// file comes with its pages. A failure to read throws UnforeseenError.
+int64_t CountSectionPages(LineReader& dir_file, DirStatusTally* tally = nullptr);
 
 // The continuation fix: a line beginning with a blank is listed as 33 blanks and its
 // columns 34-78. `scratch` holds the result when the line changes.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/config_record.h"
 #include "conference/fixture_bbs.h"
 #include "dos/dos_fs.h"
 #include "run/run_driver.h"
@@ -145,6 +146,23 @@ TEST(SectionPageStoreRunTest, AStoreThatLiesCostsNoByteOfAListing) {
   std::map<std::string, int> believed = board.Run();
   EXPECT_EQ(read["/c/BBS/FILES/DIR1"] - 1, believed["/c/BBS/FILES/DIR1"]);  // taken from the store
   EXPECT_EQ(listings, board.Listings());
+}
+
+TEST(ListingPlanRunTest, AFirstRunOpensNoDirFileMoreOftenForItsListings) {
+  // The plan reads each listed DIR file whole, and takes its status counts in that read:
+  // the directory pass, which has no statistics to take them from on a first run, then
+  // needs no read of its own for them.
+  Board with_listings, without;
+  std::string config = *without.host.GetFile("/run/VORLA.CNF");
+  config[config_field::kAllFilesEnabled] = 'N';
+  without.host.PutFile("/run/VORLA.CNF", config);
+  std::map<std::string, int> planned = with_listings.Run();
+  std::map<std::string, int> unplanned = without.Run();
+  ASSERT_EQ(0u, without.Listings().count("/run/ALLFILES.TXT"));
+  for (const std::string& dir_file : kDirFiles) {
+    SCOPED_TRACE(dir_file);
+    EXPECT_EQ(unplanned[dir_file], planned[dir_file]);
+  }
 }
 
 }  // namespace

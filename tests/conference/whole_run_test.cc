@@ -296,6 +296,23 @@ TEST(WholeRunTest, ADirFileChangedAfterTheIndexWasPlannedIsListedAsTheRunFoundIt
          host.PutFile("/c/BBS/FILES/DIR1", dir1);
        }},
       {"a directory fewer", [](MemoryHostFs& host) { host.Remove("/c/BBS/FILES/DIR2"); }},
+      // The counts the plan took of the file no longer hold: the pass counts it afresh.
+      {"an upload more",
+       [](MemoryHostFs& host) {
+         host.PutFile("/c/BBS/FILES/DIR1",
+                      *host.GetFile("/c/BBS/FILES/DIR1") +
+                          "LATE.ZIP        4321  03-13-26  Uploaded during the run\r\n");
+       }},
+      {"an entry deleted in place, same size and time",
+       [](MemoryHostFs& host) {
+         std::string dir1 = *host.GetFile("/c/BBS/FILES/DIR1");
+         const size_t at = dir1.find("11-14-92");
+         ASSERT_NE(std::string::npos, at);
+         dir1.replace(at, 8, "DELETED ");
+         HostStat st;
+         ASSERT_EQ(0, host.Stat("/c/BBS/FILES/DIR1", &st));
+         host.PutFile("/c/BBS/FILES/DIR1", dir1, st.mtime);
+       }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -51,6 +51,16 @@ TEST(DirLineTest, LineKindsAndEntryTestsAtTheirEdges) {
       {"mixed-case off-line", Entry("X.ZIP", "9", "Off-Line"), EntryStatus::kNone, 9, false, false},
       {"date 00-00-00", Entry("X.ZIP", "9", "00-00-00"), EntryStatus::kNone, 9, false, false},
       {"blank date", Entry("X.ZIP", "9", ""), EntryStatus::kNone, 9, false, false},
+      // The date is read as a number: a month of two digits is told without the general
+      // reading, which the rows below still take.
+      {"one-digit month", Entry("X.ZIP", "9", "1-05-92"), EntryStatus::kOnline, 9, true, true},
+      {"month with a point", Entry("X.ZIP", "9", "00.5"), EntryStatus::kNone, 9, false, false},
+      {"month with a small exponent", Entry("X.ZIP", "9", "12E-5"), EntryStatus::kNone, 9, false,
+       false},
+      {"month with a large exponent", Entry("X.ZIP", "9", "01e1"), EntryStatus::kOnline, 9, true,
+       true},
+      {"three-digit month", Entry("X.ZIP", "9", "000-1"), EntryStatus::kNone, 9, false, false},
+      {"month of two digits alone", Entry("X.ZIP", "9", "07"), EntryStatus::kOnline, 9, true, true},
       {"date with a blank month digit", Entry("X.ZIP", "9", " 1-05-92"), EntryStatus::kOnline, 9,
        true, true},
       {"eight-digit size keeps its last seven", Entry("BIG.ZIP", "12345678", kDate),

@@ -174,49 +174,69 @@ TEST_F(StatusCountTest, ReadsInBlocksNotLines) {
   EXPECT_LT(host_.calls(HostOp::kRead), 100);
 }
 
+// The backup as the maintained pass makes it: begun, fed by a reader of the DIR file's
+// lines, and finished with the bytes the lines leave.
+int BackUp(DosFs& fs, Console& console, std::string_view dir_path, std::string* backup_path) {
+  HostStat opened;
+  std::unique_ptr<LineReader> lines = fs.OpenLines(dir_path, &opened);
+  std::unique_ptr<FileCopy> backup = BeginDirBackup(fs, console, dir_path, opened, backup_path);
+  if (backup == nullptr) return -1;
+  EXPECT_TRUE(lines->CopyReadsInto(backup.get()));
+  std::string_view line;
+  while (lines->Next(&line)) {
+  }
+  lines->CopyRestOfFile();
+  lines->Close();
+  return FinishDirBackup(fs, console, *backup);
+}
+
 TEST_F(StatusCountTest, BackupReplacesTheOldOneAndKeepsTheDirFileTime) {
   const int64_t dir_time = FixedClock::EpochOf(1991, 12, 31, 22, 15, 30);
-  memory_.PutFile("/c/bbs/dir7", "entries\r\n", dir_time);
+  // Every byte, those past the text's end mark and those of a line longer than a reader
+  // holds included.
+  const std::string text = "entries\r\n" + std::string(300 * 1024, 'x') + "\r\nlast\r\n\x1a tail";
+  memory_.PutFile("/c/bbs/dir7", text, dir_time);
   memory_.PutFile("/c/bbs/DIR7.BAK", "an older backup\r\n");
   clock_.Advance(86400);
   std::string backup;
-  EXPECT_EQ(0, BackUpDirFile(fs_, console_, "C:\\BBS\\DIR7", &backup));
+  EXPECT_EQ(0, BackUp(fs_, console_, "C:\\BBS\\DIR7", &backup));
   EXPECT_EQ("C:\\BBS\\DIR7.BAK", backup);
-  EXPECT_EQ("entries\r\n", memory_.GetFile("/c/bbs/DIR7.BAK").value_or("(missing)"));
+  EXPECT_EQ(text, memory_.GetFile("/c/bbs/DIR7.BAK").value_or("(missing)"));
   HostStat stat;
   ASSERT_EQ(0, memory_.Stat("/c/bbs/DIR7.BAK", &stat));
   EXPECT_EQ(dir_time, stat.mtime);
   EXPECT_TRUE(messages_.messages.empty());
+  EXPECT_FALSE(memory_.GetFile("/c/bbs/DIR7.BAK$$$").has_value());
 }
 
 TEST_F(StatusCountTest, FailedBackupSaysSoOnceAndLeavesTheDirFile) {
   struct Case {
     const char* label;
-    const char* dir_path;
-    std::optional<HostFault> fault;
+    HostFault fault;
   };
-  const HostFault refused = HostFault(HostOp::kOpen, EACCES).Path(".BAK").Mode(OpenMode::kCreate);
-  const HostFault full = HostFault(HostOp::kWrite, ENOSPC).Path(".BAK").Allow(4);
   const Case kCases[] = {
-      {"backup not created", "C:\\BBS\\DIR7", refused},
-      {"disk full", "C:\\BBS\\DIR7", full},
-      {"DIR file missing", "C:\\BBS\\NONE", std::nullopt},
-      {"folder missing", "C:\\GONE\\DIR7", std::nullopt},
+      {"backup not created", HostFault(HostOp::kOpen, EACCES).Path(".BAK").Mode(OpenMode::kCreate)},
+      {"disk full", HostFault(HostOp::kWrite, ENOSPC).Path(".BAK").Allow(4)},
+      {"backup not renamed", HostFault(HostOp::kRename, EIO).Path(".BAK")},
   };
   const int64_t dir_time = FixedClock::EpochOf(1991, 12, 31, 22, 15, 30);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     memory_.PutFile("/c/bbs/dir7", "entries\r\nmore\r\n", dir_time);
+    memory_.PutFile("/c/bbs/DIR7.BAK", "an older backup\r\n");
     host_.ClearFaults();
-    if (c.fault) host_.Fail(*c.fault);
+    host_.Fail(c.fault);
     messages_.messages.clear();
     std::string backup;
-    EXPECT_NE(0, BackUpDirFile(fs_, console_, c.dir_path, &backup));
-    EXPECT_EQ(std::string(c.dir_path) + ".BAK", backup);
+    EXPECT_NE(0, BackUp(fs_, console_, "C:\\BBS\\DIR7", &backup));
+    EXPECT_EQ("C:\\BBS\\DIR7.BAK", backup);
     EXPECT_EQ(std::vector<std::string>{"File Not found"}, messages_.messages);
     EXPECT_EQ("entries\r\nmore\r\n", memory_.GetFile("/c/bbs/dir7").value_or("(missing)"));
     HostStat stat;
     ASSERT_EQ(0, memory_.Stat("/c/bbs/dir7", &stat));
     EXPECT_EQ(dir_time, stat.mtime);
+    // Never a backup cut short.
+    EXPECT_NE("entries\r\n", memory_.GetFile("/c/bbs/DIR7.BAK").value_or("(missing)"));
+    EXPECT_FALSE(memory_.GetFile("/c/bbs/DIR7.BAK$$$").has_value());
   }
 }

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/status_screen.h"
 #include "dirfile/listing_section_header.h"
+#include "dirfile/status_count.h"
 #include "dos/file_writer.h"
 #include "dos/unforeseen_error.h"
 #include "support/dir_lines.h"
@@ -208,11 +210,84 @@ TEST_F(ListingBodyTest, PagesCountedAheadAreThePagesWritten) {
     SCOPED_TRACE(c.label);
     memory_.PutFile(kDirHost, c.dir);
     const int64_t counted = CountSectionPages(*fs_.OpenLines("C:\\BBS\\DIR1"));
+    DirCounters counts;
+    DirStatusTally tally(counts);
+    EXPECT_EQ(counted, CountSectionPages(*fs_.OpenLines("C:\\BBS\\DIR1"), &tally));
     page_lines_ = kSectionHeaderLines;
     listing_page_ = 3;
     List();
     EXPECT_EQ(listing_page_ - 3, counted);
   }
+}
+
+TEST_F(ListingBodyTest, StatusTakenWithThePagesIsTheStatusCount) {
+  // Every line counts for the status, the first entry line and those before it included.
+  const auto entry = [](const char* name, const char* size, const char* date) {
+    return EntryText(name, size, date, "Some file");
+  };
+  const std::string huge(300 * 1024, 'x');  // past the reader's longest view
+  const struct {
+    const char* label;
+    std::string dir;
+  } kCases[] = {
+      {"every status, before and after the first entry",
+       CrLfLines({"Header " + entry("HEAD.ZIP", "7", "01-01-91"), "",
+                  entry("A.ZIP", "10", "01-01-91"), entry("B.ZIP", "20", "DELETED"),
+                  entry("C.ZIP", "30", "OFF-LINE"),
+                  "                                 | more about C", entry("D.ZIP", "5", "deleted"),
+                  entry("E.ZIP", "", "DELETED"), entry("/F.ZIP", "40", "01-01-91")})},
+      {"marker line first", CrLfLines({kMarker, entry("A.ZIP", "1", "01-01-91")})},
+      {"fractions rounding half to even",
+       CrLfLines({entry("A", ".5", "01-01-91"), entry("B", ".5", "01-01-91"),
+                  entry("C", "2.5", "01-01-91"), entry("D", "-0.7", "01-01-91"),
+                  entry("E", "1.25", "DELETED")})},
+      {"sizes too large to add",
+       CrLfLines({entry("A", "9E99999", "01-01-91"), entry("B", "9E18", "01-01-91"),
+                  entry("C", "9E18", "01-01-91"), entry("D", "12345678", "OFF-LINE")})},
+      {"no entry section", CrLfLines({"Header line", "@X0F colours", ""})},
+      {"text ended by byte 26", CrLfLines({entry("A", "3", "01-01-91")}) + "\x1A" +
+                                    CrLfLines({entry("B", "4", "01-01-91")})},
+      {"lines longer than the reader holds",
+       CrLfLines({entry("A", "8", "01-01-91") + huge, " " + huge, entry("B", "9", "DELETED")})},
+      {"lone LF and CR ends, last line open", entry("A", "1", "01-01-91") + "\n" +
+                                                  entry("B", "2", "OFF-LINE") + "\r" +
+                                                  entry("C", "3", "01-01-91")},
+      {"many blocks",
+       [&] {
+         std::vector<std::string> lines;
+         for (size_t i = 0; i < 3 * kLineBlockSize + 7; ++i) {
+           lines.push_back(entry("F.ZIP", i % 3 ? "1.5" : "2", i % 5 ? "01-01-91" : "DELETED"));
+         }
+         return CrLfLines(lines);
+       }()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile(kDirHost, c.dir);
+    // Both start from the screen the listing of a directory leaves.
+    ShowStage(console_, Stage::kWriting);
+    DirCounters counted;
+    counted.DirFiles[kSlotTotal] = 4;  // the conference totals stand aside
+    CountDirStatus(fs_, console_, kDirPath, counted, false);
+    const CellGrid counted_screen = console_.cells();
+
+    DirCounters tallied;
+    DirStatusTally tally(tallied);
+    EXPECT_EQ(CountSectionPages(*fs_.OpenLines(kDirPath)),
+              CountSectionPages(*fs_.OpenLines(kDirPath), &tally));
+    ShowStage(console_, Stage::kWriting);
+    DirCounters taken;
+    taken.DirFiles[kSlotTotal] = 4;
+    ASSERT_TRUE(TakeDirStatus(console_, tallied, taken));
+    EXPECT_EQ(counted.DirFiles, taken.DirFiles);
+    EXPECT_EQ(counted.DirBytes, taken.DirBytes);
+    EXPECT_TRUE(counted_screen == console_.cells());
+  }
+  // Counts already begun round by their own total: those are left to a count.
+  DirCounters begun;
+  begun.DirBytes[kSlotDeleted] = 1;
+  EXPECT_FALSE(TakeDirStatus(console_, DirCounters{}, begun));
+  EXPECT_EQ(1, begun.DirBytes[kSlotDeleted]);
 }
 
 TEST_F(ListingBodyTest, ListedLinesAreTheDirLinesWithTheContinuationFix) {
@@ -505,8 +580,9 @@ TEST_F(ListingBodyTest, DirFileGrownSinceTheBackupIsNotReplaced) {
   memory_.PutFile(kDirHost, dir, FixedClock::EpochOf(1992, 3, 1, 10, 0, 0));
   bool appended = false;
   faulty_.SetHook([&](HostOp op, const std::string& path) {
-    // The host appends an upload while the pass reads the backup.
-    if (op == HostOp::kOpen && path == kBackupHost && !appended) {
+    // The host appends an upload once the pass has opened the DIR file to back it up
+    // and maintain it.
+    if (op == HostOp::kOpen && path == kBackupHost + std::string("$$$") && !appended) {
       appended = true;
       std::unique_ptr<HostFile> file;
       ASSERT_EQ(0, memory_.Open(kDirHost, OpenMode::kAppend, 0644, &file));
@@ -595,4 +671,32 @@ TEST_F(ListingBodyTest, ALineOfManyMegabytesReachesTheDirFileAndTheListingWhole)
                                "\r\n" + tail + entry + "\r\n");
   EXPECT_NE(r.body.find(entry + "\r\n" + std::string(78, ' ') + "\r\n" + tail + entry),
             std::string::npos);
+}
+
+TEST_F(ListingBodyTest, ABackupMadeAsTheFirstLineIsReadLacksNoByte) {
+  // The backup is made from the bytes the pass reads; where the marker check's read left
+  // some of them behind, the file is read again from its first byte.
+  const std::string marker = "%" + std::string(kHeaderPath) + "\r\n";
+  const std::string entry = "HUGE.ZIP        12345  12-31-91  d";
+  const std::string huge = entry + std::string(1 << 20, 'd') + "\r\n";
+  const std::string tail = "\x1aLAST.ZIP          100  01-01-92  Last\r\n";
+  struct Case {
+    const char* label;
+    std::string dir;
+    std::string maintained;  // the DIR file after the pass
+  };
+  const Case kCases[] = {
+      {"first line longer than the reader holds", huge, marker + huge},
+      {"text ended in the first line", entry + tail, marker + entry + "\r\n" + tail},
+      {"text ended at once", tail, tail},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    memory_.PutFile(kDirHost, c.dir);
+    const Result r = List();
+    EXPECT_TRUE(r.outcome.backed_up);
+    EXPECT_EQ(c.maintained != c.dir, r.outcome.rewritten);
+    EXPECT_TRUE(memory_.GetFile(kBackupHost) == c.dir);
+    EXPECT_TRUE(DirFile() == c.maintained);
+  }
 }
