@@ -57,9 +57,8 @@ bool WriteShortLine(FileWriter& out, std::string_view line) {
   const size_t fixed =
       std::clamp(size, kContinuationIndent, kContinuationIndent + kContinuationText);
   const size_t n = (fixed & continuation) | (size & ~continuation);
-  const char* head =
-      reinterpret_cast<const char*>((reinterpret_cast<uintptr_t>(kIndent.data()) & continuation) |
-                                    (reinterpret_cast<uintptr_t>(line.data()) & ~continuation));
+  const char* const heads[2] = {line.data(), kIndent.data()};
+  const char* head = heads[continuation & 1];
   if (n > kShortLine) return false;  // an entry line only
   char* p = out.Room(n + 2);
   if (p == nullptr) return false;

@@ -388,7 +388,7 @@ TEST_F(ListingBodyTest, AListingFileGetsTheBytesAStringWould) {
     if (i % 3 == 0) {
       dir.push_back(std::string(1 + i % 90, ' ') + std::string(i % 70, 'c'));
     } else if (i % 7 == 0) {
-      dir.push_back("");
+      dir.emplace_back();
     } else if (i % 11 == 0) {
       dir.push_back("LONG.ZIP" + std::string(70 + i % 15, 'L'));
     } else {
