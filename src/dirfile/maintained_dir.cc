@@ -74,14 +74,14 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
       done.backup_is_dir_file = true;
     } else {
       // A backup that cannot be made leaves the DIR file as it is: it is only listed.
-      backup = BeginDirBackup(fs, console, dir_path, opened, &done.backup_path);
+      backup = BackUpDirFile(fs, console, dir_path, opened, &done.backup_path);
       if (backup != nullptr && !input->CopyReadsInto(backup.get())) {
         // A first line longer than the reader holds: read again from the first byte.
         backup.reset();
         input->Close();
         input = fs.OpenLines(dir_path, &opened);
         line_in_hand = false;
-        backup = BeginDirBackup(fs, console, dir_path, opened, &done.backup_path);
+        backup = BackUpDirFile(fs, console, dir_path, opened, &done.backup_path);
         if (backup != nullptr && !input->CopyReadsInto(backup.get())) backup.reset();
       }
       if (backup != nullptr) before_backup = opened;
