@@ -43,8 +43,10 @@ std::string BackupPathOf(std::string_view dir_file_path);
 // `opened`, fed by the reader of the DIR file (LineReader::CopyReadsInto), and put in
 // place by FinishDirBackup, with the DIR file's date and time. Either step that fails
 // writes "File Not found" to the console: Begin then gives nothing, Finish non-zero, and
-// the backup keeps what it held. The DIR file is never changed.
+// the backup keeps what it held. The DIR file is never changed. A backup whose name is
+// another DIR file of the run is neither deleted nor begun: *onto_dir_file is set, and
+// nothing is written to the console.
 std::unique_ptr<FileCopy> BeginDirBackup(DosFs& fs, Console& console,
                                          std::string_view dir_file_path, const HostStat& opened,
-                                         std::string* backup_path);
+                                         std::string* backup_path, bool* onto_dir_file);
 int FinishDirBackup(DosFs& fs, Console& console, FileCopy& backup);
