@@ -72,16 +72,16 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
       // A backup that cannot be made leaves the DIR file as it is: it is only listed. One
       // that would take the place of another DIR file of the run is not made, and so
       // neither is the rewrite; the directory is listed from the DIR file itself.
-      backup = BeginDirBackup(fs, console, dir_path, opened, &done.backup_path,
-                              &done.backup_is_dir_file);
+      backup =
+          BackUpDirFile(fs, console, dir_path, opened, &done.backup_path, &done.backup_is_dir_file);
       if (backup != nullptr && !input->CopyReadsInto(backup.get())) {
         // A first line longer than the reader holds: read again from the first byte.
         backup.reset();
         input->Close();
         input = fs.OpenLines(dir_path, &opened);
         line_in_hand = false;
-        backup = BeginDirBackup(fs, console, dir_path, opened, &done.backup_path,
-                                &done.backup_is_dir_file);
+        backup = BackUpDirFile(fs, console, dir_path, opened, &done.backup_path,
+                               &done.backup_is_dir_file);
         if (backup != nullptr && !input->CopyReadsInto(backup.get())) backup.reset();
       }
       if (backup != nullptr) before_backup = opened;

@@ -81,9 +81,9 @@ std::string BackupPathOf(std::string_view dir_file_path) {
   return std::string(dir_file_path) + ".BAK";
 }
 
-std::unique_ptr<FileCopy> BeginDirBackup(DosFs& fs, Console& console,
-                                         std::string_view dir_file_path, const HostStat& opened,
-                                         std::string* backup_path, bool* onto_dir_file) {
+std::unique_ptr<FileCopy> BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
+                                        const HostStat& opened, std::string* backup_path,
+                                        bool* onto_dir_file) {
   *backup_path = BackupPathOf(dir_file_path);
   std::unique_ptr<FileCopy> backup =
       fs.BeginCopyAfresh(dir_file_path, opened, *backup_path, onto_dir_file);

@@ -38,15 +38,15 @@ bool TakeDirStatus(Console& console, const DirCounters& counted, DirCounters& co
 // The backup of a DIR file: its path + ".BAK".
 std::string BackupPathOf(std::string_view dir_file_path);
 
-// The backup of a DIR file, made from the bytes read to maintain it: begun here (the old
-// backup deleted, *backup_path set to the backup's name) for the DIR file opened as
-// `opened`, fed by the reader of the DIR file (LineReader::CopyReadsInto), and put in
-// place by FinishDirBackup, with the DIR file's date and time. Either step that fails
-// writes "File Not found" to the console: Begin then gives nothing, Finish non-zero, and
-// the backup keeps what it held. The DIR file is never changed. A backup whose name is
-// another DIR file of the run is neither deleted nor begun: *onto_dir_file is set, and
-// nothing is written to the console.
-std::unique_ptr<FileCopy> BeginDirBackup(DosFs& fs, Console& console,
-                                         std::string_view dir_file_path, const HostStat& opened,
-                                         std::string* backup_path, bool* onto_dir_file);
+// The backup of a DIR file (its old backup deleted first, *backup_path set to the backup's
+// name), made from the bytes read to maintain it: begun here for the DIR file opened as
+// `opened`, fed by the reader of the DIR file (LineReader::CopyReadsInto), and put in place
+// by FinishDirBackup with the DIR file's date and time. A step that fails writes "File Not
+// found" to the console: BackUpDirFile then gives nothing, FinishDirBackup non-zero, and no
+// part of a copy ever lies under the backup's name. The DIR file is never changed. A backup
+// whose name is another DIR file of the run is neither deleted nor begun: *onto_dir_file is
+// set, and nothing is written to the console.
+std::unique_ptr<FileCopy> BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
+                                        const HostStat& opened, std::string* backup_path,
+                                        bool* onto_dir_file);
 int FinishDirBackup(DosFs& fs, Console& console, FileCopy& backup);

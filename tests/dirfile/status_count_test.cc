@@ -181,7 +181,7 @@ int BackUp(DosFs& fs, Console& console, std::string_view dir_path, std::string* 
   std::unique_ptr<LineReader> lines = fs.OpenLines(dir_path, &opened);
   bool onto_dir_file = true;
   std::unique_ptr<FileCopy> backup =
-      BeginDirBackup(fs, console, dir_path, opened, backup_path, &onto_dir_file);
+      BackUpDirFile(fs, console, dir_path, opened, backup_path, &onto_dir_file);
   EXPECT_FALSE(onto_dir_file);
   if (backup == nullptr) return -1;
   EXPECT_TRUE(lines->CopyReadsInto(backup.get()));
