@@ -134,10 +134,14 @@ void ShowStatusScreen(Console& console) {
 }
 
 void ShowStage(Console& console, Stage stage) {
-  for (Stage s : {Stage::kScanning, Stage::kReading, Stage::kWriting}) {
-    const char mark = s == stage ? static_cast<char>(kMarker) : ' ';
-    console.PrintAt(static_cast<int>(s), kMarkerColumn, 14, 9, std::string_view(&mark, 1));
-  }
+  // Shown twice for every block of DIR lines: one change for the three rows.
+  static constexpr char kMarked[] = {static_cast<char>(kMarker)};
+  const auto mark = [stage](Stage s) {
+    return Console::Field{static_cast<int>(s), kMarkerColumn,
+                          s == stage ? std::string_view(kMarked, 1) : std::string_view(" ")};
+  };
+  console.PrintFieldsAt({mark(Stage::kScanning), mark(Stage::kReading), mark(Stage::kWriting)}, 14,
+                        9);
 }
 
 void ClearStageMarker(Console& console, Stage stage) {

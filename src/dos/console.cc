@@ -89,6 +89,18 @@ void Console::PrintAt(int row, int col, int fg, int bg, std::string_view text) {
   Print(text);
 }
 
+void Console::PrintFieldsAt(std::initializer_list<Field> fields, int fg, int bg) {
+  if (fields.size() == 0) return;
+  Settle();
+  attr_ = Attribute(fg, bg);
+  for (const Field& f : fields) {
+    if (f.row >= 1 && f.row <= kScreenRows) row_ = f.row;
+    if (f.col >= 1 && f.col <= kScreenCols) col_ = f.col;
+    PrintText(f.text);
+  }
+  Changed();
+}
+
 void Console::KeepNumber(int row, int col, int fg, int bg, int64_t number) {
   const bool placed = row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
   if (!placed || Magnitude(number) >= MagnitudeLimit(col)) {

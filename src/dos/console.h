@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,13 @@ class Console {
   void Message(std::string_view text);
   // Like Print at a position in given colours (a screen field); the colours stay current.
   void PrintAt(int row, int col, int fg, int bg, std::string_view text);
+  // PrintAt of each field in turn, all in the same colours, reported to the display as one
+  // change: for fields shown together many times a second (the stage markers).
+  struct Field {
+    int row, col;
+    std::string_view text;
+  };
+  void PrintFieldsAt(std::initializer_list<Field> fields, int fg, int bg);
   // PrintAt of a PrintedNumber, for fields that change with every DIR line (the line
   // counters): while the display has no frame due, only the number is kept, and its text
   // goes into the cells when anything else happens on the console, a frame is due, or the

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/byte_sink.h"
@@ -228,6 +229,7 @@ class DosFs {
     bool found = false;  // the last name is in its folder's listing
   };
   std::optional<Resolved> Resolve(std::string_view dos_path);
+  std::optional<Resolved> ResolveThroughListings(std::string_view dos_path);
   bool IsProtectedHostPath(const std::string& host_path);
   // The same once the path's link is followed (to `target`, whose status is `st`).
   bool IsProtected(const std::string& host_path, const std::string& target,
@@ -252,7 +254,14 @@ class DosFs {
   Clock& clock_;
   DriveMap drives_;
   std::string current_dir_;
-  std::map<std::string, Folder> listings_;             // host folder -> its names
+  std::map<std::string, Folder> listings_;  // host folder -> its names
+  // DOS path text -> what Resolve found through the listings (a path is resolved many
+  // times in a run); emptied whenever a listing changes, and kept small.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, Resolved, TextHash, std::equal_to<>> resolved_;
   std::map<std::string, std::string> spares_;          // host folder -> its spare (see Publish)
   std::set<std::string> plain_rename_;                 // folders where no spare is kept
   std::set<std::pair<uint64_t, uint64_t>> published_;  // files published: device, inode

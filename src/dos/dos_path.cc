@@ -10,6 +10,10 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Paths whose resolution is kept at most (a directory's few files are resolved again and
+// again while it is processed).
+constexpr size_t kResolvedKept = 1024;
+
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string Folded(std::string_view name) {
@@ -64,6 +68,18 @@ DosFs::Folder* DosFs::Listing(const std::string& host_dir) {
 }
 
 std::optional<DosFs::Resolved> DosFs::Resolve(std::string_view dos_path) {
+  if (auto it = resolved_.find(dos_path); it != resolved_.end()) return it->second;
+  std::optional<Resolved> r = ResolveThroughListings(dos_path);
+  // Only a path found through listings is kept: a folder that could not be listed is
+  // tried again next time, as it may be there by then.
+  if (r) {
+    if (resolved_.size() >= kResolvedKept) resolved_.clear();
+    resolved_.emplace(dos_path, *r);
+  }
+  return r;
+}
+
+std::optional<DosFs::Resolved> DosFs::ResolveThroughListings(std::string_view dos_path) {
   std::string_view path = DosText(dos_path);
   if (path.empty()) return std::nullopt;
   std::string host;
@@ -141,6 +157,7 @@ void DosFs::NoteCreated(const std::string& host_path) {
   Folder& folder = it->second;
   auto pos = std::lower_bound(folder.names.begin(), folder.names.end(), name);
   if (pos != folder.names.end() && *pos == name) return;
+  resolved_.clear();
   folder.names.insert(pos, name);
   auto [entry, inserted] = folder.folded.emplace(Folded(name), name);
   if (!inserted && name < entry->second) entry->second = name;
@@ -148,6 +165,7 @@ void DosFs::NoteCreated(const std::string& host_path) {
 
 void DosFs::NoteRemoved(const std::string& host_path) {
   auto [dir, name] = SplitHostPath(host_path);
+  resolved_.clear();
   listings_.erase(host_path);  // a folder's own listing, if it was one
   auto it = listings_.find(dir);
   if (it == listings_.end()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -35,10 +36,6 @@ constexpr size_t kShortLine = FileWriter::kShortLine;
 static_assert(kShortLine <= LineReader::kViewSlack && kShortLine <= FileWriter::kRoomSlack);
 static_assert(kContinuationIndent + kContinuationText <= kShortLine);
 
-// A line and its CR LF.
-void WriteLine(ByteSink& out, std::string_view line) { out.Line(line); }
-void WriteLine(FileWriter& out, std::string_view line) { out.LineWithSlack(line); }
-
 // The continuation fix written in its pieces rather than built first.
 void WriteContinuation(ByteSink& out, std::string_view line) {
   out.Append(kIndent);
@@ -48,23 +45,41 @@ void WriteContinuation(ByteSink& out, std::string_view line) {
   out.Append("\r\n");
 }
 
-// The same straight into a file writer's buffer: one check of its room for the whole line.
-void WriteContinuation(FileWriter& out, std::string_view line) {
-  const size_t text = line.size() > kContinuationIndent
-                          ? std::min(line.size() - kContinuationIndent, kContinuationText)
-                          : 0;
-  const size_t n = kContinuationIndent + text + 2;
-  char* p = out.Room(n);
-  if (p == nullptr) {
-    WriteContinuation(static_cast<ByteSink&>(out), line);
-    return;
+// A line of a line reader's block into a file writer's buffer, continuation fix included,
+// with one check of its room and no branch on the kind of line: every line of up to
+// kShortLine bytes is copied as kShortLine bytes, and a continuation line then has its
+// first columns blanked. (Continuation and entry lines come in no order a processor could
+// guess.) False, with nothing written, for an entry line longer than that or a full buffer.
+bool WriteShortLine(FileWriter& out, std::string_view line) {
+  const size_t size = line.size();
+  // All ones for a continuation line, else zero: the choices below are masks, not branches.
+  const uintptr_t continuation = 0 - static_cast<uintptr_t>(size != 0 && line[0] == ' ');
+  const size_t fixed =
+      std::clamp(size, kContinuationIndent, kContinuationIndent + kContinuationText);
+  const size_t n = (fixed & continuation) | (size & ~continuation);
+  const char* const heads[2] = {line.data(), kIndent.data()};
+  const char* head = heads[continuation & 1];
+  if (n > kShortLine) return false;  // an entry line only
+  char* p = out.Room(n + 2);
+  if (p == nullptr) return false;
+  std::memcpy(p, line.data(), kShortLine);
+  std::memcpy(p, head, kContinuationIndent);
+  p[n] = '\r';
+  p[n + 1] = '\n';
+  out.Wrote(n + 2);
+  return true;
+}
+
+// A line as the listing shows it (the continuation fix applied) and its CR LF.
+void WriteFixedLine(ByteSink& out, std::string_view line) {
+  if (!line.empty() && line[0] == ' ') {
+    WriteContinuation(out, line);
+  } else {
+    out.Line(line);
   }
-  std::memcpy(p, kIndent.data(), kContinuationIndent);
-  if (text > 0)
-    std::memcpy(p + kContinuationIndent, line.data() + kContinuationIndent, kContinuationText);
-  p[n - 2] = '\r';
-  p[n - 1] = '\n';
-  out.Wrote(n);
+}
+void WriteFixedLine(FileWriter& out, std::string_view line) {
+  if (!WriteShortLine(out, line)) WriteFixedLine(static_cast<ByteSink&>(out), line);
 }
 
 // Writes DIR lines into the listing body page by page.
@@ -117,9 +132,11 @@ class PageWriter : public SectionLines {
       cuts_end = next_cut + cuts->size();
     }
     size_t cut_at = next_cut != nullptr ? next_cut->first : count;
+    // Kept in a local: a store through the buffer's bytes could be a store to it.
+    int page_lines = page_lines_;
     for (size_t j = 0; j < count; ++j) {
-      if (page_lines_ >= kPageLineLimit) {
-        page_lines_ = 0;
+      if (page_lines >= kPageLineLimit) {
+        page_lines = 0;
         ClosePage();
         body_.Line("\f");
       }
@@ -130,15 +147,14 @@ class PageWriter : public SectionLines {
         ++next_cut;
         cut_at = next_cut != cuts_end ? next_cut->first : count;
       }
-      if (!line.empty() && line[0] == ' ') {
-        WriteContinuation(out, line);
-      } else if (cut != nullptr) {
+      if (cut != nullptr && (line.empty() || line[0] != ' ')) {
         write_whole(*cut, body_);
       } else {
-        WriteLine(out, line);
+        WriteFixedLine(out, line);
       }
-      ++page_lines_;
+      ++page_lines;
     }
+    page_lines_ = page_lines;
   }
 
   // The rule and the footer are made once per section; a page only puts in its number.

@@ -219,7 +219,9 @@ TEST(StatusFieldsTest, StageMarkersAndLineCounts) {
   auto markers = [&] {
     return TextAt(console, 18, 27, 1) + TextAt(console, 19, 27, 1) + TextAt(console, 20, 27, 1);
   };
+  const int changes = display.changes;
   ShowStage(console, Stage::kScanning);
+  EXPECT_EQ(changes + 1, display.changes);  // the three rows in one change
   EXPECT_EQ("\xFE  ", markers());
   ShowStage(console, Stage::kWriting);
   EXPECT_EQ("  \xFE", markers());

@@ -85,6 +85,35 @@ TEST(ConsoleTest, AFrameShowsTheLastKeptNumber) {
   EXPECT_EQ('7', display.frames.back()[19][65].ch);
 }
 
+TEST(ConsoleTest, FieldsPrintedTogetherLeaveWhatPrintAtLeavesInOneChange) {
+  struct Case {
+    const char* name;
+    Console::Field fields[3];
+  };
+  const Case kCases[] = {
+      {"stage markers", {{18, 27, " "}, {19, 27, "\xFE"}, {20, 27, " "}}},
+      {"off the screen and wrapping", {{0, 5, "ab"}, {3, 81, "cd"}, {25, 79, "efgh"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SilentDisplay plain;
+    Console expected(plain);
+    ThrottledDisplay throttled;
+    throttled.due = true;
+    Console actual(throttled);
+    for (Console* console : {&expected, &actual}) {
+      console->PrintAt(2, 2, 7, 0, "x");
+      console->PrintNumberAt(18, 65, 14, 9, 250);  // a kept number goes into the cells first
+    }
+    throttled.frames.clear();
+    for (const Console::Field& f : c.fields) expected.PrintAt(f.row, f.col, 14, 9, f.text);
+    actual.PrintFieldsAt({c.fields[0], c.fields[1], c.fields[2]}, 14, 9);
+    ASSERT_EQ(1u, throttled.frames.size());
+    EXPECT_TRUE(expected.cells() == throttled.frames.back());
+    ExpectSameConsole(expected, actual);
+  }
+}
+
 TEST(ConsoleTest, PrintedNumberHasSignOrBlankAndTrailingBlank) {
   EXPECT_EQ(" 0 ", PrintedNumber(0).text());
   EXPECT_EQ(" 251 ", PrintedNumber(251).text());

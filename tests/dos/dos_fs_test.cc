@@ -95,8 +95,10 @@ TEST_F(DosFsTest, TranslatesDosPathsToHostPaths) {
 
 TEST_F(DosFsTest, ListsEachFolderOnceAndSeesTheRunsOwnChanges) {
   EXPECT_EQ("/srv/c/BBS/NEW.TXT", fs_.HostPath("C:\\BBS\\NEW.TXT"));
+  EXPECT_EQ("/srv/c/BBS/NEW.TXT", fs_.HostPath("C:\\BBS\\NEW.TXT"));  // asked again
   const int listings = faulty_.calls(HostOp::kListDir);
   fs_.Create("C:\\BBS\\New.Txt")->Close();
+  EXPECT_EQ("/srv/c/BBS/New.Txt", fs_.HostPath("C:\\BBS\\NEW.TXT"));
   EXPECT_EQ("/srv/c/BBS/New.Txt", fs_.HostPath("c:\\bbs\\NEW.TXT"));
   EXPECT_EQ(0, fs_.MakeDir("C:\\BBS\\VORLA"));
   EXPECT_EQ("/srv/c/BBS/VORLA/X.VRL", fs_.HostPath("C:\\bbs\\vorla\\X.VRL"));
@@ -107,6 +109,12 @@ TEST_F(DosFsTest, ListsEachFolderOnceAndSeesTheRunsOwnChanges) {
   for (int i = 0; i < 10; ++i) fs_.FilePresent("C:\\BBS\\DIR1");
   // Only the new folder was listed since.
   EXPECT_EQ(listings + 1, faulty_.calls(HostOp::kListDir));
+}
+
+TEST_F(DosFsTest, AFolderThatCouldNotBeListedIsTriedAgain) {
+  faulty_.Fail(HostFault(HostOp::kListDir, EACCES).Path("/srv/c/BBS").Times(1));
+  EXPECT_EQ(std::nullopt, fs_.HostPath("C:\\BBS\\dir1"));
+  EXPECT_EQ("/srv/c/BBS/DIR1", fs_.HostPath("C:\\BBS\\dir1"));
 }
 
 TEST_F(DosFsTest, RemovingTheFirstCaseBlindMatchFindsTheNext) {

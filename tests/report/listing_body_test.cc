@@ -380,12 +380,17 @@ TEST_F(ListingBodyTest, LongDirFileListedAsOneBlockWouldBe) {
 
 TEST_F(ListingBodyTest, AListingFileGetsTheBytesAStringWould) {
   // Written into a listing file the lines go straight into its writer's buffer: the same
-  // bytes over many buffers' worth, with continuation lines of every length, page breaks
-  // and a line cut by the reader in between.
+  // bytes over many buffers' worth, with continuation lines of every length, entry lines
+  // on both sides of the length copied as a whole, empty lines, page breaks and a line cut
+  // by the reader in between.
   std::vector<std::string> dir = {"Header", EntryLine("FIRST.ZIP", 1, "03-01-92", "first")};
   for (int i = 1; i <= 9000; ++i) {
     if (i % 3 == 0) {
       dir.push_back(std::string(1 + i % 90, ' ') + std::string(i % 70, 'c'));
+    } else if (i % 7 == 0) {
+      dir.emplace_back();
+    } else if (i % 11 == 0) {
+      dir.push_back("LONG.ZIP" + std::string(70 + i % 15, 'L'));
     } else {
       dir.push_back(EntryLine("F" + std::to_string(i) + ".ZIP", i, "03-01-92", "entry"));
     }
