@@ -68,20 +68,20 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
     if (DosFs::NobodyMayWrite(opened)) {
       // Frozen by the sysop, or on a CD-ROM: counted and listed, never backed up or changed.
       done.read_only = true;
-    } else if (fs.IsProtectedDirFile(dir_path + ".BAK")) {
-      // The backup would take the place of another DIR file of the run: no backup, and so
-      // no rewrite; the directory is listed from the DIR file itself.
-      done.backup_is_dir_file = true;
     } else {
-      // A backup that cannot be made leaves the DIR file as it is: it is only listed.
-      backup = BackUpDirFile(fs, console, dir_path, opened, &done.backup_path);
+      // A backup that cannot be made leaves the DIR file as it is: it is only listed. One
+      // that would take the place of another DIR file of the run is not made, and so
+      // neither is the rewrite; the directory is listed from the DIR file itself.
+      backup =
+          BackUpDirFile(fs, console, dir_path, opened, &done.backup_path, &done.backup_is_dir_file);
       if (backup != nullptr && !input->CopyReadsInto(backup.get())) {
         // A first line longer than the reader holds: read again from the first byte.
         backup.reset();
         input->Close();
         input = fs.OpenLines(dir_path, &opened);
         line_in_hand = false;
-        backup = BackUpDirFile(fs, console, dir_path, opened, &done.backup_path);
+        backup = BackUpDirFile(fs, console, dir_path, opened, &done.backup_path,
+                               &done.backup_is_dir_file);
         if (backup != nullptr && !input->CopyReadsInto(backup.get())) backup.reset();
       }
       if (backup != nullptr) before_backup = opened;

@@ -82,11 +82,12 @@ std::string BackupPathOf(std::string_view dir_file_path) {
 }
 
 std::unique_ptr<FileCopy> BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
-                                        const HostStat& opened, std::string* backup_path) {
+                                        const HostStat& opened, std::string* backup_path,
+                                        bool* onto_dir_file) {
   *backup_path = BackupPathOf(dir_file_path);
-  fs.DeleteFile(*backup_path);
-  std::unique_ptr<FileCopy> backup = fs.BeginCopy(dir_file_path, opened, *backup_path);
-  if (backup == nullptr) console.Message("File Not found");
+  std::unique_ptr<FileCopy> backup =
+      fs.BeginCopyAfresh(dir_file_path, opened, *backup_path, onto_dir_file);
+  if (backup == nullptr && !*onto_dir_file) console.Message("File Not found");
   return backup;
 }
 

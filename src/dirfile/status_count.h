@@ -43,7 +43,10 @@ std::string BackupPathOf(std::string_view dir_file_path);
 // `opened`, fed by the reader of the DIR file (LineReader::CopyReadsInto), and put in place
 // by FinishDirBackup with the DIR file's date and time. A step that fails writes "File Not
 // found" to the console: BackUpDirFile then gives nothing, FinishDirBackup non-zero, and no
-// part of a copy ever lies under the backup's name. The DIR file is never changed.
+// part of a copy ever lies under the backup's name. The DIR file is never changed. A backup
+// whose name is another DIR file of the run is neither deleted nor begun: *onto_dir_file is
+// set, and nothing is written to the console.
 std::unique_ptr<FileCopy> BackUpDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
-                                        const HostStat& opened, std::string* backup_path);
+                                        const HostStat& opened, std::string* backup_path,
+                                        bool* onto_dir_file);
 int FinishDirBackup(DosFs& fs, Console& console, FileCopy& backup);

@@ -20,11 +20,12 @@ bool SameFile(const HostStat& a, const HostStat& b) {
 }  // namespace
 
 DirRewrite::DirRewrite(DosFs& fs, std::unique_ptr<ReplacingFile> beside, HostStat expected,
-                       std::unique_ptr<FileWriter> writer)
+                       std::optional<HostStat> made, std::unique_ptr<FileWriter> writer)
     : fs_(fs),
       beside_(std::move(beside)),
       target_(beside_->target()),
       expected_(expected),
+      made_(made),
       writer_(std::move(writer)) {}
 
 DirRewrite::~DirRewrite() {
@@ -111,10 +112,11 @@ DirRewrite::Outcome DirRewrite::Commit() {
       continue;
     }
     // The host must go on appending to the new file as to the old one: same owner, group
-    // and bits, or no replace.
-    HostStat made;
-    if (host.Stat(beside_->temp_path(), &made) == 0 &&
-        (made.uid != now.uid || made.gid != now.gid) &&
+    // and bits, or no replace. The temporary is the run's own: its owner and group are
+    // those its create found.
+    std::optional<HostStat> made = made_;
+    if (HostStat st; !made && host.Stat(beside_->temp_path(), &st) == 0) made = st;
+    if (made && (made->uid != now.uid || made->gid != now.gid) &&
         host.SetOwner(beside_->temp_path(), now.uid, now.gid) != 0) {
       if (leased) old_file->ReleaseLease();
       beside_->Abandon();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,10 @@ class DirRewrite : public ByteSink {
   // kOwnerNotKept: the new file could not be given the old one's owner and group (a run
   // as another user), so the DIR file is left as it stands.
   enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen, kOwnerNotKept };
-  // `beside` is the temporary beside the file itself (links resolved), which `writer` writes.
+  // `beside` is the temporary beside the file itself (links resolved), which `writer` writes;
+  // `made` is the temporary as its create found it, when known.
   DirRewrite(DosFs& fs, std::unique_ptr<ReplacingFile> beside, HostStat expected,
-             std::unique_ptr<FileWriter> writer);
+             std::optional<HostStat> made, std::unique_ptr<FileWriter> writer);
   ~DirRewrite() override;
   void Append(std::string_view bytes) override;
   void Line(std::string_view text) override;
@@ -57,6 +59,7 @@ class DirRewrite : public ByteSink {
   std::unique_ptr<ReplacingFile> beside_;  // outlives the writer, which closes first
   const std::string& target_;              // beside_'s target
   HostStat expected_;
+  std::optional<HostStat> made_;
   uint64_t carried_ = 0;  // bytes of the old file the new one holds
   std::unique_ptr<FileWriter> writer_;
   bool done_ = false;

@@ -20,10 +20,18 @@ void DosFs::TakeFolderOwner(const std::string& host_path) {
 }
 
 void DosFs::TakeFolderOwner(const std::string& host_path, const HostStat& made) {
-  HostStat folder;
-  if (host_.Stat(SplitHostPath(host_path).first, &folder) != 0) return;
-  if (made.uid == folder.uid && made.gid == folder.gid) return;
-  host_.SetOwner(host_path, folder.uid, folder.gid);  // refused to anybody but root: left so
+  // A board's folders change hands by the sysop's doing, not in the minutes of a run; a
+  // change made during one reaches the files the next run makes.
+  const std::string folder = SplitHostPath(host_path).first;
+  auto owner = folder_owners_.find(folder);
+  if (owner == folder_owners_.end()) {
+    HostStat st;
+    if (host_.Stat(folder, &st) != 0) return;
+    owner = folder_owners_.emplace(folder, std::make_pair(st.uid, st.gid)).first;
+  }
+  const auto [uid, gid] = owner->second;
+  if (made.uid == uid && made.gid == gid) return;
+  host_.SetOwner(host_path, uid, gid);  // refused to anybody but root: left so
 }
 
 void DosFs::NoteFolderToSync(const std::string& host_dir) {
@@ -188,29 +196,67 @@ std::unique_ptr<FileCopy> DosFs::BeginCopy(std::string_view source, const HostSt
   std::optional<Resolved> src = Resolve(source);
   std::optional<Resolved> dst = Resolve(destination);
   if (!src || !dst) return nullptr;
-  // A copy onto itself would lose the source, and one onto a DIR file of the run would
-  // replace that file's lines: neither is ever a request to carry out.
-  HostStat dst_stat;
-  if (dst->host == src->host ||
-      (host_.Stat(dst->host, &dst_stat) == 0 && dst_stat.device == opened.device &&
-       dst_stat.inode == opened.inode)) {
-    throw UnforeseenError{kErrPathAccess, "copying " + src->host + " onto itself"};
-  }
+  std::optional<HostStat> there;
+  if (HostStat st; dst->host != src->host && host_.Stat(dst->host, &st) == 0) there = st;
+  RefuseCopyOntoItself(src->host, dst->host, opened, there);
+  // One onto a DIR file of the run would replace that file's lines.
   if (IsProtectedDirFile(destination)) {
     throw UnforeseenError{kErrPathAccess, "copying onto the DIR file " + dst->host};
   }
-  std::unique_ptr<ReplacingFile> beside;
-  if (ReplacingFile::Create(host_, dst->host, kTempSuffix, kNewFilePerm, &beside) != 0) {
+  return MakeCopy(dst->host, opened);
+}
+
+std::unique_ptr<FileCopy> DosFs::BeginCopyAfresh(std::string_view source, const HostStat& opened,
+                                                 std::string_view destination,
+                                                 bool* onto_dir_file) {
+  *onto_dir_file = false;
+  std::optional<Resolved> dst = Resolve(destination);
+  if (!dst) return nullptr;
+  std::string target;
+  const std::optional<HostStat> found = LookThrough(dst->host, &target);
+  if (IsProtected(dst->host, target, found)) {
+    *onto_dir_file = true;
     return nullptr;
   }
-  return std::make_unique<FileCopy>(std::move(beside), opened);
+  const int removed = host_.Remove(dst->host);
+  if (removed == 0) NoteRemoved(dst->host);
+  std::optional<Resolved> src = Resolve(source);
+  if (!src) return nullptr;
+  // Once removed (or found gone) the destination holds nothing, and it is no DIR file of the
+  // run by its name either; a removal refused left the file the look found.
+  RefuseCopyOntoItself(src->host, dst->host, opened,
+                       removed == 0 || removed == ENOENT ? std::nullopt : found);
+  return MakeCopy(dst->host, opened);
+}
+
+void DosFs::RefuseCopyOntoItself(const std::string& source, const std::string& destination,
+                                 const HostStat& opened, const std::optional<HostStat>& there) {
+  // A copy onto itself would lose the source: never a request to carry out.
+  if (destination == source ||
+      (there && there->device == opened.device && there->inode == opened.inode)) {
+    throw UnforeseenError{kErrPathAccess, "copying " + source + " onto itself"};
+  }
+}
+
+std::unique_ptr<FileCopy> DosFs::MakeCopy(const std::string& destination, const HostStat& opened) {
+  std::unique_ptr<ReplacingFile> beside;
+  if (ReplacingFile::Create(host_, destination, kTempSuffix, kNewFilePerm, &beside) != 0) {
+    return nullptr;
+  }
+  std::optional<HostStat> made;
+  if (HostStat st; beside->file().OpenedAs(&st) == 0) made = st;
+  return std::make_unique<FileCopy>(std::move(beside), opened, made);
 }
 
 int DosFs::FinishCopy(FileCopy& copy) {
   ReplacingFile& file = copy.file();
   // A spoiled copy is removed with `copy`, and the destination keeps what it held.
   if (copy.spoiled() || file.CloseFile() != 0) return -1;
-  TakeFolderOwner(file.temp_path());
+  if (copy.made()) {
+    TakeFolderOwner(file.temp_path(), *copy.made());
+  } else {
+    TakeFolderOwner(file.temp_path());
+  }
   if (host_.SetModTime(file.temp_path(), copy.source().mtime) != 0 || file.Commit() != 0) {
     return -1;
   }
@@ -451,8 +497,10 @@ std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
   if (int err = ReplacingFile::Create(host_, target, kTempSuffix, 0600, &beside); err != 0) {
     ThrowHostError(err, "creating " + target + kTempSuffix);
   }
+  std::optional<HostStat> made;
+  if (HostStat st; beside->file().OpenedAs(&st) == 0) made = st;
   auto writer = std::make_unique<FileWriter>(beside->TakeFile(), beside->temp_path());
-  return std::make_unique<DirRewrite>(*this, std::move(beside), expected, std::move(writer));
+  return std::make_unique<DirRewrite>(*this, std::move(beside), expected, made, std::move(writer));
 }
 
 void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view destination) {

@@ -121,6 +121,11 @@ class DosFs {
   // `destination`, with the same refusals. Nothing when the copy cannot be begun.
   std::unique_ptr<FileCopy> BeginCopy(std::string_view source, const HostStat& opened,
                                       std::string_view destination);
+  // DeleteFile(destination), then BeginCopy, from one look at the destination. A destination
+  // that is a DIR file of this run is neither deleted nor copied onto: nothing is begun, and
+  // *onto_dir_file is set rather than anything thrown.
+  std::unique_ptr<FileCopy> BeginCopyAfresh(std::string_view source, const HostStat& opened,
+                                            std::string_view destination, bool* onto_dir_file);
   // Puts a complete copy in place: 0, or -1 as CopyFile (the destination then as it was).
   int FinishCopy(FileCopy& copy);
   int MakeDir(std::string_view path);  // 0 created, 1 not
@@ -198,6 +203,7 @@ class DosFs {
 
   // Gives a file or folder the run made the owner and group of the folder it is in, where
   // the run may set them (run as root over a board another user owns); else leaves them.
+  // A folder's owner and group are looked at once in a run.
   void TakeFolderOwner(const std::string& host_path);
   // The same for a file whose status (`made`) is known.
   void TakeFolderOwner(const std::string& host_path, const HostStat& made);
@@ -237,6 +243,12 @@ class DosFs {
   Folder* Listing(const std::string& host_dir);
   std::string CreatablePath(std::string_view name, const char* what);  // throws 76 when no folder
   int OpenHost(const std::string& host_path, OpenMode mode, std::unique_ptr<HostFile>* out);
+  // The copy's refusals (see CopyFile): `there` is what the destination holds now (links
+  // followed), nothing when it holds nothing.
+  void RefuseCopyOntoItself(const std::string& source, const std::string& destination,
+                            const HostStat& opened, const std::optional<HostStat>& there);
+  // Begins the copy's temporary beside `destination`; nothing when it cannot be made.
+  std::unique_ptr<FileCopy> MakeCopy(const std::string& destination, const HostStat& opened);
 
   HostFs& host_;
   Clock& clock_;
@@ -257,5 +269,6 @@ class DosFs {
   std::chrono::milliseconds held_open_wait_{10000};
   std::set<std::string> protected_paths_;                  // host paths of the DIR files
   std::set<std::pair<uint64_t, uint64_t>> protected_ids_;  // and their device, inode
+  std::map<std::string, std::pair<uint32_t, uint32_t>> folder_owners_;  // folder -> uid, gid
   std::string floor_;  // ".." of a relative path stops here (see HostPath)
 };

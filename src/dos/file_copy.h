@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "dos/byte_sink.h"
@@ -16,8 +17,10 @@
 // and FinishCopy reports the failure. A copy never finished is removed.
 class FileCopy : public ByteSink {
  public:
-  FileCopy(std::unique_ptr<ReplacingFile> file, const HostStat& source)
-      : file_(std::move(file)), source_(source) {}
+  // `made`: the temporary as its create found it, when known.
+  FileCopy(std::unique_ptr<ReplacingFile> file, const HostStat& source,
+           std::optional<HostStat> made = std::nullopt)
+      : file_(std::move(file)), source_(source), made_(made) {}
 
   void Append(std::string_view bytes) override;
   // Copies the rest of `source` from its read position on.
@@ -25,10 +28,12 @@ class FileCopy : public ByteSink {
   bool spoiled() const { return spoiled_; }
   // The source as it was opened: the copy takes its modification time.
   const HostStat& source() const { return source_; }
+  const std::optional<HostStat>& made() const { return made_; }
   ReplacingFile& file() { return *file_; }
 
  private:
   std::unique_ptr<ReplacingFile> file_;
   HostStat source_;
+  std::optional<HostStat> made_;
   bool spoiled_ = false;
 };

@@ -282,6 +282,59 @@ TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
   EXPECT_TRUE(host.GetFile(kept).has_value());
 }
 
+TEST(WholeRunTest, AFirstRunBacksUpAndRewritesADirFileLookingOnlyWhereItMust) {
+  // The first run of a maintained directory: its DIR file backed up and rewritten. The
+  // backup's old version looked at once for the DIR file check, the removal and the copy
+  // onto itself; neither temporary looked at again for its owner; the folder looked at once
+  // for its owner, however many files the run makes in it. Every lease, sync and rename
+  // stays.
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  FaultyHostFs faulty(host);
+  MessageDisplay display;
+  Platform platform{faulty, clock, display, "/run"};
+  std::map<std::pair<std::string, HostOp>, int> calls;
+  faulty.SetHook([&](HostOp op, const std::string& path) { ++calls[{path, op}]; });
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+
+  const std::string folder = "/c/BBS/RETRO";
+  const std::string dir_file = folder + "/RETDIR1";
+  const std::string backup = dir_file + ".BAK";
+  ASSERT_TRUE(host.GetFile(backup).has_value());
+  ASSERT_TRUE(host.GetFile(dir_file).value_or("").starts_with("%"));
+  const struct {
+    std::string path;
+    HostOp op;
+    int most;
+    int least = 0;
+  } kCases[] = {
+      {backup, HostOp::kFollowLink, 1},
+      {backup, HostOp::kStat, 1},
+      {backup, HostOp::kRemove, 1, 1},
+      {backup + kTempSuffix, HostOp::kStat, 0},
+      {backup + kTempSuffix, HostOp::kSetModTime, 1, 1},
+      {backup + kTempSuffix + "\n" + backup, HostOp::kRename, 1, 1},
+      {dir_file + kTempSuffix, HostOp::kStat, 0},
+      {dir_file + kTempSuffix, HostOp::kSetMode, 1, 1},
+      {dir_file + kTempSuffix, HostOp::kSync, 1, 1},
+      {dir_file + kTempSuffix + "\n" + dir_file, HostOp::kRename, 1, 1},
+      {dir_file, HostOp::kLease, 1, 1},
+      {folder, HostOp::kStat, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path + " call " + std::to_string(static_cast<int>(c.op)));
+    EXPECT_LE(calls[std::make_pair(c.path, c.op)], c.most);
+    EXPECT_GE(calls[std::make_pair(c.path, c.op)], c.least);
+  }
+  // The folder's owner serves every file the run made there.
+  int made_in_folder = 0;
+  for (const auto& [call, n] : calls) {
+    if (call.second == HostOp::kRename && call.first.starts_with(folder + "/RET")) made_in_folder++;
+  }
+  EXPECT_GT(made_in_folder, 2);
+}
+
 TEST(WholeRunTest, ADirFileChangedAfterTheIndexWasPlannedIsListedAsTheRunFoundIt) {
   // The change made just before the listings are opened gives the same outputs as the
   // same change made before the run: the index is corrected, the body moved behind it.

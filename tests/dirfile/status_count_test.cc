@@ -179,7 +179,10 @@ TEST_F(StatusCountTest, ReadsInBlocksNotLines) {
 int BackUp(DosFs& fs, Console& console, std::string_view dir_path, std::string* backup_path) {
   HostStat opened;
   std::unique_ptr<LineReader> lines = fs.OpenLines(dir_path, &opened);
-  std::unique_ptr<FileCopy> backup = BackUpDirFile(fs, console, dir_path, opened, backup_path);
+  bool onto_dir_file = true;
+  std::unique_ptr<FileCopy> backup =
+      BackUpDirFile(fs, console, dir_path, opened, backup_path, &onto_dir_file);
+  EXPECT_FALSE(onto_dir_file);
   if (backup == nullptr) return -1;
   EXPECT_TRUE(lines->CopyReadsInto(backup.get()));
   std::string_view line;

@@ -211,6 +211,104 @@ TEST_F(DosFsTest, NoCopyGoesOntoItsSourceOrADirFileAndNoDirFileIsDeleted) {
   EXPECT_FALSE(memory_.Exists("/srv/c/BBS/DIR2.BAK"));
 }
 
+TEST(DosFsCopyTest, ACopyAfreshRemovesTheOldCopyButNeverADirFileAndLooksAtItOnce) {
+  const std::string source = "/srv/c/BBS/DIR1";
+  const std::string copy = "/srv/c/BBS/DIR1.BAK";
+  const struct {
+    const char* label;
+    std::function<void(MemoryHostFs&, DosFs&)> setup;
+    std::optional<HostFault> fault;
+    bool onto_dir_file;  // nothing begun, nothing thrown
+    int thrown;
+    // What the copy's name holds after the copy (finished when begun): the source's
+    // bytes, or what it held before.
+    std::optional<std::string> left;
+  } kCases[] = {
+      {"no old copy", [](MemoryHostFs&, DosFs&) {}, {}, false, 0, "entry\r\n"},
+      {"an old copy",
+       [&](MemoryHostFs& host, DosFs&) { host.PutFile(copy, "an older copy, longer\r\n"); },
+       {},
+       false,
+       0,
+       "entry\r\n"},
+      {"an old copy that cannot be removed",
+       [&](MemoryHostFs& host, DosFs&) { host.PutFile(copy, "an older copy\r\n"); },
+       HostFault(HostOp::kRemove, EACCES), false, 0, "entry\r\n"},
+      {"a DIR file of the run",
+       [&](MemoryHostFs& host, DosFs& fs) {
+         host.PutFile(copy, "other\r\n");
+         fs.ProtectDirFile("C:\\BBS\\DIR1.BAK");
+       },
+       {},
+       true,
+       0,
+       "other\r\n"},
+      {"a link to a DIR file of the run",
+       [&](MemoryHostFs& host, DosFs& fs) {
+         host.PutFile("/srv/c/BBS/DIR2", "other\r\n");
+         fs.ProtectDirFile("C:\\BBS\\DIR2");
+         host.PutLink(copy, "DIR2");
+       },
+       {},
+       true,
+       0,
+       "other\r\n"},
+      {"a link to the source",
+       [&](MemoryHostFs& host, DosFs&) { host.PutLink(copy, "DIR1"); },
+       {},
+       false,
+       0,
+       "entry\r\n"},
+      {"a link to the source that cannot be removed",
+       [&](MemoryHostFs& host, DosFs&) { host.PutLink(copy, "DIR1"); },
+       HostFault(HostOp::kRemove, EACCES), false, kErrPathAccess, "entry\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    FixedClock clock{2024, 3, 9, 13, 45, 51};
+    MemoryHostFs memory{clock};
+    memory.PutFile(source, "entry\r\n", 946684800);
+    FaultyHostFs faulty{memory};
+    DosFs fs{faulty, clock, TestDrives(), "/srv/c"};
+    c.setup(memory, fs);
+    if (c.fault) faulty.Fail(*c.fault);
+    int looks = 0;
+    faulty.SetHook([&](HostOp op, const std::string& path) {
+      if (path == copy && (op == HostOp::kStat || op == HostOp::kFollowLink)) ++looks;
+    });
+    HostStat opened;
+    ASSERT_EQ(0, memory.Stat(source, &opened));
+    bool onto_dir_file = !c.onto_dir_file;
+    std::unique_ptr<FileCopy> begun;
+    int thrown = 0;
+    try {
+      begun = fs.BeginCopyAfresh("C:\\BBS\\DIR1", opened, "C:\\BBS\\DIR1.BAK", &onto_dir_file);
+    } catch (const UnforeseenError& e) {
+      thrown = e.number;
+    }
+    EXPECT_EQ(c.thrown, thrown);
+    if (thrown == 0) {
+      EXPECT_EQ(c.onto_dir_file, onto_dir_file);
+    }
+    EXPECT_EQ(c.thrown == 0 && !c.onto_dir_file, begun != nullptr);
+    // One look at the name serves the DIR file check, the removal and the copy onto itself
+    // (a link followed: one look at the link, one at what it names).
+    EXPECT_LE(looks, 2);
+    if (begun != nullptr) {
+      // Removed before the copy is made: a copy that fails leaves no old one behind.
+      EXPECT_EQ(c.fault.has_value(), memory.Exists(copy));
+      begun->Append("entry\r\n");
+      EXPECT_EQ(0, fs.FinishCopy(*begun));
+      HostStat st;
+      ASSERT_EQ(0, memory.Stat(copy, &st));
+      EXPECT_EQ(946684800, st.mtime);
+    }
+    EXPECT_EQ(c.left, memory.GetFile(copy));
+    EXPECT_EQ("entry\r\n", memory.GetFile(source));
+    for (const std::string& entry : memory.Entries()) EXPECT_EQ(entry.find("$$$"), entry.npos);
+  }
+}
+
 TEST_F(DosFsTest, NoPublishedFileReplacesADirFile) {
   memory_.PutFile("/srv/c/BBS/DIR2", "other\r\n");
   memory_.PutLink("/srv/c/BBS/MENU", "/srv/c/BBS/DIR2");
