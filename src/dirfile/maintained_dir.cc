@@ -60,7 +60,6 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   // The backup is made from the bytes read here for the rewrite: the DIR file is read once
   // for both, and the rewrite holds exactly what the backup holds.
   std::unique_ptr<FileCopy> backup;
-  std::optional<HostStat> before_backup;
   const bool has_line = input->Next(&line);
   if (!has_line || !IsMarkerLine(line, header_path)) {
     listing_state = 1;
@@ -75,7 +74,8 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
       backup =
           BackUpDirFile(fs, console, dir_path, opened, &done.backup_path, &done.backup_is_dir_file);
       if (backup != nullptr && !input->CopyReadsInto(backup.get())) {
-        // A first line longer than the reader holds: read again from the first byte.
+        // The check's read left bytes the reader no longer holds (a first line longer than
+        // it holds, or one that a byte 26 ends): read again from the first byte.
         backup.reset();
         input->Close();
         input = fs.OpenLines(dir_path, &opened);
@@ -84,10 +84,10 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
                                &done.backup_is_dir_file);
         if (backup != nullptr && !input->CopyReadsInto(backup.get())) backup.reset();
       }
-      if (backup != nullptr) before_backup = opened;
     }
   }
-  const bool rewriting = before_backup.has_value();
+  // Only a DIR file whose backup is being made is rewritten.
+  const bool rewriting = backup != nullptr;
   // The backup, complete once the rest of the DIR file is in it; a failed one is no source
   // for a rewrite.
   const auto finish_backup = [&]() {
@@ -98,7 +98,6 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
     return done.backed_up;
   };
   if (listing == nullptr && !rewriting && watcher == nullptr) {
-    finish_backup();
     input->Close();
     return listing_state;
   }
@@ -130,7 +129,7 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   if (input->last_cut()) first_cut.emplace_back(0, *input->last_cut());
   std::unique_ptr<DirRewrite> rewrite;
   if (rewriting) {
-    rewrite = fs.BeginDirRewrite(dir_path, *before_backup);
+    rewrite = fs.BeginDirRewrite(dir_path, opened);
     rewrite->Line(MarkerLine(header_path));
     if (first_cut.empty()) {
       rewrite->Line(line);
