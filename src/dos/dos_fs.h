@@ -184,7 +184,8 @@ class DosFs {
   uint64_t FileLength(std::string_view name);
   // The file's identity now (size, inode, time), to notice a change before a replace.
   std::optional<HostStat> Snapshot(std::string_view name);
-  // `expected` is the Snapshot taken before the DIR file was backed up.
+  // `expected` is the DIR file as the read that its backup and rewrite are made from found
+  // it (the status its open gave): a file changed since is not replaced.
   std::unique_ptr<DirRewrite> BeginDirRewrite(std::string_view name, const HostStat& expected);
   // Joins the pieces' bytes in order into `destination` (published); a piece that is not
   // there contributes nothing, and no byte 26 is added or honoured. A piece that is there
