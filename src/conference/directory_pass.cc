@@ -43,15 +43,15 @@ bool SameFile(const HostStat& a, const HostStat& b) {
 }
 
 // Takes the counts the listing plan took of the DIR file when the pass's look at it (`dir`)
-// finds the file the plan read, unchanged since. A watcher must then get its lines from
-// the listing pass, which reads the file only for a directory it lists.
-bool TakePlannedCount(RunState& run, const DosFs::FileStamp& dir, bool watched) {
+// finds the file the plan read, unchanged since. A watcher then gets its lines from the
+// listing pass, which reads every directory that has one (NewFilesOf gives none to a
+// directory this run listed already).
+bool TakePlannedCount(RunState& run, const DosFs::FileStamp& dir) {
   const auto planned = run.PlannedDirCounts.find(run.DirFilePath);
   if (planned == run.PlannedDirCounts.end()) return false;
   const RunState::PlannedCount count = planned->second;
   run.PlannedDirCounts.erase(planned);
   if (!dir.status || !SameFile(*dir.status, count.file)) return false;
-  if (watched && run.ListingState >= 2) return false;
   return TakeDirStatus(run.console, count.counts, run.counters);
 }
 
@@ -169,7 +169,7 @@ void DirectoryPass(RunState& run) {
     // The plan's count of the same file serves when the pass still finds it as the plan
     // read it; the lines a watcher needs then come from the listing pass's read, as they do
     // when the statistics file gives the counts. Any other file is counted here.
-    if (!TakePlannedCount(run, dir, watcher != nullptr)) {
+    if (!TakePlannedCount(run, dir)) {
       CountDirStatus(run.fs, run.console, run.DirFilePath, counters, run.ShareLoaded, watcher);
       watcher = nullptr;
     }
