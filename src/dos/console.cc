@@ -91,11 +91,9 @@ void Console::PrintAt(int row, int col, int fg, int bg, std::string_view text) {
 
 void Console::PrintFieldsAt(std::initializer_list<Field> fields, int fg, int bg) {
   if (fields.size() == 0) return;
-  Settle();
-  attr_ = Attribute(fg, bg);
+  SetColours(fg, bg);
   for (const Field& f : fields) {
-    if (f.row >= 1 && f.row <= kScreenRows) row_ = f.row;
-    if (f.col >= 1 && f.col <= kScreenCols) col_ = f.col;
+    Locate(f.row, f.col);
     PrintText(f.text);
   }
   Changed();
