@@ -1,5 +1,5 @@
 // The DOS path translation of DosFs: drive map, separators, case-blind lookup, and the
-// folder listings it keeps for the run.
+// folder listings and path resolutions it keeps for the run.
 #include <algorithm>
 
 #include "dos/dos_fs.h"
@@ -8,11 +8,11 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // Paths whose resolution is kept at most (a directory's few files are resolved again and
 // again while it is processed).
 constexpr size_t kResolvedKept = 1024;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
