@@ -1,5 +1,6 @@
-// The two operations on a DIR file as a whole: counting its entries by status, and the
-// backup copy made before it is rewritten.
+// The two operations on a DIR file as a whole: counting its entries by status (in a read of
+// its own, or in another reader's through DirStatusTally), and the backup copy made before
+// it is rewritten.
 #pragma once
 
 #include <memory>
@@ -23,8 +24,8 @@ class DirStatusTally {
 };
 
 // Adds the DIR file's counted entries and their bytes to slots 1-3. The caller made sure
-// the file exists and is not empty. One pass, one line in memory at a time; each line is
-// also handed to `watcher` when one is given.
+// the file exists and is not empty. One pass, one block of lines in memory at a time; each
+// line is also handed to `watcher` when one is given.
 void CountDirStatus(DosFs& fs, Console& console, std::string_view dir_file_path,
                     DirCounters& counters, bool share_loaded, DirLineWatcher* watcher = nullptr);
 
