@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::isfinite(entry_size) && std::fabs(entry_size) < 9223372036854775808.0);
     // Only columns 15-21 are read: a line shorter than 15 characters has size 0.
     if (line.size() < 15) FUZZ_CHECK(entry_size == 0.0);
+    // The size is the general reading of those columns, however it is found.
+    double general = line.size() >= 15 ? NumericValue(line.substr(14, 7)) : 0.0;
+    if (!(std::fabs(general) < 9223372036854775808.0)) general = 0.0;
+    FUZZ_CHECK(entry_size == general);
     // A line shorter than 24 characters has no date column.
     if (line.size() < 24) FUZZ_CHECK(status == EntryStatus::kNone);
 

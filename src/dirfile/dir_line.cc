@@ -3,9 +3,12 @@
 #include "dirfile/dir_line.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "dirfile/dir_counters.h"
@@ -51,6 +54,40 @@ constexpr std::array<FirstCharacter, 256> kFirstCharacter = MakeFirstCharacters(
 
 // A size that no byte total could hold (2^63 and above) is no number.
 constexpr double kLargestSize = 9223372036854775808.0;
+
+// The size field in the form nearly every entry has, blanks and then digits up to its end
+// ("  12345"), read as its whole number in a few steps for all seven characters at once
+// (eight lanes of a 64-bit word), with no step and no guess per character; nothing for any
+// other form, which the general reading takes.
+std::optional<uint32_t> PlainSizeField(const char* field) {
+  static_assert(kSizeWidth == 7);
+  if constexpr (std::endian::native != std::endian::little) return std::nullopt;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  constexpr uint64_t kField = 0x0080808080808080;  // the top bit of lanes 0-6
+  // Lane i holds character i, lane 7 is 0: two loads of four that overlap in lane 3, put
+  // together in a register (not through memory, which would stall the load).
+  uint32_t head = 0, end = 0;
+  std::memcpy(&head, field, 4);
+  std::memcpy(&end, field + 3, 4);
+  const uint64_t word = head | (uint64_t{end} << 24);
+  // A lane's top bit set where the lane is 0, exactly (no carry between lanes).
+  const auto zero_lanes = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
+  const uint64_t blanks = zero_lanes(word ^ 0x2020202020202020) & kField;
+  const uint64_t values = word ^ 0x3030303030303030;  // a digit's lane holds its value
+  // A lane's top bit set where the lane is below 10: a digit.
+  const uint64_t digits = ~(((values & kLow7) + 0x7676767676767676) | values) & kField;
+  const uint64_t others = kField & ~blanks;  // the lanes from the first non-blank on ...
+  if (others == 0) return 0;
+  const uint64_t tail = kField & ~((others & (~others + 1)) - 1);
+  if ((digits & tail) != tail) return std::nullopt;  // ... must all be digits
+  // The digits' values, the blanks' lanes 0, moved up one lane so that the last digit is
+  // in lane 7: a number of eight digits with leading zeros, read lane 0 first.
+  uint64_t v = (values & ((tail >> 7) * 0xFF)) << 8;
+  v = v * 10 + (v >> 8);  // pairs of digits
+  constexpr uint64_t kPairs = 0x000000FF000000FF;
+  v = ((v & kPairs) * 0x000F424000000064 + ((v >> 16) & kPairs) * 0x0000271000000001) >> 32;
+  return static_cast<uint32_t>(v);
+}
 
 }  // namespace
 
@@ -117,6 +154,11 @@ EntryStatus EntryStatusOf(std::string_view line) {
 }
 
 double EntrySizeOf(std::string_view line) {
+  if (line.size() >= kSizeColumn - 1 + kSizeWidth) {
+    if (const std::optional<uint32_t> plain = PlainSizeField(line.data() + kSizeColumn - 1)) {
+      return *plain;
+    }
+  }
   const double size = NumericValue(Field(line, kSizeColumn, kSizeWidth));
   return std::fabs(size) < kLargestSize ? size : 0.0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,4 +182,26 @@ TEST(DirLineTest, SlotsFollowTheCounterLayout) {
   EXPECT_EQ(2, SlotOf(EntryStatus::kDeleted));
   EXPECT_EQ(3, SlotOf(EntryStatus::kOffLine));
   EXPECT_EQ(0, SlotOf(EntryStatus::kNone));
+}
+
+TEST(DirLineTest, EntrySizeIsTheNumberOfItsSevenColumnsInEveryForm) {
+  // Every size field of seven characters over blanks, digits, a point, a sign and an
+  // exponent letter: the size is what the general reading of the field gives (0 for a
+  // number no byte total could hold).
+  constexpr std::string_view kAlphabet = " 059.-E";
+  std::string line = "NAME.ZIP      " + std::string(7, ' ') + "  12-31-91  Text";
+  size_t mismatches = 0;
+  for (size_t code = 0; code < 823543; ++code) {  // 7^7
+    size_t rest = code;
+    for (size_t i = 0; i < 7; ++i, rest /= kAlphabet.size()) {
+      line[14 + i] = kAlphabet[rest % kAlphabet.size()];
+    }
+    double general = NumericValue(std::string_view(line).substr(14, 7));
+    if (!(std::fabs(general) < 9223372036854775808.0)) general = 0;  // no byte total holds it
+    if (EntrySizeOf(line) != general && ++mismatches <= 5) {
+      ADD_FAILURE() << "size field \"" << line.substr(14, 7) << "\": " << EntrySizeOf(line)
+                    << " against " << general;
+    }
+  }
+  EXPECT_EQ(0u, mismatches);
 }
