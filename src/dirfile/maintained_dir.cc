@@ -191,10 +191,13 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   const bool text_ended = input->text_ended();
   const uint64_t text_end = input->consumed();
   if (backup != nullptr && !finish_backup()) rewrite.reset();
+  // The rewrite is put in place with the DIR file as this pass opened it: the one the
+  // backup and the rewrite were made from, its only open in the run.
+  std::unique_ptr<HostFile> held = rewrite ? input->TakeFile() : nullptr;
   input->Close();
   if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
   if (rewrite) {
-    const DirRewrite::Outcome result = rewrite->Commit();
+    const DirRewrite::Outcome result = rewrite->Commit(std::move(held));
     done.rewritten = result == DirRewrite::Outcome::kReplaced;
     done.held_open = result == DirRewrite::Outcome::kHeldOpen;
     done.owner_not_kept = result == DirRewrite::Outcome::kOwnerNotKept;

@@ -43,7 +43,7 @@ void DirRewrite::Line(std::string_view text) {
   writer_->Line(text);
 }
 
-DirRewrite::Outcome DirRewrite::Commit() {
+DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
   if (done_) throw UnforeseenError{kErrBadFileMode, "committing finished rewrite of " + target_};
   done_ = true;
   HostFs& host = fs_.host();
@@ -61,14 +61,17 @@ DirRewrite::Outcome DirRewrite::Commit() {
   writer_.reset();
 
   // The old file stays open across the rename, so that bytes written to it in that instant
-  // can be carried over.
-  std::unique_ptr<HostFile> old_file;
-  if (int err = host.Open(target_, OpenMode::kRead, 0, &old_file); err != 0) {
-    if (err == ENOENT) {
-      beside_->Abandon();
-      return Outcome::kChangedMeanwhile;
+  // can be carried over. One held since `expected` was taken is the file `expected` names:
+  // whether its name still names it is told by the look under the lease below.
+  std::unique_ptr<HostFile> old_file = std::move(held);
+  if (old_file == nullptr) {
+    if (int err = host.Open(target_, OpenMode::kRead, 0, &old_file); err != 0) {
+      if (err == ENOENT) {
+        beside_->Abandon();
+        return Outcome::kChangedMeanwhile;
+      }
+      fail(err, "opening");
     }
-    fail(err, "opening");
   }
   const std::chrono::milliseconds wait = fs_.held_open_wait();
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -96,11 +99,11 @@ DirRewrite::Outcome DirRewrite::Commit() {
     }
     HostStat now;
     int err = host.Stat(target_, &now);
-    if (err != 0) {
+    if (err != 0 && err != ENOENT) {
       if (leased) old_file->ReleaseLease();
       fail(err, "examining");
     }
-    if (!SameFile(now, expected_)) {
+    if (err == ENOENT || !SameFile(now, expected_)) {  // gone, or another file or changed
       if (leased) old_file->ReleaseLease();
       beside_->Abandon();
       return Outcome::kChangedMeanwhile;

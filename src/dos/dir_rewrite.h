@@ -48,7 +48,9 @@ class DirRewrite : public ByteSink {
   // The writer until Commit.
   FileWriter* buffered_writer() override { return done_ ? nullptr : writer_.get(); }
   // Throws UnforeseenError when a write, sync or rename fails (nothing is replaced then).
-  Outcome Commit();
+  // `held`: the DIR file as the caller has held it open, for reading, since `expected` was
+  // taken, and nowhere else in the run; without it the file is opened here.
+  Outcome Commit(std::unique_ptr<HostFile> held = nullptr);
 
  private:
   void CarryAppended(HostFile& old_file);

@@ -122,9 +122,15 @@ bool DosFs::IsProtectedDirFile(std::string_view dos_path) {
   return r && IsProtectedHostPath(r->host);
 }
 
-std::optional<HostStat> DosFs::LookThrough(const std::string& host_path, std::string* target) {
+std::optional<HostStat> DosFs::LookThrough(const std::string& host_path, std::string* target,
+                                           bool* no_entry) {
   std::optional<HostStat> st;
-  if (host_.FollowLinkAndStat(host_path, target, &st) == 0) return st;
+  if (host_.FollowLinkAndStat(host_path, target, &st) == 0) {
+    // A name that leads nowhere else and has no status names nothing.
+    if (no_entry != nullptr) *no_entry = !st && *target == host_path;
+    return st;
+  }
+  if (no_entry != nullptr) *no_entry = false;  // a link that cannot be followed is there
   *target = host_path;
   HostStat found;
   if (host_.Stat(host_path, &found) != 0) return std::nullopt;
@@ -157,10 +163,16 @@ std::optional<HostStat> DosFs::RefusePublishingOverDirFile(const std::string& ho
 void DosFs::DeleteFile(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
   if (!r) return;
-  if (IsProtectedDirFile(name)) {
-    throw UnforeseenError{kErrPathAccess, "deleting the DIR file " + r->host};
+  // The look for the DIR files also tells when there is nothing to delete.
+  bool no_entry = false;
+  if (!protected_paths_.empty()) {
+    std::string target;
+    const std::optional<HostStat> st = LookThrough(r->host, &target, &no_entry);
+    if (IsProtected(r->host, target, st)) {
+      throw UnforeseenError{kErrPathAccess, "deleting the DIR file " + r->host};
+    }
   }
-  if (host_.Remove(r->host) == 0) NoteRemoved(r->host);
+  if (!no_entry && host_.Remove(r->host) == 0) NoteRemoved(r->host);
 }
 
 int DosFs::CopyFile(std::string_view source, std::string_view destination) {
@@ -213,12 +225,13 @@ std::unique_ptr<FileCopy> DosFs::BeginCopyAfresh(std::string_view source, const 
   std::optional<Resolved> dst = Resolve(destination);
   if (!dst) return nullptr;
   std::string target;
-  const std::optional<HostStat> found = LookThrough(dst->host, &target);
+  bool no_entry = false;
+  const std::optional<HostStat> found = LookThrough(dst->host, &target, &no_entry);
   if (IsProtected(dst->host, target, found)) {
     *onto_dir_file = true;
     return nullptr;
   }
-  const int removed = host_.Remove(dst->host);
+  const int removed = no_entry ? ENOENT : host_.Remove(dst->host);
   if (removed == 0) NoteRemoved(dst->host);
   std::optional<Resolved> src = Resolve(source);
   if (!src) return nullptr;

@@ -236,8 +236,10 @@ class DosFs {
   bool IsProtected(const std::string& host_path, const std::string& target,
                    const std::optional<HostStat>& st);
   // The path with its last name's link followed into *target (the path itself when that
-  // fails), and the status of the file there.
-  std::optional<HostStat> LookThrough(const std::string& host_path, std::string* target);
+  // fails), and the status of the file there. *no_entry, when asked for, tells that the look
+  // found no entry under the name at all (not even a link).
+  std::optional<HostStat> LookThrough(const std::string& host_path, std::string* target,
+                                      bool* no_entry = nullptr);
   // The file as found by opening it for reading, as the DOS services do; nothing when it
   // cannot be opened.
   std::optional<HostStat> Probe(std::string_view name);

@@ -69,6 +69,9 @@ class LineReader {
   size_t ReadAt(uint64_t offset, char* buf, size_t n);
   const std::string& where() const { return where_; }
   void Close();
+  // Hands the open file over (for a caller that goes on using it as it stands); the
+  // reader reads no more. Nothing once closed.
+  std::unique_ptr<HostFile> TakeFile() { return std::move(file_); }
 
  private:
   bool Fill();  // more bytes into the buffer; false at the end of the file

@@ -284,8 +284,8 @@ TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
 
 TEST(WholeRunTest, AFirstRunBacksUpAndRewritesADirFileLookingOnlyWhereItMust) {
   // The first run of a maintained directory: its DIR file backed up and rewritten. The
-  // backup's old version looked at once for the DIR file check, the removal and the copy
-  // onto itself; neither temporary looked at again for its owner; the folder looked at once
+  // backup's name looked at once for the DIR file check, the removal and the copy onto
+  // itself; neither temporary looked at again for its owner; the folder looked at once
   // for its owner, however many files the run makes in it. Every lease, sync and rename
   // stays.
   FixedClock clock(2026, 3, 14, 2, 30, 0);
@@ -311,7 +311,10 @@ TEST(WholeRunTest, AFirstRunBacksUpAndRewritesADirFileLookingOnlyWhereItMust) {
   } kCases[] = {
       {backup, HostOp::kFollowLink, 1},
       {backup, HostOp::kStat, 1},
-      {backup, HostOp::kRemove, 1, 1},
+      {backup, HostOp::kRemove, 0},  // the look found none to remove
+      // Opened for its stamp, for the listing's plan and for the pass, whose open the
+      // rewrite is put in place with.
+      {dir_file, HostOp::kOpen, 3},
       {backup + kTempSuffix, HostOp::kStat, 0},
       {backup + kTempSuffix, HostOp::kSetModTime, 1, 1},
       {backup + kTempSuffix + "\n" + backup, HostOp::kRename, 1, 1},

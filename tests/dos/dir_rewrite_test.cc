@@ -58,10 +58,15 @@ class DirRewriteTest : public testing::Test {
   }
   DirRewrite::Outcome Rewrite(const char* dos_name, const HostStat& expected,
                               const std::string& content) {
+    // Held as the maintained pass holds it: opened since `expected` was taken.
+    std::unique_ptr<HostFile> held;
+    if (hold_) {
+      EXPECT_EQ(0, faulty_.Open(kDirPath, OpenMode::kRead, 0, &held));
+    }
     auto rewrite = fs_.BeginDirRewrite(dos_name, expected);
     AppendLines(*rewrite, content);
     if (before_commit_) before_commit_();
-    return rewrite->Commit();
+    return rewrite->Commit(std::move(held));
   }
 
   bool NoTemporaryLeft() {
@@ -90,6 +95,7 @@ class DirRewriteTest : public testing::Test {
   FaultyHostFs faulty_{memory_};
   DosFs fs_{faulty_, clock_, *ParseDriveMap("C: /srv/c", nullptr), "/run"};
   std::function<void()> before_commit_;
+  bool hold_ = false;  // Commit gets the DIR file held open (kDirPath only)
 };
 
 TEST_F(DirRewriteTest, ReplacesTheFileDurablyAndKeepsItsBits) {
@@ -165,18 +171,31 @@ TEST_F(DirRewriteTest, ADirFileChangedSinceTheBackupIsNotReplaced) {
        },
        kOldBytes},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.label);
+  // Opened by the commit, or held open by its caller since the backup: the held file is
+  // the old one, whatever its name holds now.
+  for (const bool hold : {false, true}) {
+    hold_ = hold;
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << c.label << (hold ? ", held" : ""));
+      memory_.PutFile(kDirPath, kOldBytes, kOldTime, 0664);
+      before_commit_ = c.change;
+      EXPECT_EQ(DirRewrite::Outcome::kChangedMeanwhile, Rewrite("C:\\BBS\\DIR1", NewContent()));
+      EXPECT_EQ(c.bytes_after, memory_.GetFile(kDirPath));
+      EXPECT_TRUE(NoTemporaryLeft());
+    }
     memory_.PutFile(kDirPath, kOldBytes, kOldTime, 0664);
-    before_commit_ = c.change;
+    before_commit_ = [&] { memory_.Remove(kDirPath); };
     EXPECT_EQ(DirRewrite::Outcome::kChangedMeanwhile, Rewrite("C:\\BBS\\DIR1", NewContent()));
-    EXPECT_EQ(c.bytes_after, memory_.GetFile(kDirPath));
+    EXPECT_FALSE(memory_.Exists(kDirPath));
     EXPECT_TRUE(NoTemporaryLeft());
   }
-  before_commit_ = [&] { memory_.Remove(kDirPath); };
-  EXPECT_EQ(DirRewrite::Outcome::kChangedMeanwhile, Rewrite("C:\\BBS\\DIR1", NewContent()));
-  EXPECT_FALSE(memory_.Exists(kDirPath));
-  EXPECT_TRUE(NoTemporaryLeft());
+  // Unchanged: replaced, and the held file is the one the commit keeps across the rename.
+  before_commit_ = nullptr;
+  memory_.PutFile(kDirPath, kOldBytes, kOldTime, 0664);
+  faulty_.ResetCounts();
+  EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite("C:\\BBS\\DIR1", NewContent()));
+  EXPECT_EQ(NewContent(), memory_.GetFile(kDirPath));
+  EXPECT_EQ(2, faulty_.calls(HostOp::kOpen));  // the held file and the temporary
 }
 
 TEST_F(DirRewriteTest, AnyFailureLeavesTheDirFileByteIdentical) {

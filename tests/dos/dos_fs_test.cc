@@ -209,6 +209,15 @@ TEST_F(DosFsTest, NoCopyGoesOntoItsSourceOrADirFileAndNoDirFileIsDeleted) {
   EXPECT_EQ(0, fs_.CopyFile("C:\\BBS\\DIR2", "C:\\BBS\\DIR2.BAK"));
   fs_.DeleteFile("C:\\BBS\\DIR2.BAK");
   EXPECT_FALSE(memory_.Exists("/srv/c/BBS/DIR2.BAK"));
+  // The look for the DIR files finds nothing to delete, or a link to delete that leads
+  // nowhere.
+  memory_.PutLink("/srv/c/BBS/GONE", "NONE");
+  faulty_.ResetCounts();
+  fs_.DeleteFile("C:\\BBS\\NONE");
+  EXPECT_EQ(0, faulty_.calls(HostOp::kRemove));
+  fs_.DeleteFile("C:\\BBS\\GONE");
+  EXPECT_EQ(1, faulty_.calls(HostOp::kRemove));
+  EXPECT_FALSE(memory_.Exists("/srv/c/BBS/GONE"));
 }
 
 TEST(DosFsCopyTest, ACopyAfreshRemovesTheOldCopyButNeverADirFileAndLooksAtItOnce) {
