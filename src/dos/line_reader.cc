@@ -406,6 +406,9 @@ size_t LineReader::NextLines(std::string_view* lines, size_t max) {
       last_from_next = false;
       if (n == max || bytes >= kMaxBlockBytes) break;
     }
+    // The block ends at the buffer's end rather than keep its lines through the next read:
+    // what then moves to the buffer's start is only the line begun, not the whole block.
+    if (n > 0) break;
     if (!Next(&lines[n])) break;
     last_from_next = true;
     starts_[n] = moved_ + static_cast<uint64_t>(lines[n].data() - buf_.data());

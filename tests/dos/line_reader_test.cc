@@ -272,13 +272,23 @@ TEST(LineReaderTest, ALineLongerThanItsViewIsCutAndSkippedInBoundedMemory) {
     ASSERT_TRUE(reader.last_cut());
     EXPECT_EQ(7u, reader.last_cut()->offset);
     EXPECT_EQ(huge.size(), reader.last_cut()->length);
+    // The rest in blocks (a block may end early, at the buffer's end): "after", then the
+    // second long line, cut where it lies.
     std::string_view block[4];
-    ASSERT_EQ(2u, reader.NextLines(block, 4));
-    EXPECT_EQ("after", block[0]);
-    ASSERT_EQ(1u, reader.block_cuts().size());
-    EXPECT_EQ(1u, reader.block_cuts()[0].first);
-    EXPECT_EQ(7 + huge.size() + 2 + 7, reader.block_cuts()[0].second.offset);
-    EXPECT_EQ(0u, reader.NextLines(block, 4));
+    std::vector<size_t> lengths;
+    std::vector<std::pair<size_t, CutLine>> cuts;
+    while (const size_t n = reader.NextLines(block, 4)) {
+      for (const auto& [index, cut] : reader.block_cuts())
+        cuts.emplace_back(lengths.size() + index, cut);
+      if (lengths.empty()) {
+        EXPECT_EQ("after", block[0]);
+      }
+      for (size_t k = 0; k < n; ++k) lengths.push_back(block[k].size());
+    }
+    EXPECT_EQ((std::vector<size_t>{5, LineReader::kMaxLineView}), lengths);
+    ASSERT_EQ(1u, cuts.size());
+    EXPECT_EQ(1u, cuts[0].first);
+    EXPECT_EQ(7 + huge.size() + 2 + 7, cuts[0].second.offset);
     EXPECT_TRUE(reader.text_ended());
     EXPECT_EQ(text.size() - 5, reader.consumed());  // the byte 26's offset
     EXPECT_LE(reader.buffer_size(), 2 * LineReader::kMaxLineView);
