@@ -327,13 +327,13 @@ class DirRewriteOverPosixTest : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
-  DirRewrite::Outcome Rewrite() {
+  DirRewrite::Outcome Rewrite(std::unique_ptr<HostFile> held = nullptr) {
     const std::optional<HostStat> expected = fs_->Snapshot("DIR1");
     EXPECT_TRUE(expected.has_value());
     auto rewrite = fs_->BeginDirRewrite("DIR1", *expected);
     rewrite->Line("%VORLA\\DIR1.VRL");
     rewrite->Line("FILE1.ZIP  1234  01-02-93  First");
-    return rewrite->Commit();
+    return rewrite->Commit(std::move(held));
   }
   std::string Bytes() {
     std::string bytes(4096, '\0');
@@ -356,6 +356,21 @@ class DirRewriteOverPosixTest : public testing::Test {
 
 const char kMaintained[] = "%VORLA\\DIR1.VRL\r\nFILE1.ZIP  1234  01-02-93  First\r\n";
 const char kUpload[] = "NEWUP.ZIP     1  12-24-26  x\r\n";
+
+TEST_F(DirRewriteOverPosixTest, TheRunsOwnOpenOfTheDirFileTakesTheLease) {
+  // The open the run read the DIR file through is no other holder: the lease is granted to
+  // it, unless a node holds the file too.
+  std::unique_ptr<HostFile> held, node;
+  ASSERT_EQ(0, host_.Open(path_, OpenMode::kRead, 0, &held));
+  ASSERT_EQ(0, host_.Open(path_, OpenMode::kAppend, 0644, &node));
+  EXPECT_EQ(DirRewrite::Outcome::kHeldOpen, Rewrite(std::move(held)));
+  ASSERT_EQ(0, node->Close());
+  EXPECT_EQ(kOldBytes, Bytes());
+  ASSERT_EQ(0, host_.Open(path_, OpenMode::kRead, 0, &held));
+  EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite(std::move(held)));
+  EXPECT_EQ(kMaintained, Bytes());
+  EXPECT_FALSE(std::filesystem::exists(path_ + kTempSuffix));
+}
 
 TEST_F(DirRewriteOverPosixTest, AFileHeldOpenForWritingIsLeftAsItStands) {
   // Opened before the run, written after it: the line must reach the DIR file.

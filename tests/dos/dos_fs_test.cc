@@ -229,20 +229,22 @@ TEST(DosFsCopyTest, ACopyAfreshRemovesTheOldCopyButNeverADirFileAndLooksAtItOnce
     std::optional<HostFault> fault;
     bool onto_dir_file;  // nothing begun, nothing thrown
     int thrown;
+    int removals;  // of the old copy
     // What the copy's name holds after the copy (finished when begun): the source's
     // bytes, or what it held before.
     std::optional<std::string> left;
   } kCases[] = {
-      {"no old copy", [](MemoryHostFs&, DosFs&) {}, {}, false, 0, "entry\r\n"},
+      {"no old copy", [](MemoryHostFs&, DosFs&) {}, {}, false, 0, 0, "entry\r\n"},
       {"an old copy",
        [&](MemoryHostFs& host, DosFs&) { host.PutFile(copy, "an older copy, longer\r\n"); },
        {},
        false,
        0,
+       1,
        "entry\r\n"},
       {"an old copy that cannot be removed",
        [&](MemoryHostFs& host, DosFs&) { host.PutFile(copy, "an older copy\r\n"); },
-       HostFault(HostOp::kRemove, EACCES), false, 0, "entry\r\n"},
+       HostFault(HostOp::kRemove, EACCES), false, 0, 1, "entry\r\n"},
       {"a DIR file of the run",
        [&](MemoryHostFs& host, DosFs& fs) {
          host.PutFile(copy, "other\r\n");
@@ -250,6 +252,7 @@ TEST(DosFsCopyTest, ACopyAfreshRemovesTheOldCopyButNeverADirFileAndLooksAtItOnce
        },
        {},
        true,
+       0,
        0,
        "other\r\n"},
       {"a link to a DIR file of the run",
@@ -261,16 +264,18 @@ TEST(DosFsCopyTest, ACopyAfreshRemovesTheOldCopyButNeverADirFileAndLooksAtItOnce
        {},
        true,
        0,
+       0,
        "other\r\n"},
       {"a link to the source",
        [&](MemoryHostFs& host, DosFs&) { host.PutLink(copy, "DIR1"); },
        {},
        false,
        0,
+       1,
        "entry\r\n"},
       {"a link to the source that cannot be removed",
        [&](MemoryHostFs& host, DosFs&) { host.PutLink(copy, "DIR1"); },
-       HostFault(HostOp::kRemove, EACCES), false, kErrPathAccess, "entry\r\n"},
+       HostFault(HostOp::kRemove, EACCES), false, kErrPathAccess, 1, "entry\r\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -281,9 +286,10 @@ TEST(DosFsCopyTest, ACopyAfreshRemovesTheOldCopyButNeverADirFileAndLooksAtItOnce
     DosFs fs{faulty, clock, TestDrives(), "/srv/c"};
     c.setup(memory, fs);
     if (c.fault) faulty.Fail(*c.fault);
-    int looks = 0;
+    int looks = 0, removals = 0;
     faulty.SetHook([&](HostOp op, const std::string& path) {
       if (path == copy && (op == HostOp::kStat || op == HostOp::kFollowLink)) ++looks;
+      if (path == copy && op == HostOp::kRemove) ++removals;
     });
     HostStat opened;
     ASSERT_EQ(0, memory.Stat(source, &opened));
@@ -303,6 +309,7 @@ TEST(DosFsCopyTest, ACopyAfreshRemovesTheOldCopyButNeverADirFileAndLooksAtItOnce
     // One look at the name serves the DIR file check, the removal and the copy onto itself
     // (a link followed: one look at the link, one at what it names).
     EXPECT_LE(looks, 2);
+    EXPECT_EQ(c.removals, removals);
     if (begun != nullptr) {
       // Removed before the copy is made: a copy that fails leaves no old one behind.
       EXPECT_EQ(c.fault.has_value(), memory.Exists(copy));
