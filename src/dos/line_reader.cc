@@ -164,23 +164,16 @@ void LineReader::Buffer::Grow(size_t n, size_t keep) {
 
 bool LineReader::Fill() {
   if (eof_ || file_ == nullptr) return false;
-  // The bytes still needed move to the buffer's start: from the next line on, or from the
-  // first line of a block being read.
+  // The bytes still needed, from the next line on, move to the buffer's start.
   chunk_ = kNone;
-  const size_t from = keep_ < begin_ ? keep_ : begin_;
-  if (from > 0) {
-    ++relocations_;
-    std::memmove(buf_.data(), buf_.data() + from, end_ - from);
-    end_ -= from;
-    begin_ -= from;
-    if (keep_ != kNone) keep_ -= from;
-    moved_ += from;
+  if (begin_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    moved_ += begin_;
+    begin_ = 0;
   }
   // A line longer than the block: the block grows to hold it.
-  if (end_ == buf_.size()) {
-    buf_.Grow(buf_.size() * 2, end_);
-    ++relocations_;
-  }
+  if (end_ == buf_.size()) buf_.Grow(buf_.size() * 2, end_);
   const size_t got = ReadInto(buf_.data() + end_, buf_.size() - end_);
   if (got == 0) {
     eof_ = true;
@@ -233,10 +226,7 @@ void LineReader::SkipLineRest() {
   const size_t head_end = begin_ + kMaxLineView;
   skipped_ += end_ - head_end;  // scanned already: no line end among them
   end_ = head_end;
-  if (buf_.size() < head_end + kBlockSize) {
-    buf_.Grow(head_end + kBlockSize, end_);
-    ++relocations_;
-  }
+  if (buf_.size() < head_end + kBlockSize) buf_.Grow(head_end + kBlockSize, end_);
   for (;;) {
     const size_t got = ReadInto(buf_.data() + end_, buf_.size() - end_);
     if (got == 0) {
@@ -256,27 +246,20 @@ void LineReader::SkipLineRest() {
   }
 }
 
-size_t LineReader::TakeBuffered(std::string_view* lines, uint64_t* starts, size_t max,
-                                size_t* bytes) {
+size_t LineReader::TakeBuffered(std::string_view* lines, size_t max) {
   static_assert(kNone == kNoChunk);
   // The state is worked on in locals: the views written out could otherwise be taken for
   // the reader's own fields.
   const char* const base = buf_.data();
   const size_t end = end_;
-  const uint64_t moved = moved_;
   size_t begin = begin_;
   size_t chunk = chunk_;
   uint64_t mask = mask_;
-  size_t total = *bytes;
   size_t n = 0;
   size_t at = 0;
   size_t skip = 0;
-  while (n < max && total < kMaxBlockBytes &&
-         FindBufferedEnd(base, end, begin, &chunk, &mask, &at, &skip)) {
-    lines[n] = std::string_view(base + begin, at - begin);
-    starts[n] = moved + begin;
-    total += at - begin;
-    ++n;
+  while (n < max && FindBufferedEnd(base, end, begin, &chunk, &mask, &at, &skip)) {
+    lines[n++] = std::string_view(base + begin, at - begin);
     begin = at + skip;
     MoveMask(begin, &chunk, &mask);
   }
@@ -284,7 +267,6 @@ size_t LineReader::TakeBuffered(std::string_view* lines, uint64_t* starts, size_
   begin_ = begin;
   chunk_ = chunk;
   mask_ = mask;
-  *bytes = total;
   return n;
 }
 
@@ -390,40 +372,21 @@ uint64_t LineReader::SkipRest() {
 }
 
 size_t LineReader::NextLines(std::string_view* lines, size_t max) {
-  // Lines are noted by their place in the stream, which stays when the buffer's content
-  // moves or the buffer grows, and turned into views again when that happened.
-  if (starts_.size() < max) starts_.resize(max);
-  keep_ = begin_;
   block_cuts_.clear();
-  const uint64_t relocations = relocations_;
-  size_t n = 0;
-  size_t bytes = 0;
-  bool last_from_next = false;
-  while (n < max && bytes < kMaxBlockBytes) {
-    // The lines whose ends are in the buffer, then the one line that needs Next's care.
-    if (const size_t got = TakeBuffered(lines + n, starts_.data() + n, max - n, &bytes)) {
-      n += got;
-      last_from_next = false;
-      if (n == max || bytes >= kMaxBlockBytes) break;
-    }
-    // The block ends at the buffer's end rather than keep its lines through the next read:
-    // what then moves to the buffer's start is only the line begun, not the whole block.
-    if (n > 0) break;
-    if (!Next(&lines[n])) break;
-    last_from_next = true;
-    starts_[n] = moved_ + static_cast<uint64_t>(lines[n].data() - buf_.data());
-    bytes += lines[n].size();
-    if (last_cut_) block_cuts_.emplace_back(n, *last_cut_);
-    ++n;
+  if (max == 0) return 0;
+  // The lines whose ends lie in the buffer as it stands. Only when it holds none comes the
+  // one line that needs Next's care, which may fill or move the buffer: no view of the
+  // block is out yet then. The block ends at the buffer's end, so the next read moves only
+  // the line begun to the buffer's start.
+  if (const size_t n = TakeBuffered(lines, max)) {
+    last_cut_.reset();
+    return n;
   }
-  keep_ = kNone;
-  if (n > 0 && !last_from_next) last_cut_.reset();
-  if (relocations_ != relocations) {
-    for (size_t k = 0; k < n; ++k) {
-      lines[k] = std::string_view(buf_.data() + (starts_[k] - moved_), lines[k].size());
-    }
-  }
-  return n;
+  if (!Next(&lines[0])) return 0;
+  if (last_cut_) block_cuts_.emplace_back(0, *last_cut_);
+  const size_t more = TakeBuffered(lines + 1, max - 1);
+  if (more > 0) last_cut_.reset();  // the block's last line is not Next's
+  return 1 + more;
 }
 
 void LineReader::Close() {

@@ -29,8 +29,6 @@ class LineReader {
   // need every byte where to copy it from. Memory thus stays bounded whatever a line's
   // length.
   static constexpr size_t kMaxLineView = 256 * 1024;
-  // NextLines ends a block early once its lines hold this many bytes.
-  static constexpr size_t kMaxBlockBytes = 2 * 1024 * 1024;
   // The buffer goes on for at least this many bytes past the end of every view handed out
   // (bytes of no meaning): a copy of a short line may take a fixed number of bytes.
   static constexpr size_t kViewSlack = 128;
@@ -40,8 +38,8 @@ class LineReader {
   // false at the end of the text. A read failure throws UnforeseenError.
   bool Next(std::string_view* line);
   // Up to `max` next lines into lines[0..n); returns n (0 at the end of the text). All n
-  // views stay valid together until the next call of Next or NextLines: the buffer keeps
-  // them in place, growing when a block of lines is larger than it.
+  // views stay valid together until the next call of Next or NextLines: a block ends at the
+  // buffer's end, so its lines lie in the buffer as it stands.
   size_t NextLines(std::string_view* lines, size_t max);
   // The line Next last returned, when it was cut to kMaxLineView bytes.
   const std::optional<CutLine>& last_cut() const { return last_cut_; }
@@ -83,11 +81,10 @@ class LineReader {
   void SkipLineRest();
   void Returned(size_t view_length);  // accounts for the line being handed over
   // Takes up to `max` next lines whose ends lie in the buffer, found through the line-end
-  // mask of the 64 bytes being looked at, kept from line to line: their views into lines,
-  // their stream offsets into starts, their bytes added to *bytes (no line is
-  // taken once it reaches kMaxBlockBytes). Returns how many; it stops before a line that
-  // needs Next's care: its end not in the buffer or on its last byte, or a byte 26.
-  size_t TakeBuffered(std::string_view* lines, uint64_t* starts, size_t max, size_t* bytes);
+  // mask of the 64 bytes being looked at, kept from line to line: their views into lines.
+  // Returns how many; it stops before a line that needs Next's care: its end not in the
+  // buffer or on its last byte, or a byte 26.
+  size_t TakeBuffered(std::string_view* lines, size_t max);
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
   std::unique_ptr<HostFile> file_;
@@ -110,14 +107,11 @@ class LineReader {
   };
 
   Buffer buf_{kBlockSize};
-  size_t keep_ = kNone;           // bytes from here on stay in the buffer (a block of lines is out)
-  uint64_t moved_ = 0;            // bytes the buffer's content has been moved towards its start
-  std::vector<uint64_t> starts_;  // stream offsets of the lines of a block being read
-  uint64_t relocations_ = 0;      // times the buffer's content has moved or the buffer grown
-  size_t chunk_ = kNone;          // the 64 bytes of buf_ from here on are in mask_
-  uint64_t mask_ = 0;             // their CR, LF and byte 26 bytes from begin_ on, one bit each
-  size_t begin_ = 0;              // first unread byte in buf_
-  size_t end_ = 0;                // one past the last valid byte in buf_
+  uint64_t moved_ = 0;    // bytes the buffer's content has been moved towards its start
+  size_t chunk_ = kNone;  // the 64 bytes of buf_ from here on are in mask_
+  uint64_t mask_ = 0;     // their CR, LF and byte 26 bytes from begin_ on, one bit each
+  size_t begin_ = 0;      // first unread byte in buf_
+  size_t end_ = 0;        // one past the last valid byte in buf_
   bool eof_ = false;
   bool text_ended_ = false;  // a byte 26 was met
   uint64_t read_ = 0;        // bytes read from the file
