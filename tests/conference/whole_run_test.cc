@@ -228,6 +228,23 @@ TEST(WholeRunTest, EachListingIsWrittenOnce) {
   }
 }
 
+// The fixture board run through a host that can count, per path, the calls a run makes.
+struct CountedBoard {
+  CountedBoard() { LoadFixture(host); }
+  // From now on every call the runs make is counted.
+  void CountCalls() {
+    faulty.SetHook([this](HostOp op, const std::string& path) { ++calls[{path, op}]; });
+  }
+  int Calls(const std::string& path, HostOp op) { return calls[std::make_pair(path, op)]; }
+
+  FixedClock clock{2026, 3, 14, 2, 30, 0};
+  MemoryHostFs host{clock};
+  FaultyHostFs faulty{host};
+  MessageDisplay display;
+  Platform platform{faulty, clock, display, "/run"};
+  std::map<std::pair<std::string, HostOp>, int> calls;
+};
+
 TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
   // The steady run of a maintained directory whose counts come from the statistics file
   // (the third run, the first to find the header's old version kept beside it).
@@ -235,19 +252,14 @@ TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
   // and its link followed when the run and its conference protect it. Its header file:
   // opened once for its stamp, looked at when it is begun and when it is put in place, its
   // bits already right.
-  FixedClock clock(2026, 3, 14, 2, 30, 0);
-  MemoryHostFs host(clock);
-  LoadFixture(host);
-  FaultyHostFs faulty(host);
-  MessageDisplay display;
-  Platform platform{faulty, clock, display, "/run"};
-  ASSERT_EQ(kExitNormal, RunDriver("", platform));
-  clock.Set(2026, 3, 15, 2, 30, 1);
-  ASSERT_EQ(kExitNormal, RunDriver("", platform));  // keeps the header's old version beside it
-  clock.Set(2026, 3, 16, 2, 30, 1);
-  std::map<std::pair<std::string, HostOp>, int> calls;
-  faulty.SetHook([&](HostOp op, const std::string& path) { ++calls[{path, op}]; });
-  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+  CountedBoard board;
+  ASSERT_EQ(kExitNormal, RunDriver("", board.platform));
+  board.clock.Set(2026, 3, 15, 2, 30, 1);
+  // The second run keeps the header's old version beside it.
+  ASSERT_EQ(kExitNormal, RunDriver("", board.platform));
+  board.clock.Set(2026, 3, 16, 2, 30, 1);
+  board.CountCalls();
+  ASSERT_EQ(kExitNormal, RunDriver("", board.platform));
 
   const std::string dir_file = "/c/BBS/RETRO/RETDIR2";
   const std::string header = "/c/BBS/RETRO/VORLA/RETDIR2.VRL";
@@ -262,24 +274,24 @@ TEST(WholeRunTest, ASteadyDirectoryLooksAtItsFilesOnlyAsOftenAsItMust) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path + " call " + std::to_string(static_cast<int>(c.op)));
-    EXPECT_LE(calls[std::make_pair(c.path, c.op)], c.most);
+    EXPECT_LE(board.Calls(c.path, c.op), c.most);
   }
   // Written into its own old version, kept beside it by the run before, and swapped with
   // the version in place, which stays beside it for the next run: nothing renamed, no bits
   // set, nothing sent to the disk early, nothing removed.
   const std::string kept = header + kTempSuffix;
-  EXPECT_EQ(1, calls[std::make_pair(kept + "\n" + header, HostOp::kExchange)]);
-  EXPECT_EQ(1, calls[std::make_pair(kept, HostOp::kOpen)]);
+  EXPECT_EQ(1, board.Calls(kept + "\n" + header, HostOp::kExchange));
+  EXPECT_EQ(1, board.Calls(kept, HostOp::kOpen));
   for (const HostOp op : {HostOp::kFileMode, HostOp::kSetMode, HostOp::kRename, HostOp::kWriteBack,
                           HostOp::kRemove}) {
     SCOPED_TRACE("old version call " + std::to_string(static_cast<int>(op)));
     int made = 0;
-    for (const auto& [call, count] : calls) {
+    for (const auto& [call, count] : board.calls) {
       if (call.second == op && call.first.starts_with(kept)) made += count;
     }
     EXPECT_EQ(0, made);
   }
-  EXPECT_TRUE(host.GetFile(kept).has_value());
+  EXPECT_TRUE(board.host.GetFile(kept).has_value());
 }
 
 TEST(WholeRunTest, AFirstRunBacksUpAndRewritesADirFileLookingOnlyWhereItMust) {
@@ -288,21 +300,15 @@ TEST(WholeRunTest, AFirstRunBacksUpAndRewritesADirFileLookingOnlyWhereItMust) {
   // itself; neither temporary looked at again for its owner; the folder looked at once
   // for its owner, however many files the run makes in it. Every lease, sync and rename
   // stays.
-  FixedClock clock(2026, 3, 14, 2, 30, 0);
-  MemoryHostFs host(clock);
-  LoadFixture(host);
-  FaultyHostFs faulty(host);
-  MessageDisplay display;
-  Platform platform{faulty, clock, display, "/run"};
-  std::map<std::pair<std::string, HostOp>, int> calls;
-  faulty.SetHook([&](HostOp op, const std::string& path) { ++calls[{path, op}]; });
-  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+  CountedBoard board;
+  board.CountCalls();
+  ASSERT_EQ(kExitNormal, RunDriver("", board.platform));
 
   const std::string folder = "/c/BBS/RETRO";
   const std::string dir_file = folder + "/RETDIR1";
   const std::string backup = dir_file + ".BAK";
-  ASSERT_TRUE(host.GetFile(backup).has_value());
-  ASSERT_TRUE(host.GetFile(dir_file).value_or("").starts_with("%"));
+  ASSERT_TRUE(board.host.GetFile(backup).has_value());
+  ASSERT_TRUE(board.host.GetFile(dir_file).value_or("").starts_with("%"));
   const struct {
     std::string path;
     HostOp op;
@@ -327,12 +333,12 @@ TEST(WholeRunTest, AFirstRunBacksUpAndRewritesADirFileLookingOnlyWhereItMust) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path + " call " + std::to_string(static_cast<int>(c.op)));
-    EXPECT_LE(calls[std::make_pair(c.path, c.op)], c.most);
-    EXPECT_GE(calls[std::make_pair(c.path, c.op)], c.least);
+    EXPECT_LE(board.Calls(c.path, c.op), c.most);
+    EXPECT_GE(board.Calls(c.path, c.op), c.least);
   }
   // The folder's owner serves every file the run made there.
   int made_in_folder = 0;
-  for (const auto& [call, n] : calls) {
+  for (const auto& [call, n] : board.calls) {
     if (call.second == HostOp::kRename && call.first.starts_with(folder + "/RET")) made_in_folder++;
   }
   EXPECT_GT(made_in_folder, 2);
