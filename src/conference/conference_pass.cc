@@ -72,6 +72,7 @@ void UploadDirectories(RunState& run) {
       run.DirDescription = run.ConfName + " Private Uploads";
     }
     if (!HasData(run.fs, run.DirFilePath)) {
+      SettlePendingRewrite(run);
       run.log.LogMissingFile(run.DirFilePath);
       continue;
     }
@@ -132,6 +133,7 @@ void ConferencePass(RunState& run) {
     DirectoryPass(run);
   }
   UploadDirectories(run);
+  SettlePendingRewrite(run);
   run.fs.SyncFolders();  // the DIR files replaced in this conference survive a power loss
 
   run.log.LogConferenceEvent(run.clock, run.ConfName, 2);

@@ -1,5 +1,8 @@
 #include "conference/directory_pass.h"
 
+#include <memory>
+#include <utility>
+
 #include "conference/stats_file.h"
 #include "dirfile/dir_header.h"
 #include "dirfile/listing_section_header.h"
@@ -119,11 +122,23 @@ void ShowDirectoryProgress(Console& console, std::string_view config_file_name,
   console.SetColours(7, 0);
 }
 
+void SettlePendingRewrite(RunState& run) {
+  RunState::PendingRewrite pending = std::exchange(run.pending_rewrite, {});
+  if (pending.rewrite == nullptr) return;
+  ListingSectionOutcome outcome;
+  pending.rewrite->Commit(&outcome);
+  // Left as it stands for this run, and maintained by a later one.
+  if (outcome.held_open) run.log.LogHeldOpen(pending.dir_file_path);
+  if (outcome.owner_not_kept) run.log.LogOwnerNotKept(pending.dir_file_path);
+  if (outcome.rewritten && !pending.backup_to_remove.empty()) {
+    run.fs.DeleteFile(pending.backup_to_remove);
+  }
+}
+
 void DirectoryPass(RunState& run) {
   const Settings& settings = run.settings;
   const bool listings = settings.build_listings;
   DirCounters& counters = run.counters;
-  std::string backup_to_remove;
 
   if (run.DirNumber < kRecentUploads) MakeHeaderPath(run);
   ShowDirectoryProgress(run.console, run.ConfigFileName,
@@ -131,7 +146,13 @@ void DirectoryPass(RunState& run) {
                         run.DirFilePath, run.DirNumber, run.DirDescription, run.HeaderPath);
   // One look at each file serves every question of the pass about it: presence, time stamp,
   // identity. (An empty path names no file.)
-  const DosFs::FileStamp dir = run.fs.Stamp(run.DirFilePath);
+  DosFs::FileStamp dir = run.fs.Stamp(run.DirFilePath);
+  // A DIR file that the last directory's rewrite replaces is read as replaced.
+  if (run.pending_rewrite.rewrite && dir.status &&
+      run.pending_rewrite.rewrite->Replaces(*dir.status)) {
+    SettlePendingRewrite(run);
+    dir = run.fs.Stamp(run.DirFilePath);
+  }
   std::optional<DosFs::FileStamp> header;
   if (run.DirNumber < kRecentUploads && run.StatsFileExisted &&
       dir.presence == FilePresence::kData) {
@@ -147,6 +168,7 @@ void DirectoryPass(RunState& run) {
   if (run.ListingState == 2) run.CountSource = 0;
 
   if (dir.presence != FilePresence::kData) {
+    SettlePendingRewrite(run);
     run.log.LogMissingFile(run.DirFilePath);
     return;
   }
@@ -203,6 +225,7 @@ void DirectoryPass(RunState& run) {
                                 settings);
     }
     ListingSectionOutcome outcome;
+    std::unique_ptr<PendingDirRewrite> rewrite;
     ListingSectionArgs args;
     args.dir_file_path = run.DirFilePath;
     args.header_path = run.HeaderPath;
@@ -210,19 +233,22 @@ void DirectoryPass(RunState& run) {
     args.body = listed ? &run.listing->body() : nullptr;
     args.copy = web_page;
     args.watcher = watcher;
+    args.pending = &rewrite;
     run.ListingState = WriteListingSection(run.fs, run.console, settings, args, &run.PageLines,
                                            &run.ListingPage, &outcome);
     if (on_web) run.web->EndDirectory();
-    // With the clean-up switch "N" the backup of a DIR file rewritten in this pass goes; a
-    // failed backup, a file without entries and one the host changed meanwhile keep theirs.
-    if (run.ListingState == 1 && outcome.rewritten && settings.remove_backups) {
-      backup_to_remove = outcome.backup_path;
-    }
+    // The last directory's rewrite has had this one's work to reach the disk.
+    SettlePendingRewrite(run);
     // Left as it stands for this run, and maintained by a later one.
-    if (outcome.held_open) run.log.LogHeldOpen(run.DirFilePath);
     if (outcome.backup_is_dir_file) run.log.LogBackupIsDirFile(run.DirFilePath);
     if (outcome.read_only) run.log.LogReadOnly(run.DirFilePath);
-    if (outcome.owner_not_kept) run.log.LogOwnerNotKept(run.DirFilePath);
+    if (rewrite) {
+      // With the clean-up switch "N" the backup of a DIR file rewritten in this pass goes; a
+      // failed backup, a file without entries and one the host changed meanwhile keep theirs.
+      const bool remove = run.ListingState == 1 && settings.remove_backups;
+      run.pending_rewrite = {std::move(rewrite), run.DirFilePath,
+                             remove ? outcome.backup_path : std::string()};
+    }
   }
 
   if (new_files) new_files->EndDirectory();
@@ -232,7 +258,6 @@ void DirectoryPass(RunState& run) {
                      settings, run.DirDescription, counters, run.DirSequence);
   }
 
-  if (!backup_to_remove.empty()) run.fs.DeleteFile(backup_to_remove);
 
   if (run.ListingState < 2) {
     counters.DirBytes[kSlotTotal] += WholeKilobytes(counters.DirBytes[kSlotOnline]);

@@ -41,5 +41,14 @@ void ShowDirectoryProgress(Console& console, std::string_view config_file_name,
                            int dir_number, std::string_view dir_description,
                            std::string_view header_path);
 
-// Called with ListingState 1 and CountSource 0 for each directory of a conference.
+// Called with ListingState 1 and CountSource 0 for each directory of a conference. The
+// maintained form of a DIR file it rewrites is left in pending_rewrite, to be put in place
+// by SettlePendingRewrite.
 void DirectoryPass(RunState& run);
+
+// Puts the pending maintained form, if any, in place: the DIR file is replaced unless the
+// host changed it meanwhile, what kept it as it stands goes to the run log, and its backup
+// goes when the clean-up switch says so. Called once the next directory's DIR file has been
+// read, before anything else reads the same DIR file, before each run-log entry (so that the
+// entries keep their order), and at the conference's end, before its folders are synced.
+void SettlePendingRewrite(RunState& run);

@@ -14,6 +14,7 @@
 #include "base/run_stamp.h"
 #include "base/settings.h"
 #include "dirfile/dir_counters.h"
+#include "dirfile/maintained_dir.h"
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/dos_fs.h"
@@ -83,6 +84,15 @@ struct RunState {
   // is in here was already listed in this run.
   std::set<std::string> HeadersWritten;
   std::set<std::pair<uint64_t, uint64_t>> HeaderFilesWritten;
+
+  // The maintained form of the last directory's DIR file, on its way to the disk: it takes
+  // the DIR file's place while the next directory is worked on (SettlePendingRewrite).
+  struct PendingRewrite {
+    std::unique_ptr<PendingDirRewrite> rewrite;
+    std::string dir_file_path;     // for the run log
+    std::string backup_to_remove;  // goes once the DIR file is replaced (clean-up switch "N")
+  };
+  PendingRewrite pending_rewrite;
 
   // Open files by number.
   std::unique_ptr<RandomFile> conference_file;  // #1

@@ -40,11 +40,30 @@ void WriteWholeLine(LineReader& source, const CutLine& cut, ByteSink& out) {
   out.Append("\r\n");
 }
 
+// Notes what a commit did to the DIR file.
+void NoteCommitted(DirRewrite::Outcome result, ListingSectionOutcome* done) {
+  done->rewritten = result == DirRewrite::Outcome::kReplaced;
+  done->held_open = result == DirRewrite::Outcome::kHeldOpen;
+  done->owner_not_kept = result == DirRewrite::Outcome::kOwnerNotKept;
+}
+
 }  // namespace
+
+PendingDirRewrite::PendingDirRewrite(std::unique_ptr<DirRewrite> rewrite,
+                                     std::unique_ptr<HostFile> held, const HostStat& read)
+    : rewrite_(std::move(rewrite)), held_(std::move(held)), read_(read) {}
+
+void PendingDirRewrite::Commit(ListingSectionOutcome* outcome) {
+  if (rewrite_ == nullptr) throw UnforeseenError{kErrBadFileMode, "committing a rewrite twice"};
+  const std::unique_ptr<DirRewrite> rewrite = std::move(rewrite_);
+  NoteCommitted(rewrite->Commit(std::move(held_)), outcome);
+}
 
 int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
                     std::string_view header_path, SectionLines* listing, DirLineWatcher* watcher,
-                    ListingSectionOutcome* outcome) {
+                    ListingSectionOutcome* outcome,
+                    std::unique_ptr<PendingDirRewrite>* pending) {
+  if (pending != nullptr) pending->reset();
   ListingSectionOutcome& done = *outcome;
   done = ListingSectionOutcome{};
   const std::string dir_path(dir_file_path);
@@ -195,11 +214,11 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
   std::unique_ptr<HostFile> held = rewrite ? input->TakeFile() : nullptr;
   input->Close();
   if (rewrite && text_ended) CopyTail(fs, done.backup_path, text_end, *rewrite);
-  if (rewrite) {
-    const DirRewrite::Outcome result = rewrite->Commit(std::move(held));
-    done.rewritten = result == DirRewrite::Outcome::kReplaced;
-    done.held_open = result == DirRewrite::Outcome::kHeldOpen;
-    done.owner_not_kept = result == DirRewrite::Outcome::kOwnerNotKept;
+  if (rewrite && pending != nullptr) {
+    rewrite->StartSync();
+    *pending = std::make_unique<PendingDirRewrite>(std::move(rewrite), std::move(held), opened);
+  } else if (rewrite) {
+    NoteCommitted(rewrite->Commit(std::move(held)), &done);
   }
   return listing_state;
 }

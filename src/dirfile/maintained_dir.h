@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,30 @@ struct ListingSectionOutcome {
   bool owner_not_kept = false;      // its owner could not be kept: left as it is
 };
 
+// A DIR file's maintained form, written whole and on its way to the disk, that has yet to
+// take the DIR file's place: the caller commits it once it has other work under way, so
+// that the wait for the disk overlaps that work. Dropped uncommitted, it leaves the DIR
+// file as it stands and removes the new content.
+class PendingDirRewrite {
+ public:
+  // `held`: the DIR file as the pass held it open, `read` its status then.
+  PendingDirRewrite(std::unique_ptr<DirRewrite> rewrite, std::unique_ptr<HostFile> held,
+                    const HostStat& read);
+  // Replaces the DIR file unless the host changed it meanwhile (DirRewrite::Commit), and
+  // notes what became of it in *outcome: rewritten, held open or owner not kept. Throws as
+  // DirRewrite::Commit does.
+  void Commit(ListingSectionOutcome* outcome);
+  // Whether `file` is the DIR file this rewrite replaces, however it is named.
+  bool Replaces(const HostStat& file) const {
+    return file.device == read_.device && file.inode == read_.inode;
+  }
+
+ private:
+  std::unique_ptr<DirRewrite> rewrite_;
+  std::unique_ptr<HostFile> held_;
+  HostStat read_;
+};
+
 // A DIR file whose first line is not its marker line ("%" + header_path) is backed up
 // first, and then, when it holds an entry line, replaced by the marker line and its lines
 // from the first entry line on (unless it changed since the backup); the bytes from a byte
@@ -61,8 +86,13 @@ struct ListingSectionOutcome {
 // itself, which is left as it is. `listing`, when given, receives the entry section;
 // `watcher`, when given, every line from the first one on.
 //
+// With `pending` given, the maintained form is handed out through it, on its way to the
+// disk, instead of being put in place (see PendingDirRewrite); *pending is null when there
+// is nothing to commit.
+//
 // Returns the ListingState: 0 the DIR file already began with its marker line, 1 it did
 // not. Fills *outcome.
 int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
                     std::string_view header_path, SectionLines* listing, DirLineWatcher* watcher,
-                    ListingSectionOutcome* outcome);
+                    ListingSectionOutcome* outcome,
+                    std::unique_ptr<PendingDirRewrite>* pending = nullptr);

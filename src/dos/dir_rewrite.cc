@@ -43,6 +43,11 @@ void DirRewrite::Line(std::string_view text) {
   writer_->Line(text);
 }
 
+void DirRewrite::StartSync() {
+  if (done_) throw UnforeseenError{kErrBadFileMode, "syncing finished rewrite of " + target_};
+  writer_->StartSync();
+}
+
 DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
   if (done_) throw UnforeseenError{kErrBadFileMode, "committing finished rewrite of " + target_};
   done_ = true;

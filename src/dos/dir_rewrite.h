@@ -47,6 +47,9 @@ class DirRewrite : public ByteSink {
   void Line(std::string_view text) override;
   // The writer until Commit.
   FileWriter* buffered_writer() override { return done_ ? nullptr : writer_.get(); }
+  // Starts sending the new content to the disk while the caller goes on with other work;
+  // Commit then waits for it. Nothing may be written after it. Throws as a write does.
+  void StartSync();
   // Throws UnforeseenError when a write, sync or rename fails (nothing is replaced then).
   // `held`: the DIR file as the caller has held it open, for reading, since `expected` was
   // taken, and nowhere else in the run; without it the file is opened here.

@@ -81,6 +81,12 @@ void FileWriter::Close(Sync sync) {
   }
 }
 
+void FileWriter::StartSync() {
+  if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + where_};
+  Flush();
+  file_->StartSync();
+}
+
 std::unique_ptr<HostFile> FileWriter::Release() {
   if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + where_};
   try {

@@ -74,6 +74,9 @@ class FileWriter final : public ByteSink {
   // Flushes (and with sync, forces the bytes to disk), then closes. Throws on failure.
   enum class Sync { kNo, kYes };
   void Close(Sync sync = Sync::kNo);
+  // Flushes and starts forcing the bytes to disk in the background (HostFile::StartSync);
+  // Close with sync then waits for it. Nothing may be appended after it. Throws on failure.
+  void StartSync();
   // Flushes and hands over the file, still open, to an owner that finishes it itself (a
   // published file sets its length and bits first). Throws on failure, the file closed.
   std::unique_ptr<HostFile> Release();

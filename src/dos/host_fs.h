@@ -50,7 +50,14 @@ class HostFile {
   virtual int ReadAt(uint64_t offset, char* buf, size_t n, size_t* got) = 0;
   virtual int WriteAt(uint64_t offset, const char* buf, size_t n) = 0;
   virtual int Size(uint64_t* size) = 0;
+  // Forces the file's bytes to the disk. After StartSync it waits for that sync instead,
+  // and reports how it ended.
   virtual int Sync() = 0;
+  // Starts forcing the file's bytes, as written so far, to the disk and returns at once, so
+  // that the wait overlaps other work; Sync (or Close, which reports nothing of it) then
+  // waits for it. Nothing may be written after it. A host that cannot sync in the
+  // background does it all in Sync.
+  virtual void StartSync() {}
   // Closing twice does nothing; the destructor closes without reporting.
   virtual int Close() = 0;
   // Sets the length of a file open for writing.

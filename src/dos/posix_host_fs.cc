@@ -13,8 +13,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -42,6 +46,58 @@ void IgnoreLeaseSignal() {
     }
   });
 }
+
+int SyncDescriptor(int fd) {
+  for (;;) {
+    if (::fsync(fd) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+// One thread that syncs files handed to it, in turn, so that the run can go on with its
+// work while a sync waits for the disk (HostFile::StartSync). Every sync of the process is
+// made here, those the run waits for at once included, so the syncs keep the order in which
+// the run asked for them. It lives as long as the process, idle between syncs; the
+// process's end takes it along.
+class BackgroundSyncs {
+ public:
+  static BackgroundSyncs& Get() {
+    static BackgroundSyncs* const syncs = new BackgroundSyncs;  // never destroyed: see above
+    return *syncs;
+  }
+
+  // The descriptor stays open until the result is taken.
+  std::future<int> Sync(int fd) {
+    std::packaged_task<int()> task([fd] { return SyncDescriptor(fd); });
+    std::future<int> result = task.get_future();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return result;
+  }
+
+ private:
+  BackgroundSyncs() { std::thread([this] { Work(); }).detach(); }
+
+  void Work() {
+    for (;;) {
+      std::packaged_task<int()> task;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return !queue_.empty(); });
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<int()>> queue_;
+};
 
 class PosixFile : public HostFile {
  public:
@@ -109,7 +165,13 @@ class PosixFile : public HostFile {
     return 0;
   }
 
-  int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
+  int Sync() override {
+    StartSync();
+    return sync_.valid() ? sync_.get() : EBADF;
+  }
+  void StartSync() override {
+    if (fd_ >= 0 && !sync_.valid()) sync_ = BackgroundSyncs::Get().Sync(fd_);
+  }
 
   int CopyFrom(HostFile& source, size_t n, size_t* copied) override {
     *copied = 0;
@@ -226,6 +288,7 @@ class PosixFile : public HostFile {
       notify_fd_ = -1;
     }
     if (fd_ < 0) return 0;
+    if (sync_.valid()) sync_.wait();  // the descriptor is the sync's until it is done
     int fd = fd_;
     fd_ = -1;
     // The descriptor is gone whatever close reports; an error here is a late write error.
@@ -236,6 +299,7 @@ class PosixFile : public HostFile {
   int fd_;
   struct stat opened_;
   int notify_fd_ = -1;  // inotify instance of WaitForOpenOrClose
+  std::future<int> sync_;  // the sync StartSync handed on, until Sync takes its result
 };
 
 class PosixLock : public HostLock {
@@ -371,7 +435,7 @@ int PosixHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
 int PosixHostFs::SyncDir(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  int err = ::fsync(fd) == 0 ? 0 : errno;
+  const int err = BackgroundSyncs::Get().Sync(fd).get();
   ::close(fd);
   // Some file systems cannot sync a folder; their entries are as safe as they get.
   return err == EINVAL ? 0 : err;

@@ -284,5 +284,5 @@ int WriteListingSection(DosFs& fs, Console& console, const Settings& settings,
   const bool copied = listed || args.copy != nullptr;
   return MaintainDirFile(fs, console, args.dir_file_path, args.header_path,
                          copied ? &copies : nullptr, args.watcher,
-                         outcome != nullptr ? outcome : &local);
+                         outcome != nullptr ? outcome : &local, args.pending);
 }

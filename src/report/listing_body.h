@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ struct ListingSectionArgs {
   EntryLineSink* copy = nullptr;
   // Sees the DIR file's lines up to its end, even when nothing else needs them.
   DirLineWatcher* watcher = nullptr;
+  // When given, receives the maintained form to commit instead of its being put in place
+  // (see MaintainDirFile).
+  std::unique_ptr<PendingDirRewrite>* pending = nullptr;
 };
 
 // Writes the directory's section after its header, in the pass that keeps the DIR file

@@ -359,6 +359,8 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error) {
   } catch (const UnforeseenError&) {
   }
   for (const std::string& text : lines) ShowMessage(console, text);
+  // A DIR file whose maintained form is not in place yet stays as it stands.
+  run.pending_rewrite = {};
   // A stop after the log's normal end (the joins come after it) is told there too.
   try {
     run.log.LogLateStop(run.clock, error.number);
