@@ -258,7 +258,6 @@ void DirectoryPass(RunState& run) {
                      settings, run.DirDescription, counters, run.DirSequence);
   }
 
-
   if (run.ListingState < 2) {
     counters.DirBytes[kSlotTotal] += WholeKilobytes(counters.DirBytes[kSlotOnline]);
     counters.DirFiles[kSlotTotal] += counters.DirFiles[kSlotOnline];

@@ -61,8 +61,7 @@ void PendingDirRewrite::Commit(ListingSectionOutcome* outcome) {
 
 int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
                     std::string_view header_path, SectionLines* listing, DirLineWatcher* watcher,
-                    ListingSectionOutcome* outcome,
-                    std::unique_ptr<PendingDirRewrite>* pending) {
+                    ListingSectionOutcome* outcome, std::unique_ptr<PendingDirRewrite>* pending) {
   if (pending != nullptr) pending->reset();
   ListingSectionOutcome& done = *outcome;
   done = ListingSectionOutcome{};

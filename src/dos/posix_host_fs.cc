@@ -79,7 +79,9 @@ class BackgroundSyncs {
   }
 
  private:
-  BackgroundSyncs() { std::thread([this] { Work(); }).detach(); }
+  BackgroundSyncs() {
+    std::thread([this] { Work(); }).detach();
+  }
 
   void Work() {
     for (;;) {
@@ -298,7 +300,7 @@ class PosixFile : public HostFile {
  private:
   int fd_;
   struct stat opened_;
-  int notify_fd_ = -1;  // inotify instance of WaitForOpenOrClose
+  int notify_fd_ = -1;     // inotify instance of WaitForOpenOrClose
   std::future<int> sync_;  // the sync StartSync handed on, until Sync takes its result
 };
 

@@ -197,6 +197,78 @@ TEST(WholeRunTest, SharedDirFileShowsTheSameCountsInEveryConference) {
   EXPECT_EQ(main_stats.substr(5 * 18, 18), amiga_stats.substr(3 * 18, 18));
 }
 
+TEST(WholeRunTest, ADirFileListedTwiceInARowIsRewrittenOnceAndListedTwice) {
+  // A rewritten DIR file takes its place while the next directory is worked on; when that
+  // directory is the same DIR file, it finds the file maintained, as a run that replaced it
+  // at once does.
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  host.PutFile("/c/BBS/MAIN.LST", DirListBytes({{"C:\\BBS\\FILES\\DIR2", "Games and Puzzles"},
+                                                {"C:\\BBS\\FILES\\DIR2", "Games Again"},
+                                                {"C:\\BBS\\FILES\\DIR1", "General Utilities"}}));
+  const std::string original = host.GetFile("/c/BBS/FILES/DIR2").value_or("");
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+
+  const std::string marker = "%C:\\BBS\\FILES\\VORLA\\DIR2.VRL\r\n";
+  const std::string dir2 = host.GetFile("/c/BBS/FILES/DIR2").value_or("");
+  EXPECT_TRUE(dir2.starts_with(marker));
+  EXPECT_EQ(std::string::npos, dir2.find("%C:", 1));
+  EXPECT_EQ(original, host.GetFile("/c/BBS/FILES/DIR2.BAK"));
+  for (const char* temp : {"/c/BBS/FILES/DIR2$$$", "/c/BBS/FILES/DIR2.BAK$$$"}) {
+    EXPECT_FALSE(host.GetFile(temp).has_value()) << temp;
+  }
+  // Both sections list the same entries.
+  const std::string listing = host.GetFile("/run/ALLFILES.TXT").value_or("");
+  const std::string first_entry = SplitLines(dir2).at(1);
+  const size_t at = listing.find(first_entry);
+  ASSERT_NE(std::string::npos, at);
+  EXPECT_NE(std::string::npos, listing.find(first_entry, at + first_entry.size()));
+}
+
+TEST(WholeRunTest, AnUploadWhileTheRewriteWaitsForItsPlaceIsKept) {
+  // The host appends to DIR2 after its pass has read it, while the next directory is worked
+  // on and the rewrite has yet to take its place: the upload stays, and so does every line.
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs memory(clock);
+  LoadFixture(memory);
+  const std::string original = memory.GetFile("/c/BBS/FILES/DIR2").value_or("");
+  const std::string upload = "LATE.ZIP        4321  03-13-26  Uploaded during the run";
+  FaultyHostFs host(memory);
+  bool rewriting = false, appended = false;
+  host.SetHook([&](HostOp op, const std::string& path) {
+    if (op == HostOp::kOpen && path == std::string("/c/BBS/FILES/DIR2") + kTempSuffix) {
+      rewriting = true;
+    }
+    // The next directory's first look at its (missing) DIR file.
+    if (rewriting && !appended && path == "/c/BBS/FILES/DIR3") {
+      appended = true;
+      memory.PutFile("/c/BBS/FILES/DIR2", *memory.GetFile("/c/BBS/FILES/DIR2") + upload + "\r\n");
+    }
+  });
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+  ASSERT_TRUE(appended);
+
+  const auto kept = [&](const std::string& dir2) {
+    EXPECT_NE(std::string::npos, dir2.find(upload + "\r\n"));
+    // Every line from the first entry line on.
+    for (const std::string& line : SplitLines(original.substr(original.find("TETRIS.ZIP")))) {
+      EXPECT_NE(std::string::npos, dir2.find(line)) << line;
+    }
+  };
+  kept(memory.GetFile("/c/BBS/FILES/DIR2").value_or(""));
+  // The next run maintains it, the upload included.
+  clock.Set(2026, 3, 15, 2, 30, 0);
+  ASSERT_EQ(kExitNormal, RunDriver("", platform));
+  const std::string dir2 = memory.GetFile("/c/BBS/FILES/DIR2").value_or("");
+  EXPECT_TRUE(dir2.starts_with("%C:\\BBS\\FILES\\VORLA\\DIR2.VRL\r\n"));
+  kept(dir2);
+}
+
 TEST(WholeRunTest, EachListingIsWrittenOnce) {
   // A twin tree tells each listing's length; in the tree under test a listing's files may
   // take that many bytes in all (and the padding of a spare's last page), so writing any
