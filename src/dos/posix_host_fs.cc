@@ -18,6 +18,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -70,6 +71,10 @@ class BackgroundSyncs {
   std::future<int> Sync(int fd) {
     std::packaged_task<int()> task([fd] { return SyncDescriptor(fd); });
     std::future<int> result = task.get_future();
+    if (!working_) {
+      task();  // no thread to be had: the sync is made here and now
+      return result;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       queue_.push_back(std::move(task));
@@ -80,7 +85,11 @@ class BackgroundSyncs {
 
  private:
   BackgroundSyncs() {
-    std::thread([this] { Work(); }).detach();
+    try {
+      std::thread([this] { Work(); }).detach();
+      working_ = true;
+    } catch (const std::system_error&) {  // a limit on threads: every sync waits instead
+    }
   }
 
   void Work() {
@@ -99,6 +108,7 @@ class BackgroundSyncs {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::packaged_task<int()>> queue_;
+  bool working_ = false;  // the thread runs
 };
 
 class PosixFile : public HostFile {

@@ -268,6 +268,35 @@ TEST_P(HostFsContractTest, OverwriteSwapAndSharing) {
   EXPECT_EQ(before.inode, after.inode);
 }
 
+TEST_P(HostFsContractTest, ASyncStartedInTheBackgroundIsWaitedForAndReported) {
+  // Many files on their way to the disk at once, each waited for by its Sync or its Close;
+  // one whose sync was never started syncs in Sync.
+  std::vector<std::unique_ptr<HostFile>> files(8);
+  for (size_t i = 0; i < files.size(); ++i) {
+    ASSERT_EQ(0, fs_->Open(P("d/s" + std::to_string(i)), OpenMode::kCreate, 0644, &files[i]));
+    const std::string bytes(64 * 1024 * (i + 1), static_cast<char>('a' + i));
+    ASSERT_EQ(0, files[i]->Write(bytes.data(), bytes.size()));
+    files[i]->StartSync();
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i % 2 == 0) {
+      EXPECT_EQ(0, files[i]->Sync());
+    }
+    EXPECT_EQ(0, files[i]->Close());
+    HostStat st;
+    ASSERT_EQ(0, fs_->Stat(P("d/s" + std::to_string(i)), &st));
+    EXPECT_EQ(64u * 1024 * (i + 1), st.size);
+  }
+  std::unique_ptr<HostFile> plain;
+  ASSERT_EQ(0, fs_->Open(P("d/plain"), OpenMode::kCreate, 0644, &plain));
+  ASSERT_EQ(0, plain->Write("x", 1));
+  EXPECT_EQ(0, plain->Sync());
+  EXPECT_EQ(0, plain->Sync());
+  plain.reset();  // closes
+  EXPECT_EQ("x", Get("d/plain"));
+}
+
 TEST_P(HostFsContractTest, LockIsExclusiveAndTellsItsHolder) {
   const int64_t me = GetParam() == Impl::kPosix ? ::getpid() : 1;
   int64_t holder = 7;
