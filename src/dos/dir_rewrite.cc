@@ -153,7 +153,8 @@ DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
   carried_ = expected_.size;
   CarryAppended(*old_file);
   if (opened_meanwhile) CarryUntilClosed(*old_file, wait);
-  old_file->Close();
+  // Its blocks are freed by its last close, which need not be waited for.
+  old_file->CloseInBackground();
   // The rename reaches the disk with the folder's sync, which the file layer does once for
   // all DIR files replaced in a folder (the old and the new file are both whole until then).
   fs_.NoteFolderToSync(SplitHostPath(target_).first);

@@ -60,6 +60,10 @@ class HostFile {
   virtual void StartSync() {}
   // Closing twice does nothing; the destructor closes without reporting.
   virtual int Close() = 0;
+  // Closes the file, reporting nothing, in the background where the host can: the last
+  // close of a file that has been replaced or deleted frees its blocks, which may wait for
+  // the disk. Nothing of the file may be used after it.
+  virtual void CloseInBackground() { Close(); }
   // Sets the length of a file open for writing.
   virtual int Truncate(uint64_t size) {
     (void)size;

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -55,24 +56,33 @@ int SyncDescriptor(int fd) {
   }
 }
 
-// One thread that syncs files handed to it, in turn, so that the run can go on with its
-// work while a sync waits for the disk (HostFile::StartSync). Every sync of the process is
-// made here, those the run waits for at once included, so the syncs keep the order in which
-// the run asked for them. It lives as long as the process, idle between syncs; the
-// process's end takes it along.
-class BackgroundSyncs {
+// One thread that does, in turn, the calls on files that wait for the disk and that the run
+// need not wait for at once: syncs (HostFile::StartSync) and the closes that free a replaced
+// file's blocks (HostFile::CloseInBackground). The run goes on with its work meanwhile.
+// Every sync of the process is made here, those the run waits for at once included, so the
+// syncs keep the order in which the run asked for them. It lives as long as the process,
+// idle between calls; the process's end takes it along.
+class BackgroundWork {
  public:
-  static BackgroundSyncs& Get() {
-    static BackgroundSyncs* const syncs = new BackgroundSyncs;  // never destroyed: see above
-    return *syncs;
+  static BackgroundWork& Get() {
+    static BackgroundWork* const work = new BackgroundWork;  // never destroyed: see above
+    return *work;
   }
 
   // The descriptor stays open until the result is taken.
   std::future<int> Sync(int fd) {
-    std::packaged_task<int()> task([fd] { return SyncDescriptor(fd); });
+    return Queue(std::packaged_task<int()>([fd] { return SyncDescriptor(fd); }));
+  }
+  // The descriptor is the thread's from now on.
+  void Close(int fd) {
+    Queue(std::packaged_task<int()>([fd] { return ::close(fd); }));
+  }
+
+ private:
+  std::future<int> Queue(std::packaged_task<int()> task) {
     std::future<int> result = task.get_future();
     if (!working_) {
-      task();  // no thread to be had: the sync is made here and now
+      task();  // no thread to be had: the call is made here and now
       return result;
     }
     {
@@ -83,12 +93,11 @@ class BackgroundSyncs {
     return result;
   }
 
- private:
-  BackgroundSyncs() {
+  BackgroundWork() {
     try {
       std::thread([this] { Work(); }).detach();
       working_ = true;
-    } catch (const std::system_error&) {  // a limit on threads: every sync waits instead
+    } catch (const std::system_error&) {  // a limit on threads: every call waits instead
     }
   }
 
@@ -182,7 +191,7 @@ class PosixFile : public HostFile {
     return sync_.valid() ? sync_.get() : EBADF;
   }
   void StartSync() override {
-    if (fd_ >= 0 && !sync_.valid()) sync_ = BackgroundSyncs::Get().Sync(fd_);
+    if (fd_ >= 0 && !sync_.valid()) sync_ = BackgroundWork::Get().Sync(fd_);
   }
 
   int CopyFrom(HostFile& source, size_t n, size_t* copied) override {
@@ -292,6 +301,18 @@ class PosixFile : public HostFile {
       }
     }
     return 0;
+  }
+
+  void CloseInBackground() override {
+    if (fd_ < 0 || sync_.valid()) {
+      Close();
+      return;
+    }
+    if (notify_fd_ >= 0) {
+      ::close(notify_fd_);
+      notify_fd_ = -1;
+    }
+    BackgroundWork::Get().Close(std::exchange(fd_, -1));
   }
 
   int Close() override {
@@ -447,7 +468,7 @@ int PosixHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
 int PosixHostFs::SyncDir(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  const int err = BackgroundSyncs::Get().Sync(fd).get();
+  const int err = BackgroundWork::Get().Sync(fd).get();
   ::close(fd);
   // Some file systems cannot sync a folder; their entries are as safe as they get.
   return err == EINVAL ? 0 : err;

@@ -268,7 +268,7 @@ TEST_P(HostFsContractTest, OverwriteSwapAndSharing) {
   EXPECT_EQ(before.inode, after.inode);
 }
 
-TEST_P(HostFsContractTest, ASyncStartedInTheBackgroundIsWaitedForAndReported) {
+TEST_P(HostFsContractTest, SyncsAndClosesInTheBackground) {
   // Many files on their way to the disk at once, each waited for by its Sync or its Close;
   // one whose sync was never started syncs in Sync.
   std::vector<std::unique_ptr<HostFile>> files(8);
@@ -295,6 +295,12 @@ TEST_P(HostFsContractTest, ASyncStartedInTheBackgroundIsWaitedForAndReported) {
   EXPECT_EQ(0, plain->Sync());
   plain.reset();  // closes
   EXPECT_EQ("x", Get("d/plain"));
+  // A deleted file's last close, left to the background; the file is closed for good.
+  std::unique_ptr<HostFile> gone;
+  ASSERT_EQ(0, fs_->Open(P("d/plain"), OpenMode::kRead, 0, &gone));
+  ASSERT_EQ(0, fs_->Remove(P("d/plain")));
+  gone->CloseInBackground();
+  EXPECT_EQ(0, gone->Close());
 }
 
 TEST_P(HostFsContractTest, LockIsExclusiveAndTellsItsHolder) {
