@@ -14,6 +14,10 @@
 
 namespace {
 
+// How much of each DIR file the host is asked to bring in ahead; its own read-ahead brings
+// the rest as the file is read.
+constexpr uint64_t kReadAhead = 4 << 20;
+
 bool HasData(DosFs& fs, std::string_view path) {
   return path.find_first_not_of(' ') != std::string_view::npos &&
          fs.FilePresent(path) == FilePresence::kData;
@@ -48,13 +52,23 @@ class Planner {
     try {
       std::unique_ptr<RandomFile> dir_list = fs_.OpenRandom(dir_list_path, DosFs::Access::kRead);
       const int dir_count = DirListCount(*dir_list);
+      const Settings& settings = run_.settings;
+      // The conference's DIR files are read in this order, by the plan or by the passes: the
+      // host may bring them in from the disk meanwhile.
+      for (int n = 1; n <= dir_count; ++n) {
+        fs_.WillRead(ReadDirListEntry(*dir_list, n).dir_file_path, kReadAhead);
+      }
+      for (const int n : {kRecentUploads, kPrivateUploads}) {
+        if (n == kRecentUploads ? settings.recent_uploads : settings.private_uploads) {
+          fs_.WillRead(UploadDirFilePath(record, n), kReadAhead);
+        }
+      }
       for (int n = 1; n <= dir_count; ++n) {
         const DirListEntry entry = ReadDirListEntry(*dir_list, n);
         Directory(conf_index, n, entry.dir_file_path, entry.dir_description,
                   HeaderLocationOf(entry.dir_file_path).header_path, &index, &page);
       }
       dir_list->Close();
-      const Settings& settings = run_.settings;
       for (int n = kRecentUploads; n <= kPrivateUploads; ++n) {
         if (n == kRecentUploads && !settings.recent_uploads) n = kPrivateUploads;
         if (n == kPrivateUploads && !settings.private_uploads) break;

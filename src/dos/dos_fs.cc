@@ -491,6 +491,10 @@ uint64_t DosFs::FileLength(std::string_view name) {
   return size;
 }
 
+void DosFs::WillRead(std::string_view name, uint64_t bytes) {
+  if (std::optional<Resolved> r = Resolve(name)) host_.WillRead(r->host, bytes);
+}
+
 std::optional<HostStat> DosFs::Snapshot(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
   HostStat st;

@@ -184,6 +184,8 @@ class DosFs {
   uint64_t FileLength(std::string_view name);
   // The file's identity now (size, inode, time), to notice a change before a replace.
   std::optional<HostStat> Snapshot(std::string_view name);
+  // The first `bytes` of the file will be read soon (HostFs::WillRead).
+  void WillRead(std::string_view name, uint64_t bytes);
   // `expected` is the DIR file as the read that its backup and rewrite are made from found
   // it (the status its open gave): a file changed since is not replaced.
   std::unique_ptr<DirRewrite> BeginDirRewrite(std::string_view name, const HostStat& expected);

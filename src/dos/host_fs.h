@@ -194,6 +194,13 @@ class HostFs {
   virtual int CheckAccess(const std::string& path, Permission what) = 0;
   // The bytes this process may still write on the file system that holds `path`.
   virtual int FreeSpace(const std::string& path, uint64_t* bytes) = 0;
+  // Tells the host that the first `bytes` of the file will be read soon, so that it can
+  // start bringing them in from the disk while the run does other work. Reports nothing:
+  // it is a hint, and a file that is not there is simply not read ahead.
+  virtual void WillRead(const std::string& path, uint64_t bytes) {
+    (void)path;
+    (void)bytes;
+  }
 };
 
 // The host folder of a host path and the name in it ("." for a path without a folder).

@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -570,4 +571,15 @@ int PosixHostFs::FreeSpace(const std::string& path, uint64_t* bytes) {
   if (::statvfs(path.c_str(), &vfs) != 0) return errno;
   *bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
   return 0;
+}
+
+void PosixHostFs::WillRead(const std::string& path, uint64_t bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    ::posix_fadvise(fd, 0, static_cast<off_t>(std::min<uint64_t>(bytes, INT64_MAX)),
+                    POSIX_FADV_WILLNEED);
+  }
+  ::close(fd);
 }

@@ -24,4 +24,5 @@ class PosixHostFs : public HostFs {
   int LockHolder(const std::string& path, int64_t* holder) override;
   int CheckAccess(const std::string& path, Permission what) override;
   int FreeSpace(const std::string& path, uint64_t* bytes) override;
+  void WillRead(const std::string& path, uint64_t bytes) override;
 };

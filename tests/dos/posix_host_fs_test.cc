@@ -303,6 +303,20 @@ TEST_P(HostFsContractTest, SyncsAndClosesInTheBackground) {
   EXPECT_EQ(0, gone->Close());
 }
 
+TEST_P(HostFsContractTest, AReadAheadHintChangesNothing) {
+  HostStat before;
+  ASSERT_EQ(0, fs_->Stat(P("d/f"), &before));
+  for (const char* path : {"d/f", "link", "d", "missing", "dangling"}) {
+    fs_->WillRead(P(path), 4 << 20);
+  }
+  HostStat after;
+  ASSERT_EQ(0, fs_->Stat(P("d/f"), &after));
+  EXPECT_EQ(before.mtime, after.mtime);
+  EXPECT_EQ(before.changed_ns, after.changed_ns);
+  EXPECT_EQ("abc", Get("d/f"));
+  EXPECT_EQ(ENOENT, fs_->Stat(P("missing"), &after));
+}
+
 TEST_P(HostFsContractTest, LockIsExclusiveAndTellsItsHolder) {
   const int64_t me = GetParam() == Impl::kPosix ? ::getpid() : 1;
   int64_t holder = 7;
