@@ -171,9 +171,9 @@ class DosFs {
   // With OldVersion::kKeptBeside the old version is kept beside the file instead, under
   // its temporary name, from one run to the next, and the next run writes the new version
   // into it: for files published in every run into a folder of the run's own (the header
-  // files). Nothing is then freed or allocated, and a power loss before the new bytes reach
-  // the disk leaves only an older version of the same file under its name, so nothing is
-  // sent to the disk early.
+  // files, the listings). Nothing is then freed or allocated, and a power loss before the new bytes
+  // reach the disk leaves only an older version of the same file under its name, so nothing is sent
+  // to the disk early.
   enum class OldVersion { kFolderSpare, kKeptBeside };
   std::unique_ptr<PublishedFile> Publish(std::string_view name,
                                          OldVersion old_version = OldVersion::kFolderSpare);

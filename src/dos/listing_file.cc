@@ -5,7 +5,9 @@
 
 ListingFile::ListingFile(DosFs& fs, std::string_view name, std::string_view header_piece,
                          std::string planned_index)
-    : fs_(fs), out_(fs.Publish(name)), planned_index_(std::move(planned_index)) {
+    : fs_(fs),
+      out_(fs.Publish(name, DosFs::OldVersion::kKeptBeside)),
+      planned_index_(std::move(planned_index)) {
   try {
     fs_.AppendPiece(header_piece, *out_);
     index_offset_ = out_->length();

@@ -17,7 +17,9 @@ class DosFs;
 // and when it differs from the plan (a file changed in between) it takes the planned one's
 // place before the listing is published, the body moving to stay right behind it. Until
 // Finish the previous listing stays for the callers; one dropped unfinished (a run that
-// stopped) leaves it too.
+// stopped) leaves it too. The previous listing is then kept beside it for the next run to
+// write into (DosFs::OldVersion::kKeptBeside): a listing of tens of megabytes is neither
+// freed nor allocated again every run.
 class ListingFile {
  public:
   // `header_piece` is appended when it exists, then `planned_index`.

@@ -52,17 +52,12 @@ TEST_F(ListingFileTest, TheIndexTheRunWroteStandsInFrontOfTheBody) {
       {"longer, body of many move steps", "i 9\r\n", "i 10\r\n", 60000},
       {"shorter, body of many move steps", "i 10\r\n", "i 9\r\n", 60000},
   };
-  for (const bool spare : {false, true}) {
+  for (const bool kept : {false, true}) {
     for (const auto& c : kCases) {
-      SCOPED_TRACE(std::string(c.label) + (spare ? ", over a spare" : ""));
-      if (spare) {
-        // Replacing another file of the folder leaves its old version as the spare, which
-        // the listing is then written over.
-        memory_.PutFile("/run/OTHER", std::string(5000, 'x'));
-        auto other = fs_.Publish("OTHER");
-        other->Line("other");
-        other->Close();
-      }
+      SCOPED_TRACE(std::string(c.label) + (kept ? ", over the version before" : ""));
+      // The listing's old version stays beside it for the next listing to be written over:
+      // a version of any length, the last case's.
+      if (!kept) memory_.Remove("/run/LIST.TXT$$$");
       const std::string body = Body(c.body_lines);
       ListingFile listing(fs_, "LIST.TXT", "PIECES\\LIST.VRL", c.planned);
       listing.body().Append(body);
@@ -71,7 +66,10 @@ TEST_F(ListingFileTest, TheIndexTheRunWroteStandsInFrontOfTheBody) {
       EXPECT_EQ(c.planned == c.written, listing.Finish("PIECES\\LIST.END"));
       EXPECT_TRUE(memory_.GetFile("/run/LIST.TXT") == "HEAD\r\n" + c.written + body + "TAIL\x1A");
       fs_.RemoveSpares();
+      EXPECT_EQ("the old listing\r\n", memory_.GetFile("/run/LIST.TXT$$$"));
+      memory_.Remove("/run/LIST.TXT$$$");
       EXPECT_TRUE(NoTemporaryLeft());
+      memory_.PutFile("/run/LIST.TXT$$$", body);
       memory_.PutFile("/run/LIST.TXT", "the old listing\r\n");
     }
   }

@@ -73,10 +73,13 @@ bool IsRunsOwnFile(const std::string& path) {
   return false;
 }
 
-// A header file's old version, kept beside it for the next run to write into: there from
-// the second time the file is written on, whether or not a run before was stopped.
+// A header file's or a listing's old version, kept beside it for the next run to write
+// into: there from the second time the file is written on, whether or not a run before was
+// stopped.
 bool IsKeptOldVersion(const std::string& path) {
-  return path.find("/VORLA/") != std::string::npos && path.ends_with(".VRL$$$");
+  const bool header = path.find("/VORLA/") != std::string::npos && path.ends_with(".VRL$$$");
+  const bool listing = path.find('/') == std::string::npos && path.ends_with(".TXT$$$");
+  return header || listing;
 }
 
 }  // namespace
