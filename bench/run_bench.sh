@@ -23,7 +23,8 @@
 #   peak memory  the larger maximum resident size of a first run over the benchmark tree
 #                and of one over a single 500 MB DIR file;
 #   screen       the steady run drawing its status screen on a pseudo-terminal, against
-#                standard output sent to a file (both started by script(1)).
+#                standard output sent to a file (both started by script(1)), by the wall
+#                clock and by VORLA's processor time.
 # The floor is bench/floor.cc: one process of plain system calls, like VORLA one process,
 # so no process start-up but each one's own is timed. Each timed run starts after a sync
 # and more than 2 s after the previous one (file times step by two seconds), in fresh
@@ -110,13 +111,21 @@ run_vorla() { (cd "$1" && "$vorla" /ALLF >"$work/stdout.txt" 2>&1); }
 run_vorla_new_zip() { (cd "$1" && "$vorla" /ALLF /NEW:14 /ZIP >"$work/stdout.txt" 2>&1); }
 run_floor() { (cd "$1" && "$floor" "$2"); }
 # Both screen runs go through script(1), so that only where VORLA's output goes differs.
+# Each also notes VORLA's processor time (user + system, milliseconds, from bash's time) in
+# $work/cpu.txt: the screen's cost is work of the processor, which the disk's delays do not
+# blur as they blur the wall clock.
+cpu_timed() {
+  printf "TIMEFORMAT='%%3U %%3S'; { time '%s' /ALLF %s; } 2>'%s'" "$vorla" "$1" "$work/cpu.txt"
+}
 run_vorla_on_pty() {
-  (cd "$1" && TERM=xterm-256color script -qfec "'$vorla' /ALLF" /dev/null >"$work/pty.txt" 2>&1)
+  (cd "$1" && TERM=xterm-256color script -qfec "bash -c \"$(cpu_timed '')\"" /dev/null \
+     >"$work/pty.txt" 2>&1)
 }
 run_vorla_to_file() {
   (cd "$1" && TERM=xterm-256color \
-     script -qfec "'$vorla' /ALLF >'$work/stdout.txt' 2>&1" /dev/null >/dev/null 2>&1)
+     script -qfec "bash -c \"$(cpu_timed ">'$work/stdout.txt'")\"" /dev/null >/dev/null 2>&1)
 }
+cpu_ms() { awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/cpu.txt"; }
 
 # A fresh copy of the pristine tree, written out before its timed run. Nothing is removed
 # until the measurements are over: the file system skips the inodes of files deleted in the
@@ -242,15 +251,17 @@ done
 
 # ---- status screen ------------------------------------------------------------------------
 echo "Steady runs with the screen on a pseudo-terminal and to a file ($screen_runs each) ..."
-to_file=() on_pty=()
+to_file=() on_pty=() cpu_file=() cpu_pty=()
 for ((i = 0; i < screen_runs; i++)); do
   for kind in $([ $((i % 2)) = 0 ] && echo "file pty" || echo "pty file"); do
     if [ "$kind" = file ]; then
       timed run_vorla_to_file "$run"
       to_file+=("$elapsed")
+      cpu_file+=("$(cpu_ms)")
     else
       timed run_vorla_on_pty "$run"
       on_pty+=("$elapsed")
+      cpu_pty+=("$(cpu_ms)")
     fi
   done
 done
@@ -273,6 +284,8 @@ steady_m=$(minimum "${steady[@]}")
 steady_floor_m=$(minimum "${steady_floor[@]}")
 file_m=$(minimum "${to_file[@]}")
 pty_m=$(minimum "${on_pty[@]}")
+cpu_file_m=$(minimum "${cpu_file[@]}")
+cpu_pty_m=$(minimum "${cpu_pty[@]}")
 new_zip_m=$(minimum "${new_zip[@]}")
 new_zip_floor_m=$(minimum "${new_zip_floor[@]}")
 
@@ -289,6 +302,7 @@ steady_r=$(ratio "$steady_m" "$steady_floor_m")
 new_zip_r=$(ratio "$new_zip_m" "$new_zip_floor_m")
 screen_cost=$(awk -v a="$pty_m" -v b="$file_m" 'BEGIN { printf "%+.1f%%", (b > 0 ? (a / b - 1) * 100 : 0) }')
 screen_ok=$(awk -v a="$pty_m" -v b="$file_m" 'BEGIN { exit !(a < b * 1.02) }' && echo 1 || echo 0)
+cpu_cost=$(awk -v a="$cpu_pty_m" -v b="$cpu_file_m" 'BEGIN { printf "%+.1f%%", (b > 0 ? (a / b - 1) * 100 : 0) }')
 rss_mb=$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f MB", k / 1024 }')
 
 echo
@@ -304,9 +318,11 @@ row "steady /NEW:14 /ZIP" "${new_zip_m} s" "${new_zip_floor_m} s" "$new_zip_r" "
 row "peak memory (tree, $(awk -v b="$big_bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }') DIR)" \
     "$rss_mb" "-" "-" "<= 8 MB" "$(le "$rss_kb" 8192)"
 row "status screen (pty/file)" "${pty_m} s" "${file_m} s" "$screen_cost" "< 2%" "$screen_ok"
+printf '%-28s %10s %10s %8s\n' "  processor time (pty/file)" "${cpu_pty_m} ms" "${cpu_file_m} ms" \
+       "$cpu_cost"
 echo "runs: first ${first[*]} / floor ${first_floor[*]}; steady ${steady[*]} / floor" \
      "${steady_floor[*]}; /NEW:14 /ZIP ${new_zip[*]} / floor ${new_zip_floor[*]};" \
-     "file ${to_file[*]} / pty ${on_pty[*]}"
+     "file ${to_file[*]} / pty ${on_pty[*]}; processor ms file ${cpu_file[*]} / pty ${cpu_pty[*]}"
 
 if [ "$check" = 1 ] && [ "$missed" = 1 ]; then
   echo "run_bench.sh: a target was missed" >&2
