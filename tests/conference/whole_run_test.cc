@@ -269,6 +269,35 @@ TEST(WholeRunTest, AnUploadWhileTheRewriteWaitsForItsPlaceIsKept) {
   kept(dir2);
 }
 
+TEST(WholeRunTest, ARunThatStopsWhileARewriteWaitsForItsPlaceLeavesTheDirFileAsItStood) {
+  // DIR2 is rewritten; the next directory's header file cannot be made, which stops the
+  // run before DIR2's maintained form has taken its place: DIR2 keeps its old bytes, its
+  // backup is whole, and no temporary is left.
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs memory(clock);
+  LoadFixture(memory);
+  memory.PutFile("/c/BBS/MAIN.LST",
+                 DirListBytes({{"C:\\BBS\\FILES\\DIR2", "Games and Puzzles"},
+                               {"C:\\BBS\\FILES\\SHARED", "Shared Text Files"}}));
+  const std::string original = memory.GetFile("/c/BBS/FILES/DIR2").value_or("");
+  FaultyHostFs host(memory);
+  host.Fail(HostFault(HostOp::kOpen, EACCES).Path("SHARED.VRL").Mode(OpenMode::kCreate));
+  bool rewritten = false;  // DIR2's maintained form was written before the stop
+  host.SetHook([&](HostOp op, const std::string& path) {
+    if (op == HostOp::kOpen && path == std::string("/c/BBS/FILES/DIR2") + kTempSuffix) {
+      rewritten = true;
+    }
+  });
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  EXPECT_EQ(kExitUnforeseenStop, RunDriver("", platform));
+  EXPECT_TRUE(rewritten);
+
+  EXPECT_EQ(original, memory.GetFile("/c/BBS/FILES/DIR2"));
+  EXPECT_EQ(original, memory.GetFile("/c/BBS/FILES/DIR2.BAK"));
+  EXPECT_FALSE(memory.GetFile(std::string("/c/BBS/FILES/DIR2") + kTempSuffix).has_value());
+}
+
 TEST(WholeRunTest, EachListingIsWrittenOnce) {
   // A twin tree tells each listing's length; in the tree under test a listing's files may
   // take that many bytes in all (and the padding of a spare's last page), so writing any
