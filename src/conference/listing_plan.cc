@@ -1,8 +1,15 @@
 #include "conference/listing_plan.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <exception>
+#include <map>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "conference/conference_pass.h"
 #include "conference/directory_pass.h"
@@ -21,6 +28,56 @@ constexpr uint64_t kReadAhead = 4 << 20;
 bool HasData(DosFs& fs, std::string_view path) {
   return path.find_first_not_of(' ') != std::string_view::npos &&
          fs.FilePresent(path) == FilePresence::kData;
+}
+
+// A DIR file's section pages and status counts, taken on a thread of its own.
+struct AheadCount {
+  std::string host_path;
+  bool done = false;  // counted to the end without a failure
+  HostStat opened;    // the file as the count's open found it
+  int64_t pages = 0;
+  DirCounters counts;          // slots 1-3
+  bool read_as_found = false;  // every byte the open found, no more and no fewer
+};
+
+// Counts the files on a few threads at once, each file on one; a file that fails is left
+// for the plan to read itself, which then meets the failure in its own way.
+void CountAhead(HostFs& host, std::vector<AheadCount>& files) {
+  std::atomic<size_t> next{0};
+  const auto work = [&host, &files, &next] {
+    for (size_t i; (i = next.fetch_add(1)) < files.size();) {
+      AheadCount& file = files[i];
+      try {
+        std::unique_ptr<HostFile> open;
+        if (host.Open(file.host_path, OpenMode::kRead, 0, &open) != 0) continue;
+        if (open->OpenedAs(&file.opened) != 0) continue;
+        LineReader reader(std::move(open), file.host_path);
+        DirStatusTally tally(file.counts);
+        file.pages = CountSectionPages(reader, &tally);
+        file.read_as_found = reader.text_ended() || reader.consumed() == file.opened.size;
+        reader.Close();
+        file.done = true;
+      } catch (const std::exception&) {
+      }
+    }
+  };
+  // The run's own thread only waits: its calls stay the same from one run to the next.
+  const size_t threads = std::min<size_t>({4, files.size(), std::thread::hardware_concurrency()});
+  std::vector<std::thread> helpers;
+  for (size_t t = 0; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {  // no more threads to be had: fewer do the work
+      break;
+    }
+  }
+  if (helpers.empty()) work();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+bool SameFile(const HostStat& a, const HostStat& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.changed_ns == b.changed_ns && a.mtime == b.mtime;
 }
 
 class Planner {
@@ -63,6 +120,13 @@ class Planner {
           fs_.WillRead(UploadDirFilePath(record, n), kReadAhead);
         }
       }
+      if (fs_.host().ReadsInParallel()) {
+        std::vector<std::string> paths;
+        for (int n = 1; n <= dir_count; ++n)
+          paths.push_back(ReadDirListEntry(*dir_list, n).dir_file_path);
+        if (settings.recent_uploads) paths.push_back(UploadDirFilePath(record, kRecentUploads));
+        CountConferenceAhead(conf_index, paths);
+      }
       for (int n = 1; n <= dir_count; ++n) {
         const DirListEntry entry = ReadDirListEntry(*dir_list, n);
         Directory(conf_index, n, entry.dir_file_path, entry.dir_description,
@@ -83,6 +147,8 @@ class Planner {
     } catch (const UnforeseenError&) {
       // The pass meets the same failure; until then what it writes corrects the plan.
     }
+    looks_.clear();  // a later conference looks again
+    ahead_.clear();
     if (selector == 'X') {
       run_.PlannedAllFilesIndex += index.text();
       all_files_page_ = page;
@@ -111,13 +177,58 @@ class Planner {
   // listing shows), or nothing when the file holds no data. A file unchanged since the
   // last run is only looked at; any other is read, in one open that also tells whether it
   // holds data.
+  // The conference's DIR files that the plan is to read (not known to the store, not
+  // listed by an earlier conference), counted on several threads at once before the plan
+  // walks them in order. Their looks are kept for that walk.
+  void CountConferenceAhead(int conf_index, const std::vector<std::string>& dir_file_paths) {
+    std::vector<AheadCount> files;
+    std::vector<std::string> paths;  // files[i]'s DIR path
+    for (const std::string& path : dir_file_paths) {
+      if (path.find_first_not_of(' ') == std::string::npos || looks_.count(path) != 0) continue;
+      if (conf_index > 1 && headers_.count(HeaderKey(HeaderLocationOf(path).header_path)) != 0) {
+        continue;
+      }
+      const std::optional<HostStat> before = fs_.Snapshot(path);
+      looks_[path] = before;
+      if (!before || before->is_dir || before->is_other || before->size == 0) continue;
+      if (store_.Find(*before)) continue;
+      if (std::optional<std::string> host = fs_.HostPath(path)) {
+        AheadCount file;
+        file.host_path = *host;
+        files.push_back(std::move(file));
+        paths.push_back(path);
+      }
+    }
+    if (files.size() < 2) return;  // nothing to share out
+    CountAhead(fs_.host(), files);
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (files[i].done) ahead_[paths[i]] = std::move(files[i]);
+    }
+  }
+
   std::optional<int64_t> SectionPagesOf(const std::string& dir_file_path, int dir_number) {
-    const std::optional<HostStat> before = fs_.Snapshot(dir_file_path);
+    std::optional<HostStat> before;
+    if (auto look = looks_.find(dir_file_path); look != looks_.end()) {
+      before = look->second;
+      looks_.erase(look);
+    } else {
+      before = fs_.Snapshot(dir_file_path);
+    }
     const bool plain_file = before && !before->is_dir && !before->is_other && before->size > 0;
     if (plain_file && dir_number <= kRecentUploads) {
       if (const std::optional<int64_t> known = store_.Find(*before)) {
         store_.Note(*before, *known);
         return known;
+      }
+    }
+    // Counted ahead, from the file as it was looked at.
+    if (auto ahead = ahead_.find(dir_file_path); ahead != ahead_.end()) {
+      const AheadCount counted = std::move(ahead->second);
+      ahead_.erase(ahead);
+      if (plain_file && dir_number <= kRecentUploads && SameFile(counted.opened, *before)) {
+        store_.Note(*before, counted.pages);
+        if (counted.read_as_found) run_.PlannedDirCounts[dir_file_path] = {*before, counted.counts};
+        return counted.pages;
       }
     }
     uint64_t size = 0;
@@ -158,6 +269,9 @@ class Planner {
   SectionPageStore& store_;
   std::set<std::string> headers_;  // the header files the run will write
   int64_t all_files_page_ = 0;
+  // What CountConferenceAhead found, by the DIR path as the directory list names it.
+  std::map<std::string, std::optional<HostStat>> looks_;
+  std::map<std::string, AheadCount> ahead_;
 };
 
 }  // namespace

@@ -201,6 +201,9 @@ class HostFs {
     (void)path;
     (void)bytes;
   }
+  // Whether files may be opened for reading, and read, on several threads at once (each
+  // file on one of them).
+  virtual bool ReadsInParallel() const { return false; }
 };
 
 // The host folder of a host path and the name in it ("." for a path without a folder).

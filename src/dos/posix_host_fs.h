@@ -25,4 +25,5 @@ class PosixHostFs : public HostFs {
   int CheckAccess(const std::string& path, Permission what) override;
   int FreeSpace(const std::string& path, uint64_t* bytes) override;
   void WillRead(const std::string& path, uint64_t bytes) override;
+  bool ReadsInParallel() const override { return true; }
 };

@@ -115,6 +115,7 @@ std::vector<SyscallRecord> ParseStraceLog(const std::string& log, const std::str
   while (std::getline(lines, line)) {
     size_t p = 0;
     while (p < line.size() && std::isdigit(static_cast<unsigned char>(line[p]))) ++p;
+    const std::string thread = line.substr(0, p);  // strace -f: the thread's id
     while (p < line.size() && line[p] == ' ') ++p;
     if (p >= line.size() || !std::isalpha(static_cast<unsigned char>(line[p]))) continue;
     const size_t paren = line.find('(', p);
@@ -131,7 +132,7 @@ std::vector<SyscallRecord> ParseStraceLog(const std::string& log, const std::str
       const size_t q = line.rfind(") ");
       if (q != std::string::npos && q > paren) call.result = line.substr(q + 2);
     }
-    call.nth = ++counts[call.name];
+    call.nth = ++counts[thread + " " + call.name];
     call.seq = calls.size();
 
     const Args args = SplitArgs(call.args);

@@ -1,6 +1,7 @@
 // The file-changing system calls of a run, read from the log of `strace -f -y`: which call
-// of its kind each one was (strace counts calls per system call name, so "the 7th openat"
-// names one call of a deterministic run), and the file it changes.
+// of its kind each one was in its thread (strace counts calls per system call name and
+// thread, so "the 7th openat" names one call of a deterministic run: the first thread to
+// make its 7th), and the file it changes.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 
 struct SyscallRecord {
   std::string name;           // "openat", "write", "rename", ...
-  int nth = 0;                // 1-based among the run's calls of this name
+  int nth = 0;                // 1-based among its thread's calls of this name
   size_t seq = 0;             // 0-based position among all traced calls
   std::string args;           // as strace printed them
   std::string result;         // what follows "= "
