@@ -40,11 +40,6 @@ int64_t WholeKilobytes(int64_t bytes) {
   return bytes >= 0 ? bytes / 1024 : -((-bytes + 1023) / 1024);
 }
 
-bool SameFile(const HostStat& a, const HostStat& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.changed_ns == b.changed_ns && a.mtime == b.mtime;
-}
-
 // Takes the counts the listing plan took of the DIR file when the pass's look at it (`dir`)
 // finds the file the plan read, unchanged since. A watcher then gets its lines from the
 // listing pass, which reads every directory that has one (NewFilesOf gives none to a
@@ -54,7 +49,7 @@ bool TakePlannedCount(RunState& run, const DosFs::FileStamp& dir) {
   if (planned == run.PlannedDirCounts.end()) return false;
   const RunState::PlannedCount count = planned->second;
   run.PlannedDirCounts.erase(planned);
-  if (!dir.status || !SameFile(*dir.status, count.file)) return false;
+  if (!dir.status || !SameFileUnchanged(*dir.status, count.file)) return false;
   return TakeDirStatus(run.console, count.counts, run.counters);
 }
 

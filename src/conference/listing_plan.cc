@@ -75,11 +75,6 @@ void CountAhead(HostFs& host, std::vector<AheadCount>& files) {
   for (std::thread& helper : helpers) helper.join();
 }
 
-bool SameFile(const HostStat& a, const HostStat& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.changed_ns == b.changed_ns && a.mtime == b.mtime;
-}
-
 class Planner {
  public:
   Planner(RunState& run, SectionPageStore& store) : run_(run), fs_(run.fs), store_(store) {}
@@ -108,34 +103,32 @@ class Planner {
     }
     try {
       std::unique_ptr<RandomFile> dir_list = fs_.OpenRandom(dir_list_path, DosFs::Access::kRead);
-      const int dir_count = DirListCount(*dir_list);
-      const Settings& settings = run_.settings;
-      // The conference's DIR files are read in this order, by the plan or by the passes: the
-      // host may bring them in from the disk meanwhile.
-      for (int n = 1; n <= dir_count; ++n) {
-        fs_.WillRead(ReadDirListEntry(*dir_list, n).dir_file_path, kReadAhead);
-      }
-      for (const int n : {kRecentUploads, kPrivateUploads}) {
-        if (n == kRecentUploads ? settings.recent_uploads : settings.private_uploads) {
-          fs_.WillRead(UploadDirFilePath(record, n), kReadAhead);
-        }
-      }
-      if (fs_.host().ReadsInParallel()) {
-        std::vector<std::string> paths;
-        for (int n = 1; n <= dir_count; ++n)
-          paths.push_back(ReadDirListEntry(*dir_list, n).dir_file_path);
-        if (settings.recent_uploads) paths.push_back(UploadDirFilePath(record, kRecentUploads));
-        CountConferenceAhead(conf_index, paths);
-      }
-      for (int n = 1; n <= dir_count; ++n) {
-        const DirListEntry entry = ReadDirListEntry(*dir_list, n);
-        Directory(conf_index, n, entry.dir_file_path, entry.dir_description,
-                  HeaderLocationOf(entry.dir_file_path).header_path, &index, &page);
+      std::vector<DirListEntry> entries;
+      for (int n = 1, count = DirListCount(*dir_list); n <= count; ++n) {
+        entries.push_back(ReadDirListEntry(*dir_list, n));
       }
       dir_list->Close();
-      for (int n = kRecentUploads; n <= kPrivateUploads; ++n) {
-        if (n == kRecentUploads && !settings.recent_uploads) n = kPrivateUploads;
-        if (n == kPrivateUploads && !settings.private_uploads) break;
+      const Settings& settings = run_.settings;
+      // The conference's DIR files are read in this order, by the plan or by the passes: the
+      // host may bring them in from the disk meanwhile. Those the plan itself reads (all but
+      // Private Uploads, which no listing shows) may be counted ahead, on several threads.
+      std::vector<std::string> read_by_plan;
+      for (const DirListEntry& entry : entries) read_by_plan.push_back(entry.dir_file_path);
+      if (settings.recent_uploads)
+        read_by_plan.push_back(UploadDirFilePath(record, kRecentUploads));
+      for (const std::string& path : read_by_plan) fs_.WillRead(path, kReadAhead);
+      if (settings.private_uploads) {
+        fs_.WillRead(UploadDirFilePath(record, kPrivateUploads), kReadAhead);
+      }
+      if (fs_.host().ReadsInParallel()) CountConferenceAhead(conf_index, read_by_plan);
+
+      for (size_t i = 0; i < entries.size(); ++i) {
+        const DirListEntry& entry = entries[i];
+        Directory(conf_index, static_cast<int>(i + 1), entry.dir_file_path, entry.dir_description,
+                  HeaderLocationOf(entry.dir_file_path).header_path, &index, &page);
+      }
+      for (const int n : {kRecentUploads, kPrivateUploads}) {
+        if (!(n == kRecentUploads ? settings.recent_uploads : settings.private_uploads)) continue;
         const std::string path = UploadDirFilePath(record, n);
         std::string description = conf_name;
         if (n == kRecentUploads) {
@@ -173,10 +166,6 @@ class Planner {
     *page += *pages;
   }
 
-  // The pages a listed DIR file's section takes (none for Private Uploads, which no
-  // listing shows), or nothing when the file holds no data. A file unchanged since the
-  // last run is only looked at; any other is read, in one open that also tells whether it
-  // holds data.
   // The conference's DIR files that the plan is to read (not known to the store, not
   // listed by an earlier conference), counted on several threads at once before the plan
   // walks them in order. Their looks are kept for that walk.
@@ -206,6 +195,10 @@ class Planner {
     }
   }
 
+  // The pages a listed DIR file's section takes (none for Private Uploads, which no
+  // listing shows), or nothing when the file holds no data. A file unchanged since the
+  // last run is only looked at; any other is read, in one open that also tells whether it
+  // holds data.
   std::optional<int64_t> SectionPagesOf(const std::string& dir_file_path, int dir_number) {
     std::optional<HostStat> before;
     if (auto look = looks_.find(dir_file_path); look != looks_.end()) {
@@ -225,7 +218,8 @@ class Planner {
     if (auto ahead = ahead_.find(dir_file_path); ahead != ahead_.end()) {
       const AheadCount counted = std::move(ahead->second);
       ahead_.erase(ahead);
-      if (plain_file && dir_number <= kRecentUploads && SameFile(counted.opened, *before)) {
+      if (plain_file && dir_number <= kRecentUploads &&
+          SameFileUnchanged(counted.opened, *before)) {
         store_.Note(*before, counted.pages);
         if (counted.read_as_found) run_.PlannedDirCounts[dir_file_path] = {*before, counted.counts};
         return counted.pages;

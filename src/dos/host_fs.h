@@ -26,6 +26,13 @@ struct HostStat {
   uint32_t gid = 0;  // group
 };
 
+// Whether two looks found the same file, unchanged between them: the same device and inode,
+// length, status-change and modification time.
+inline bool SameFileUnchanged(const HostStat& a, const HostStat& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.changed_ns == b.changed_ns && a.mtime == b.mtime;
+}
+
 // What a process may do with a file or folder; a folder is written when names are made or
 // removed in it.
 enum class Permission { kRead, kWrite, kReadWrite };
