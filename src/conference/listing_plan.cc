@@ -113,6 +113,7 @@ class Planner {
       // host may bring them in from the disk meanwhile. Those the plan itself reads (all but
       // Private Uploads, which no listing shows) may be counted ahead, on several threads.
       std::vector<std::string> read_by_plan;
+      read_by_plan.reserve(entries.size() + 1);
       for (const DirListEntry& entry : entries) read_by_plan.push_back(entry.dir_file_path);
       if (settings.recent_uploads)
         read_by_plan.push_back(UploadDirFilePath(record, kRecentUploads));
