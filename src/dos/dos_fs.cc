@@ -113,7 +113,12 @@ void DosFs::ProtectDirFile(std::string_view dos_path) {
   const std::optional<HostStat> st = LookThrough(r->host, &target);
   protected_paths_.insert(r->host);
   protected_paths_.insert(target);
-  if (st && !st->is_dir) protected_ids_.emplace(st->device, st->inode);
+  if (st && !st->is_dir) NoteProtectedId(*st, target);
+}
+
+void DosFs::NoteProtectedId(const HostStat& st, const std::string& path) {
+  std::vector<std::string>& paths = protected_ids_[{st.device, st.inode}];
+  if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
 }
 
 bool DosFs::IsProtectedDirFile(std::string_view dos_path) {
@@ -148,7 +153,25 @@ bool DosFs::IsProtected(const std::string& host_path, const std::string& target,
                         const std::optional<HostStat>& st) {
   if (protected_paths_.empty()) return false;
   if (protected_paths_.count(host_path) != 0 || protected_paths_.count(target) != 0) return true;
-  return st && !st->is_dir && protected_ids_.count({st->device, st->inode}) != 0;
+  if (!st || st->is_dir) return false;
+  const auto known = protected_ids_.find({st->device, st->inode});
+  if (known == protected_ids_.end()) return false;
+  // The file is a DIR file of the run only while a DIR file's path still names it (a hard
+  // link, say). A path that names another file now names the DIR file replaced since, by
+  // its new identity, which the guard takes on instead; the old number is free.
+  const std::vector<std::string> paths = known->second;
+  bool still = false;
+  for (const std::string& path : paths) {
+    HostStat now;
+    if (host_.Stat(path, &now) != 0 || now.is_dir) continue;
+    if (now.device == st->device && now.inode == st->inode) {
+      still = true;
+    } else {
+      NoteProtectedId(now, path);
+    }
+  }
+  if (!still) protected_ids_.erase({st->device, st->inode});
+  return still;
 }
 
 std::optional<HostStat> DosFs::RefusePublishingOverDirFile(const std::string& host_path) {

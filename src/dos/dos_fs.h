@@ -234,7 +234,10 @@ class DosFs {
   std::optional<Resolved> Resolve(std::string_view dos_path);
   std::optional<Resolved> ResolveThroughListings(std::string_view dos_path);
   bool IsProtectedHostPath(const std::string& host_path);
+  // Notes that `path` (links followed) names a DIR file of the identity `st`.
+  void NoteProtectedId(const HostStat& st, const std::string& path);
   // The same once the path's link is followed (to `target`, whose status is `st`).
+  // Identities are checked against the DIR files as they are now, and brought up to date.
   bool IsProtected(const std::string& host_path, const std::string& target,
                    const std::optional<HostStat>& st);
   // The path with its last name's link followed into *target (the path itself when that
@@ -272,8 +275,12 @@ class DosFs {
   std::set<std::pair<uint64_t, uint64_t>> published_;  // files published: device, inode
   std::vector<std::string> folders_to_sync_;           // in the order first noted
   std::chrono::milliseconds held_open_wait_{10000};
-  std::set<std::string> protected_paths_;                  // host paths of the DIR files
-  std::set<std::pair<uint64_t, uint64_t>> protected_ids_;  // and their device, inode
+  std::set<std::string> protected_paths_;  // host paths of the DIR files
+  // Their identities (device, inode), each with the paths (links followed) that named a DIR
+  // file of that identity. A DIR file replaced since has a new identity, and the old
+  // number may go to a file the run makes: a match counts only while one of its paths
+  // still names a file of that identity (see IsProtected).
+  std::map<std::pair<uint64_t, uint64_t>, std::vector<std::string>> protected_ids_;
   std::map<std::string, std::pair<uint32_t, uint32_t>> folder_owners_;  // folder -> uid, gid
   std::string floor_;  // ".." of a relative path stops here (see HostPath)
 };

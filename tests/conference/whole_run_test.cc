@@ -570,12 +570,65 @@ TEST(WholeRunTest, APublishedFileNamedLikeADirFileOfTheRunStopsTheRunAndLeavesIt
   }
 }
 
+// Boards on which a file the run makes may get the inode number of a DIR file the run has
+// just replaced: the guard of the DIR files must not take it for that DIR file.
+TEST(WholeRunTest, TheDirFileGuardKnowsEachDirFileAsItIsNow) {
+  const struct {
+    const char* name;
+    std::function<void(MemoryHostFs&)> shape;
+  } kCases[] = {
+      {"one DIR file named by three records of one directory list",
+       [](MemoryHostFs& host) {
+         host.PutFile("/c/BBS/MAIN.LST", DirListBytes({{"C:\\BBS\\FILES\\DIR2", "Games"},
+                                                       {"C:\\BBS\\FILES\\DIR2", "Games again"},
+                                                       {"C:\\BBS\\FILES\\DIR2", "And again"},
+                                                       {"C:\\BBS\\FILES\\DIR1", "Utilities"}}));
+       }},
+      {"an upload directory that is also listed",
+       [](MemoryHostFs& host) {
+         host.PutFile("/c/BBS/MAIN.LST", DirListBytes({{"C:\\BBS\\UPLOADS\\MAINUP", "Uploads"},
+                                                       {"C:\\BBS\\FILES\\DIR2", "Games"},
+                                                       {"C:\\BBS\\RETRO\\RETUP", "Retro uploads"}}));
+       }},
+      {"clean-up N with shared DIR files",
+       [](MemoryHostFs& host) {
+         PutField(host, "/run/VORLA.CNF", config_field::kCleanUpSwitch, 1, "N", 'N');
+         host.PutFile("/c/BBS/RETRO.LST", DirListBytes({{"C:\\BBS\\FILES\\SHARED", "Shared"},
+                                                        {"C:\\BBS\\FILES\\DIR2", "Games"},
+                                                        {"C:\\BBS\\RETRO\\RETDIR1", "Retro"}}));
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FixedClock clock(2026, 3, 14, 2, 30, 0);
+    MemoryHostFs host(clock);
+    host.set_reuse_inodes(true);
+    LoadFixture(host);
+    c.shape(host);
+    MessageDisplay display;
+    Platform platform{host, clock, display, "/run"};
+    std::vector<std::string> errors;
+    platform.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+    for (int night = 1; night <= 2; ++night) {
+      SCOPED_TRACE(testing::Message() << "night " << night);
+      EXPECT_EQ(kExitNormal, RunDriver("/ALLF", platform));
+      EXPECT_EQ(std::vector<std::string>{}, errors);
+      const std::string log = host.GetFile("/run/VORLA.LOG").value_or("");
+      EXPECT_EQ(std::string::npos, log.find("Backup Is A DIR File")) << log;
+      clock.Set(2026, 3, 15, 2, 30, 0);
+    }
+  }
+}
+
 }  // namespace
 
-TEST(WholeRunOverPosixTest, ADirFileHeldOpenByANodeIsListedAndLeftForALaterRun) {
+namespace {
+
+// The fixture BBS in a new temporary folder of the real file system, the run folder its root.
+std::string PutFixtureOnDisk(const char* name) {
   namespace stdfs = std::filesystem;
-  std::string root = (stdfs::temp_directory_path() / "vorla-held-XXXXXX").string();
-  ASSERT_NE(nullptr, ::mkdtemp(root.data()));
+  std::string root = (stdfs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+  if (::mkdtemp(root.data()) == nullptr) return {};
   PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
     const std::string host = root + "/" + (path.rfind("run/", 0) == 0 ? path.substr(4) : path);
     stdfs::create_directories(stdfs::path(host).parent_path());
@@ -584,6 +637,38 @@ TEST(WholeRunOverPosixTest, ADirFileHeldOpenByANodeIsListedAndLeftForALaterRun) 
   std::ofstream(root + "/VORLA.DRV", std::ios::binary) << "C: c\r\n";
   stdfs::create_directories(root + "/c/BBS/STATS");
   stdfs::create_directories(root + "/c/BBS/MENUS");
+  return root;
+}
+
+}  // namespace
+
+// A real file system gives a freed inode number to the next file made; which one gets it
+// varies from run to run, so the first run is made many times on fresh copies.
+TEST(WholeRunOverPosixTest, ADirFileNamedByThreeRecordsNeverStopsAFirstRun) {
+  for (int copy = 1; copy <= 20; ++copy) {
+    SCOPED_TRACE(testing::Message() << "copy " << copy);
+    const std::string root = PutFixtureOnDisk("vorla-guard");
+    ASSERT_FALSE(root.empty());
+    std::ofstream(root + "/c/BBS/MAIN.LST", std::ios::binary)
+        << DirListBytes({{"C:\\BBS\\FILES\\DIR2", "Games"},
+                         {"C:\\BBS\\FILES\\DIR2", "Games again"},
+                         {"C:\\BBS\\FILES\\DIR2", "And again"}});
+    PosixHostFs host;
+    FixedClock clock(2026, 12, 22, 21, 30, 4);
+    SilentDisplay display;
+    Platform platform{host, clock, display, root};
+    std::vector<std::string> errors;
+    platform.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+    EXPECT_EQ(kExitNormal, RunDriver("/ALLF", platform));
+    EXPECT_EQ(std::vector<std::string>{}, errors);
+    std::filesystem::remove_all(root);
+  }
+}
+
+TEST(WholeRunOverPosixTest, ADirFileHeldOpenByANodeIsListedAndLeftForALaterRun) {
+  namespace stdfs = std::filesystem;
+  const std::string root = PutFixtureOnDisk("vorla-held");
+  ASSERT_FALSE(root.empty());
   const std::string dir2 = root + "/c/BBS/FILES/DIR2";
   const auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -152,11 +152,24 @@ MemoryHostFs::MemoryHostFs(Clock& clock) : clock_(clock) {
 MemoryHostFs::~MemoryHostFs() = default;
 
 std::shared_ptr<MemoryHostFs::Data> MemoryHostFs::NewData(uint32_t mode) {
-  auto data = std::make_shared<Data>();
+  std::shared_ptr<Data> data;
+  if (reuse_inodes_) {
+    data.reset(new Data, [freed = freed_inodes_](Data* gone) {
+      freed->push_back(gone->inode);
+      delete gone;
+    });
+  } else {
+    data = std::make_shared<Data>();
+  }
   data->mode = mode & 07777;
   data->mtime = clock_.NowEpoch();
   ++data->changes;
-  data->inode = next_inode_++;
+  if (reuse_inodes_ && !freed_inodes_->empty()) {
+    data->inode = freed_inodes_->back();
+    freed_inodes_->pop_back();
+  } else {
+    data->inode = next_inode_++;
+  }
   return data;
 }
 

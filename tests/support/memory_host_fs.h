@@ -34,6 +34,10 @@ class MemoryHostFs : public HostFs {
   void set_umask(uint32_t mask) { umask_ = mask; }
   // A file system that cannot swap names answers Exchange with EINVAL.
   void set_exchange(bool supported) { exchange_ = supported; }
+  // Inode numbers of files gone for good (no name, no open handle) are given to the next
+  // files made, the last freed first, as real file systems do; unset, every file has a new
+  // number.
+  void set_reuse_inodes(bool on) { reuse_inodes_ = on; }
   // The process id that Lock records for its holder.
   void set_pid(int64_t pid) { pid_ = pid; }
   // The process as an ordinary user who owns every file: the owner's permission bits then
@@ -99,6 +103,9 @@ class MemoryHostFs : public HostFs {
   Clock& clock_;
   std::map<std::string, Node> nodes_;  // canonical absolute path -> entry; "/" is the root
   uint64_t next_inode_ = 2;
+  bool reuse_inodes_ = false;
+  // Shared with the files' deleters, which may run after the host is gone.
+  std::shared_ptr<std::vector<uint64_t>> freed_inodes_ = std::make_shared<std::vector<uint64_t>>();
   uint32_t umask_ = 022;
   bool exchange_ = true;
   int64_t pid_ = 1;
