@@ -586,9 +586,10 @@ TEST(WholeRunTest, TheDirFileGuardKnowsEachDirFileAsItIsNow) {
        }},
       {"an upload directory that is also listed",
        [](MemoryHostFs& host) {
-         host.PutFile("/c/BBS/MAIN.LST", DirListBytes({{"C:\\BBS\\UPLOADS\\MAINUP", "Uploads"},
-                                                       {"C:\\BBS\\FILES\\DIR2", "Games"},
-                                                       {"C:\\BBS\\RETRO\\RETUP", "Retro uploads"}}));
+         host.PutFile("/c/BBS/MAIN.LST",
+                      DirListBytes({{"C:\\BBS\\UPLOADS\\MAINUP", "Uploads"},
+                                    {"C:\\BBS\\FILES\\DIR2", "Games"},
+                                    {"C:\\BBS\\RETRO\\RETUP", "Retro uploads"}}));
        }},
       {"clean-up N with shared DIR files",
        [](MemoryHostFs& host) {
