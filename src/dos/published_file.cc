@@ -41,18 +41,7 @@ PublishedFile::PublishedFile(DosFs& fs, std::unique_ptr<ReplacingFile> beside,
       keep_beside_(keep_beside),
       writer_(std::move(writer)) {}
 
-PublishedFile::~PublishedFile() {
-  if (writer_ == nullptr) return;
-  if (writer_->failed()) {
-    Discard();
-    return;
-  }
-  try {
-    Close();
-  } catch (const UnforeseenError&) {
-    // Nothing to report on the way out; Close has removed the temporary file.
-  }
-}
+PublishedFile::~PublishedFile() { Discard(); }
 
 FileWriter& PublishedFile::OpenWriter() {
   if (writer_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + host_path()};

@@ -21,10 +21,10 @@ class DosFs;
 inline constexpr char kTempSuffix[] = "$$$";
 
 // The bytes go to a temporary file beside the target, which takes the target's place when
-// the file is closed (or, on the way out of a stop, when it is destroyed). A killed run
-// leaves the previous version. The published file keeps the permission bits of the one it
-// replaces. The temporary file may be its folder's spare, an old version written over in
-// place (see DosFs::Publish).
+// the file is closed, and only then: one destroyed before (a stop on the way) is dropped,
+// and the previous version stays, as a killed run leaves it. The published file keeps the
+// permission bits of the one it replaces. The temporary file may be its folder's spare, an old
+// version written over in place (see DosFs::Publish).
 class PublishedFile : public RewritableSink {
  public:
   // `beside` is the temporary, which `writer` writes. `spare_bytes`: the temporary is a
@@ -35,8 +35,7 @@ class PublishedFile : public RewritableSink {
   PublishedFile(DosFs& fs, std::unique_ptr<ReplacingFile> beside,
                 std::optional<uint64_t> spare_bytes, std::unique_ptr<FileWriter> writer,
                 bool keep_beside = false);
-  // Publishes what it holds, reporting nothing; a file whose writing failed is not
-  // published (the previous version stays).
+  // Discards a file not closed: the previous version stays.
   ~PublishedFile() override;
   void Append(std::string_view bytes) override;
   void Line(std::string_view text) override;

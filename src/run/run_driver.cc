@@ -66,19 +66,20 @@ void CloseOne(std::unique_ptr<File>& slot, std::optional<UnforeseenError>* first
 }
 
 // Closes every file of the run that is still open: each one is tried even when an earlier
-// one failed. Returns the first failure.
+// one failed. Returns the first failure. What the callers see and the run has not finished
+// (a menu, the bulletin, a listing) is dropped: the previous version stays for them, as
+// after a kill.
 std::optional<UnforeseenError> CloseOpenFiles(RunState& run) {
   std::optional<UnforeseenError> first;
   CloseOne(run.dir_list_file, &first);
-  CloseOne(run.dir_menu, &first);
-  // A listing not finished is dropped: the previous one stays for the callers.
+  run.dir_menu.reset();
+  run.bulletin.reset();
   run.listing = nullptr;
   run.own_listing.reset();
   run.all_files_listing.reset();
   CloseOne(run.stats_file, &first);
   CloseOne(run.conference_file, &first);
   CloseOne(run.selection_file, &first);
-  CloseOne(run.bulletin, &first);
   run.new_files.reset();
   CloseOne(run.new_files_body, &first);
   try {

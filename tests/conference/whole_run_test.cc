@@ -570,6 +570,86 @@ TEST(WholeRunTest, APublishedFileNamedLikeADirFileOfTheRunStopsTheRunAndLeavesIt
   }
 }
 
+// What callers see of a board: every file of the tree but the DIR files (no dot in their
+// name, in the folders that hold them) and their backups, the kept and temporary versions,
+// the run log and the statistics files, which have rules of their own.
+std::map<std::string, std::string> CallersView(MemoryHostFs& host) {
+  std::map<std::string, std::string> view;
+  for (const auto& [path, bytes] : Files(host)) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const bool dir_file =
+        name.find('.') == std::string::npos &&
+        (path.starts_with("/c/BBS/FILES/") || path.starts_with("/c/BBS/AMIGA/") ||
+         path.starts_with("/c/BBS/RETRO/") || path.starts_with("/c/BBS/UPLOADS/"));
+    if (dir_file || name.ends_with(".BAK") || name.ends_with("$$$") || name.ends_with(".LOG") ||
+        name.ends_with(".DAT")) {
+      continue;
+    }
+    view[path] = bytes;
+  }
+  return view;
+}
+
+// A run that stops, in order or not, leaves every file the callers see as it was before the
+// run or as the run finished it: never half-written, as after a kill.
+TEST(WholeRunTest, AStopLeavesEveryFileCallersSeeWholeOldOrNew) {
+  struct Case {
+    std::string name;
+    std::function<void(MemoryHostFs&)> spoil;
+  };
+  std::vector<Case> cases = {
+      {"a folder where a header file goes",
+       [](MemoryHostFs& host) {
+         host.Remove("/c/BBS/FILES/VORLA/DIR2.VRL");
+         host.PutDir("/c/BBS/FILES/VORLA/DIR2.VRL");
+       }},
+      {"a menu in a folder that is not there",
+       [](MemoryHostFs& host) {
+         PutField(host, "/c/BBS/CNAMES.@@@", 2 + 3 * 515 + conf_field::kDirMenu,
+                  conf_field::kDirMenuWidth, "C:\\BBS\\GONE\\DIRRETRO", '\0');
+       }},
+      {"the conference file gone (an orderly stop)",
+       [](MemoryHostFs& host) { host.Remove("/c/BBS/CNAMES.@@@"); }},
+  };
+  // A disk that fills at each output in turn.
+  for (uint64_t room : {0, 600, 1500, 3000, 6000, 10000, 16000, 24000, 32000}) {
+    cases.push_back({"a disk full after " + std::to_string(room) + " bytes",
+                     [room](MemoryHostFs& host) { host.set_capacity(host.UsedBytes() + room); }});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The same board twice: the second night's run goes through on one and is stopped on
+    // the other.
+    FixedClock clock(2026, 3, 14, 2, 30, 0);
+    MemoryHostFs finished(clock);
+    MemoryHostFs stopped(clock);
+    for (MemoryHostFs* host : {&finished, &stopped}) {
+      LoadFixture(*host);
+      MessageDisplay display;
+      Platform platform{*host, clock, display, "/run"};
+      ASSERT_EQ(kExitNormal, RunDriver("", platform));
+    }
+    clock.Set(2026, 3, 15, 2, 30, 0);
+    MessageDisplay display;
+    Platform finished_platform{finished, clock, display, "/run"};
+    ASSERT_EQ(kExitNormal, RunDriver("/ALLF", finished_platform));
+    const std::map<std::string, std::string> new_view = CallersView(finished);
+
+    c.spoil(stopped);
+    const std::map<std::string, std::string> old_view = CallersView(stopped);
+    Platform stopped_platform{stopped, clock, display, "/run"};
+    EXPECT_NE(kExitNormal, RunDriver("/ALLF", stopped_platform));
+    for (const auto& [path, bytes] : CallersView(stopped)) {
+      SCOPED_TRACE(path);
+      const auto old_one = old_view.find(path);
+      const auto new_one = new_view.find(path);
+      EXPECT_TRUE((old_one != old_view.end() && old_one->second == bytes) ||
+                  (new_one != new_view.end() && new_one->second == bytes))
+          << path << ": " << bytes.size() << " bytes, neither the old version nor the new one";
+    }
+  }
+}
+
 // Boards on which a file the run makes may get the inode number of a DIR file the run has
 // just replaced: the guard of the DIR files must not take it for that DIR file.
 TEST(WholeRunTest, TheDirFileGuardKnowsEachDirFileAsItIsNow) {

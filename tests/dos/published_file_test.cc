@@ -65,9 +65,14 @@ TEST_F(PublishedFileTest, ReadersSeeTheOldVersionUntilClose) {
   EXPECT_TRUE(NoTemporaryLeft());
 }
 
-TEST_F(PublishedFileTest, DestructionPublishesWhatItHolds) {
+// A file not closed (a stop on the way) is not published: the previous version stays, as a
+// killed run leaves it.
+TEST_F(PublishedFileTest, DestructionWithoutCloseKeepsThePreviousVersion) {
+  memory_.PutFile("/run/HEADER.VRL", "the previous version\r\n");
   { fs_.Publish("HEADER.VRL")->Line("written before a stop"); }
-  EXPECT_EQ("written before a stop\r\n", memory_.GetFile("/run/HEADER.VRL"));
+  EXPECT_EQ("the previous version\r\n", memory_.GetFile("/run/HEADER.VRL"));
+  { fs_.Publish("NEW.VRL")->Line("written before a stop"); }
+  EXPECT_FALSE(memory_.Exists("/run/NEW.VRL"));
   fs_.RemoveSpares();
   EXPECT_TRUE(NoTemporaryLeft());
 }

@@ -267,7 +267,7 @@ TEST_F(RunDriverTest, UnforeseenErrors) {
   }
 }
 
-TEST_F(RunDriverTest, UnforeseenStopPublishesTheBulletinEvenWhenTheConsoleFails) {
+TEST_F(RunDriverTest, UnforeseenStopDropsTheUnfinishedBulletinEvenWhenTheConsoleFails) {
   ConfigBytes config;
   config.bulletin = 'Y';
   config.bulletin_file = "BULLETIN.TXT";
@@ -277,10 +277,9 @@ TEST_F(RunDriverTest, UnforeseenStopPublishesTheBulletinEvenWhenTheConsoleFails)
   EXPECT_EQ(2, Run());
   EXPECT_EQ(3u, display_.lines.size());  // every line was tried
   EXPECT_EQ(1, display_.finished);
-  const std::string bulletin = File("/bbs/BULLETIN.TXT");
-  EXPECT_NE(std::string::npos, bulletin.find("Total Files")) << bulletin;
-  EXPECT_EQ((std::vector<std::string>{"/bbs/BULLETIN.TXT", "/bbs/CNAMES.@@@", "/bbs/CONF.VRL",
-                                      "/bbs/VORLA.CNF", "/bbs/VORLA.LOG"}),
+  // Its head alone is no bulletin: none had been published, and none is.
+  EXPECT_EQ((std::vector<std::string>{"/bbs/CNAMES.@@@", "/bbs/CONF.VRL", "/bbs/VORLA.CNF",
+                                      "/bbs/VORLA.LOG"}),
             memory_.Entries("/bbs"))
       << "a temporary file was left";
 }
