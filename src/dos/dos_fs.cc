@@ -30,6 +30,10 @@ void DosFs::TakeFolderOwner(const std::string& host_path, const HostStat& made) 
     owner = folder_owners_.emplace(folder, std::make_pair(st.uid, st.gid)).first;
   }
   const auto [uid, gid] = owner->second;
+  const uint32_t group_read = made.is_dir ? 0050 : 0040;
+  if ((made.mode & group_read) != group_read) {
+    host_.SetMode(host_path, (made.mode & 07777) | group_read);
+  }
   if (made.uid == uid && made.gid == gid) return;
   host_.SetOwner(host_path, uid, gid);  // refused to anybody but root: left so
 }
@@ -58,8 +62,21 @@ std::string DosFs::CreatablePath(std::string_view name, const char* what) {
 }
 
 int DosFs::OpenHost(const std::string& host_path, OpenMode mode, std::unique_ptr<HostFile>* out) {
+  // Whether the open makes the file, as the folder's listing tells (no call of its own).
+  bool making = false;
+  if (mode != OpenMode::kRead) {
+    const auto [dir, name] = SplitHostPath(host_path);
+    const Folder* folder = Listing(dir);
+    making =
+        folder != nullptr && !std::binary_search(folder->names.begin(), folder->names.end(), name);
+  }
   const int err = host_.Open(host_path, mode, kNewFilePerm, out);
-  if (err == 0 && mode != OpenMode::kRead) NoteCreated(host_path);
+  if (err == 0 && mode != OpenMode::kRead) {
+    NoteCreated(host_path);
+    // A run log, statistics file or work file the run made is its folder's owner's, as
+    // every other file the run makes: one run as root locks nobody out of the next.
+    if (HostStat made; making && (*out)->OpenedAs(&made) == 0) TakeFolderOwner(host_path, made);
+  }
   return err;
 }
 

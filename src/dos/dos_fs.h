@@ -205,7 +205,9 @@ class DosFs {
   void SyncFolders();
 
   // Gives a file or folder the run made the owner and group of the folder it is in, where
-  // the run may set them (run as root over a board another user owns); else leaves them.
+  // the run may set them (run as root over a board another user owns; else they are left),
+  // and lets that group read it (and search a folder) whatever the run's creation mask, so
+  // that the host, run as another member of the board's group, can read what the run made.
   // A folder's owner and group are looked at once in a run.
   void TakeFolderOwner(const std::string& host_path);
   // The same for a file whose status (`made`) is known.

@@ -650,6 +650,30 @@ TEST(WholeRunTest, AStopLeavesEveryFileCallersSeeWholeOldOrNew) {
   }
 }
 
+// A run as root over a board that the sysop's user owns, under a creation mask that keeps
+// everybody else out: whatever the run makes is the board's, and its group can read it.
+TEST(WholeRunTest, FilesTheRunMakesAreTheFoldersOwnersAndReadableByTheirGroup) {
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  const std::map<std::string, std::string> before = Files(host);
+  for (const std::string& path : host.Entries("/")) host.SetOwner(path, 1000, 100);
+  host.set_umask(077);
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  ASSERT_EQ(kExitNormal, RunDriver("/ALLF", platform));
+  for (const std::string& path : host.Entries("/")) {
+    SCOPED_TRACE(path);
+    HostStat st;
+    ASSERT_EQ(0, host.Stat(path, &st));
+    EXPECT_EQ(1000u, st.uid);
+    EXPECT_EQ(100u, st.gid);
+    if (before.count(path) == 0) {
+      EXPECT_EQ(0040u, st.mode & 0040) << std::oct << st.mode;
+    }
+  }
+}
+
 // Boards on which a file the run makes may get the inode number of a DIR file the run has
 // just replaced: the guard of the DIR files must not take it for that DIR file.
 TEST(WholeRunTest, TheDirFileGuardKnowsEachDirFileAsItIsNow) {
