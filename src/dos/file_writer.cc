@@ -13,7 +13,7 @@ FileWriter::FileWriter(std::unique_ptr<HostFile> file, std::string where)
 FileWriter::~FileWriter() {
   if (file_ == nullptr) return;
   // On the way out of a stop: what the file holds is kept; nothing is reported.
-  if (error_number_ == 0 && used_ > 0) file_->Write(buf_.get(), used_);
+  if (host_error_ == 0 && used_ > 0) file_->Write(buf_.get(), used_);
   file_->Close();
 }
 
@@ -31,9 +31,9 @@ void FileWriter::Write(const char* data, size_t n) {
   if (file_ == nullptr) throw UnforeseenError{kErrBadFileMode, "writing closed " + where_};
   if (int err = file_->Write(data, n); err != 0) {
     // What reached the file is unknown; nothing more is written to it.
-    error_number_ = ErrorNumberFromErrno(err);
+    host_error_ = err;
     used_ = 0;
-    throw UnforeseenError{error_number_, "writing " + where_};
+    ThrowHostError(err, "writing " + where_);
   }
   passed_on_ += n;
 }
@@ -49,13 +49,13 @@ void FileWriter::WriteAt(uint64_t offset, std::string_view bytes) {
   }
   Flush();
   if (int err = file_->WriteAt(offset, bytes.data(), bytes.size()); err != 0) {
-    error_number_ = ErrorNumberFromErrno(err);
-    throw UnforeseenError{error_number_, "writing " + where_};
+    host_error_ = err;
+    ThrowHostError(err, "writing " + where_);
   }
 }
 
 void FileWriter::Flush() {
-  if (error_number_ != 0) throw UnforeseenError{error_number_, "writing " + where_};
+  if (host_error_ != 0) ThrowHostError(host_error_, "writing " + where_);
   if (used_ == 0) return;
   Write(buf_.get(), used_);
   used_ = 0;
@@ -76,8 +76,8 @@ void FileWriter::Close(Sync sync) {
   file_.reset();
   if (err == 0) err = close_err;
   if (err != 0) {
-    error_number_ = ErrorNumberFromErrno(err);
-    throw UnforeseenError{error_number_, "closing " + where_};
+    host_error_ = err;
+    ThrowHostError(err, "closing " + where_);
   }
 }
 
@@ -107,8 +107,8 @@ void FileWriter::AppendFile(HostFile& source, const std::string& source_where) {
     const int err = file_->CopyFrom(source, kKernelChunk, &copied);
     if (err == ENOSYS) break;
     if (err != 0) {
-      error_number_ = ErrorNumberFromErrno(err);
-      throw UnforeseenError{error_number_, "copying " + source_where + " to " + where_};
+      host_error_ = err;
+      ThrowHostError(err, "copying " + source_where + " to " + where_);
     }
     if (copied == 0) return;
     passed_on_ += copied;

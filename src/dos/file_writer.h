@@ -84,7 +84,7 @@ class FileWriter final : public ByteSink {
   uint64_t length() const { return passed_on_ + used_; }
   bool is_open() const { return file_ != nullptr; }
   // A write, sync or close has failed: the file's content is not what was appended.
-  bool failed() const { return error_number_ != 0; }
+  bool failed() const { return host_error_ != 0; }
 
  private:
   void Write(const char* data, size_t n);
@@ -95,5 +95,5 @@ class FileWriter final : public ByteSink {
   std::unique_ptr<char[]> buf_;  // kBufferSize + kRoomSlack bytes, the first used_ of them waiting
   size_t used_ = 0;
   uint64_t passed_on_ = 0;  // bytes handed to the file (written or copied)
-  int error_number_ = 0;    // the run's error number of the first failure
+  int host_error_ = 0;      // the host's errno value of the first failure
 };

@@ -638,7 +638,14 @@ TEST(WholeRunTest, AStopLeavesEveryFileCallersSeeWholeOldOrNew) {
     c.spoil(stopped);
     const std::map<std::string, std::string> old_view = CallersView(stopped);
     Platform stopped_platform{stopped, clock, display, "/run"};
+    std::vector<std::string> errors;
+    stopped_platform.error_output = [&](std::string_view line) { errors.emplace_back(line); };
     EXPECT_NE(kExitNormal, RunDriver("/ALLF", stopped_platform));
+    // A full disk is told in the system's own words, whichever file met it.
+    if (c.name.starts_with("a disk full")) {
+      ASSERT_EQ(1u, errors.size());
+      EXPECT_TRUE(errors[0].ends_with(": No space left on device")) << errors[0];
+    }
     for (const auto& [path, bytes] : CallersView(stopped)) {
       SCOPED_TRACE(path);
       const auto old_one = old_view.find(path);
