@@ -1,5 +1,9 @@
 #include "conference/listing_files.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "dos/unforeseen_error.h"
 #include "report/listing_index.h"
 
 namespace {
@@ -29,6 +33,28 @@ ListingNames OwnListingNames(const Settings& settings, std::string_view conf_nam
   const std::string stem = ListingStem(conf_name);
   const std::string& folder = settings.listing_folder;
   return {folder + stem + ".VRL", folder + stem + ".END", stem + ".TXT"};
+}
+
+void RefuseUnnamedOwnListings(RunState& run) {
+  if (!ListingsBuilt(run)) return;
+  const uint64_t count = std::min<uint64_t>(run.selection_file->Length(), INT_MAX);
+  // The main board always goes into ALLFILES.TXT.
+  for (uint64_t index = 2; index <= count; ++index) {
+    char selector = 0;
+    if (run.selection_file->ReadAt(index - 1, &selector, 1) == 0 || selector != 'Y') continue;
+    ConferenceRecord record;
+    ReadConferenceRecord(*run.conference_file, static_cast<int>(index), run.ConfRecordLength,
+                         &record);
+    const std::string list =
+        TrimTrailing(record.Field(conf_field::kDirList, conf_field::kDirListWidth));
+    if (!ListingStem(TrimTrailing(record.Field(conf_field::kName, conf_field::kNameWidth)))
+             .empty() ||
+        run.fs.FilePresent(list) != FilePresence::kData) {
+      continue;
+    }
+    throw UnforeseenError{kErrBadName, "naming the own listing of conference " +
+                                           std::to_string(index - 1) + ", whose name is blank"};
+  }
 }
 
 ListingFile& AllFilesListing(RunState& run) {

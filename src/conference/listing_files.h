@@ -25,6 +25,11 @@ ListingNames AllFilesListingNames(const Settings& settings);
 // <F><N>.VRL, <F><N>.END, <N>.TXT with N the conference's ListingStem.
 ListingNames OwnListingNames(const Settings& settings, std::string_view conf_name);
 
+// When listings are built in this run, every "Y" conference that the run will list (one
+// with a directory list) must have a name to call its listing by: a blank one stops the run
+// (kErrBadName) before any file is written for the conferences.
+void RefuseUnnamedOwnListings(RunState& run);
+
 // When listings are built in this run: for "X" continues ALLFILES.TXT (opened with the first
 // "X" conference: its header piece and planned index, the bodies behind them), writes the
 // index head for the main board or the conference separator otherwise, and carries

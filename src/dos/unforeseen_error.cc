@@ -64,6 +64,8 @@ std::string ErrorNumberText(int number) {
       return "Input past end of file";
     case kErrBadRecordNumber:
       return "Bad record number";
+    case kErrBadName:
+      return "Bad file name";
     case kErrTooManyFiles:
       return "Too many files";
     case kErrPermissionDenied:

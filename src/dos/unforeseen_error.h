@@ -22,6 +22,7 @@ inline constexpr int kErrDeviceIo = 57;
 inline constexpr int kErrDiskFull = 61;
 inline constexpr int kErrPastEnd = 62;
 inline constexpr int kErrBadRecordNumber = 63;
+inline constexpr int kErrBadName = 64;  // a name no file can have
 inline constexpr int kErrTooManyFiles = 67;
 inline constexpr int kErrPermissionDenied = 70;
 inline constexpr int kErrPathAccess = 75;

@@ -179,6 +179,8 @@ int Run(RunState& run, std::string_view tail) {
                                                                 ? DosFs::Access::kRead
                                                                 : DosFs::Access::kReadWrite);
 
+  RefuseUnnamedOwnListings(run);
+
   // The pieces that joins of other versions left in the current folder go.
   if (build_listings) {
     for (const char* leftover : {"ALLFILES", "TEMP.NDX", "ALLFILES.TMP"}) fs.DeleteFile(leftover);

@@ -657,6 +657,30 @@ TEST(WholeRunTest, AStopLeavesEveryFileCallersSeeWholeOldOrNew) {
   }
 }
 
+// A conference with a listing of its own and a blank name: no listing can be named after it,
+// and the run stops before it has written anything but its log.
+TEST(WholeRunTest, AnOwnListingsConferenceWithABlankNameStopsTheRunBeforeAnyOutput) {
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  PutField(host, "/c/BBS/CNAMES.@@@", 2 + 3 * 515 + conf_field::kName, conf_field::kNameWidth, "",
+           ' ');
+  std::map<std::string, std::string> before = Files(host);
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  std::vector<std::string> errors;
+  platform.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+  EXPECT_EQ(kExitUnforeseenStop, RunDriver("/ALLF /NEW:14", platform));
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "vorla: naming the own listing of conference 3, whose name is blank: Bad file name"}),
+      errors);
+  EXPECT_EQ("Error  64  occured", display.lines.back());
+  std::map<std::string, std::string> after = Files(host);
+  after.erase("/run/VORLA.LOG");
+  EXPECT_EQ(before, after);
+}
+
 // A run as root over a board that the sysop's user owns, under a creation mask that keeps
 // everybody else out: whatever the run makes is the board's, and its group can read it.
 TEST(WholeRunTest, FilesTheRunMakesAreTheFoldersOwnersAndReadableByTheirGroup) {
