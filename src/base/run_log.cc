@@ -41,6 +41,14 @@ void RunLog::LogMissingFile(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Unable to Find " + std::string(path));
 }
 
+void RunLog::LogUnreadable(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Unable to Read " + std::string(path));
+}
+
+void RunLog::LogNotAPlainFile(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Not A Plain File " + std::string(path));
+}
+
 void RunLog::LogBackupIsDirFile(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Backup Is A DIR File, Not Rewritten " + std::string(path));
 }

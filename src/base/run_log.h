@@ -20,6 +20,10 @@ class RunLog {
   void LogConferenceEvent(Clock& clock, std::string_view conf_name, int kind);
   // "**** Unable to Find " + path.
   void LogMissingFile(std::string_view path);
+  // "**** Unable to Read " + path: the file is there, but the run may not open it.
+  void LogUnreadable(std::string_view path);
+  // "**** Not A Plain File " + path: a folder or a device stands under the name.
+  void LogNotAPlainFile(std::string_view path);
   // "**** Held Open, Not Rewritten " + path: another process held the DIR file open.
   void LogHeldOpen(std::string_view path);
   // "**** Backup Is A DIR File, Not Rewritten " + path.

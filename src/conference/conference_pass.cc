@@ -73,7 +73,7 @@ void UploadDirectories(RunState& run) {
     }
     if (!HasData(run.fs, run.DirFilePath)) {
       SettlePendingRewrite(run);
-      run.log.LogMissingFile(run.DirFilePath);
+      LogNoDirFile(run, run.fs.FilePresent(run.DirFilePath));
       continue;
     }
     DirectoryPass(run);

@@ -117,6 +117,21 @@ void ShowDirectoryProgress(Console& console, std::string_view config_file_name,
   console.SetColours(7, 0);
 }
 
+void LogNoDirFile(RunState& run, FilePresence presence) {
+  // One that the open could not find may be there all the same: the sysop is told what it is.
+  // (A blank path names nothing, not the current folder.)
+  const bool named = run.DirFilePath.find_first_not_of(' ') != std::string::npos;
+  const std::optional<HostStat> there =
+      named && presence == FilePresence::kMissing ? run.fs.Snapshot(run.DirFilePath) : std::nullopt;
+  if (there && (there->is_dir || there->is_other)) {
+    run.log.LogNotAPlainFile(run.DirFilePath);
+  } else if (there) {
+    run.log.LogUnreadable(run.DirFilePath);
+  } else {
+    run.log.LogMissingFile(run.DirFilePath);
+  }
+}
+
 void SettlePendingRewrite(RunState& run) {
   RunState::PendingRewrite pending = std::exchange(run.pending_rewrite, {});
   if (pending.rewrite == nullptr) return;
@@ -164,7 +179,7 @@ void DirectoryPass(RunState& run) {
 
   if (dir.presence != FilePresence::kData) {
     SettlePendingRewrite(run);
-    run.log.LogMissingFile(run.DirFilePath);
+    LogNoDirFile(run, dir.presence);
     return;
   }
 

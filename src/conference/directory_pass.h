@@ -52,3 +52,8 @@ void DirectoryPass(RunState& run);
 // read, before anything else reads the same DIR file, before each run-log entry (so that the
 // entries keep their order), and at the conference's end, before its folders are synced.
 void SettlePendingRewrite(RunState& run);
+
+// The run-log entry of a DIR file (DirFilePath) that the run found without data (as
+// `presence` tells): "Unable to Find" for one missing or empty, "Unable to Read" for one
+// there that may not be opened, "Not A Plain File" for a folder or device under its name.
+void LogNoDirFile(RunState& run, FilePresence presence);

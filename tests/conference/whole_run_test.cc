@@ -681,6 +681,27 @@ TEST(WholeRunTest, AnOwnListingsConferenceWithABlankNameStopsTheRunBeforeAnyOutp
   EXPECT_EQ(before, after);
 }
 
+// A DIR file that is there but cannot be read, or is no plain file, is logged as what it is,
+// not as missing.
+TEST(WholeRunTest, ADirFileThatIsThereButCannotBeReadIsLoggedAsSuch) {
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  host.set_permissions_enforced(true);
+  host.Remove("/c/BBS/FILES/DIR1");
+  host.PutDir("/c/BBS/FILES/DIR1");
+  host.SetMode("/c/BBS/FILES/DIR2", 0);
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  ASSERT_EQ(kExitNormal, RunDriver("/ALLF", platform));
+  const std::string log = host.GetFile("/run/VORLA.LOG").value_or("");
+  EXPECT_NE(std::string::npos, log.find("     **** Not A Plain File C:\\BBS\\FILES\\DIR1 ")) << log;
+  EXPECT_NE(std::string::npos, log.find("     **** Unable to Read C:\\BBS\\FILES\\DIR2 ")) << log;
+  EXPECT_NE(std::string::npos, log.find("     **** Unable to Find C:\\BBS\\FILES\\DIR3 ")) << log;
+  EXPECT_EQ(std::string::npos, log.find("Unable to Find C:\\BBS\\FILES\\DIR1 ")) << log;
+  EXPECT_EQ(std::string::npos, log.find("Unable to Find C:\\BBS\\FILES\\DIR2 ")) << log;
+}
+
 // A run as root over a board that the sysop's user owns, under a creation mask that keeps
 // everybody else out: whatever the run makes is the board's, and its group can read it.
 TEST(WholeRunTest, FilesTheRunMakesAreTheFoldersOwnersAndReadableByTheirGroup) {
