@@ -53,6 +53,10 @@ void RunLog::LogBackupIsDirFile(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Backup Is A DIR File, Not Rewritten " + std::string(path));
 }
 
+void RunLog::LogTooLarge(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Too Large, Not Rewritten " + std::string(path));
+}
+
 void RunLog::LogReadOnly(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Read Only, Not Rewritten " + std::string(path));
 }

@@ -30,6 +30,8 @@ class RunLog {
   void LogBackupIsDirFile(std::string_view path);
   // "**** Read Only, Not Rewritten " + path.
   void LogReadOnly(std::string_view path);
+  // "**** Too Large, Not Rewritten " + path: past the largest DIR file the run maintains.
+  void LogTooLarge(std::string_view path);
   // "**** Owner Not Kept, Not Rewritten " + path.
   void LogOwnerNotKept(std::string_view path);
   // The end entry and the closing separator, then the log is closed.

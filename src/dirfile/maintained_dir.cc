@@ -84,6 +84,8 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
     if (DosFs::NobodyMayWrite(opened)) {
       // Frozen by the sysop, or on a CD-ROM: counted and listed, never backed up or changed.
       done.read_only = true;
+    } else if (opened.size > fs.largest_rewrite()) {
+      done.too_large = true;
     } else {
       // A backup that cannot be made leaves the DIR file as it is: it is only listed. One
       // that would take the place of another DIR file of the run is not made, and so

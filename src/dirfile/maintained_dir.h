@@ -52,6 +52,7 @@ struct ListingSectionOutcome {
   bool backup_is_dir_file = false;  // the backup's name is a DIR file of the run: left as is
   bool read_only = false;           // nobody may write the DIR file: left as it is
   bool owner_not_kept = false;      // its owner could not be kept: left as it is
+  bool too_large = false;           // larger than DosFs::largest_rewrite(): left as it is
 };
 
 // A DIR file's maintained form, written whole and on its way to the disk, that has yet to
@@ -78,13 +79,13 @@ class PendingDirRewrite {
   HostStat read_;
 };
 
-// A DIR file whose first line is not its marker line ("%" + header_path) is backed up
-// first, and then, when it holds an entry line, replaced by the marker line and its lines
-// from the first entry line on (unless it changed since the backup); the bytes from a byte
-// 26 on are kept as they stood. When nobody may write the DIR file, its backup fails or
-// the backup's name is another DIR file of the run, the section is read from the DIR file
-// itself, which is left as it is. `listing`, when given, receives the entry section;
-// `watcher`, when given, every line from the first one on.
+// A DIR file whose first line is not its marker line ("%" + header_path), and that is no
+// larger than the file layer's largest rewrite, is backed up first, and then, when it holds an
+// entry line, replaced by the marker line and its lines from the first entry line on (unless it
+// changed since the backup); the bytes from a byte 26 on are kept as they stood. When nobody may
+// write the DIR file, its backup fails or the backup's name is another DIR file of the run, the
+// section is read from the DIR file itself, which is left as it is. `listing`, when given, receives
+// the entry section; `watcher`, when given, every line from the first one on.
 //
 // With `pending` given, the maintained form is handed out through it, on its way to the
 // disk, instead of being put in place (see PendingDirRewrite); *pending is null when there

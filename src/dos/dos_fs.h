@@ -73,6 +73,13 @@ class DosFs {
   // DirRewrite); 10 seconds unless set.
   void SetHeldOpenWait(std::chrono::milliseconds wait) { held_open_wait_ = wait; }
   std::chrono::milliseconds held_open_wait() const { return held_open_wait_; }
+  // The largest DIR file that is backed up and rewritten: 2 GiB less a byte (the largest
+  // file DOS keeps, and the largest byte count a directory's totals hold) unless set. A
+  // larger one is listed from itself and left as it stands, rather than copied whole in
+  // every run for nothing.
+  static constexpr uint64_t kLargestRewrite = 2147483647;
+  void SetLargestRewrite(uint64_t bytes) { largest_rewrite_ = bytes; }
+  uint64_t largest_rewrite() const { return largest_rewrite_; }
 
   // The host path a DOS path names. The text ends at its first NUL; blanks at the end of
   // it (and of each folder name) are not part of the name, nor are dots at the end of a
@@ -277,6 +284,7 @@ class DosFs {
   std::set<std::pair<uint64_t, uint64_t>> published_;  // files published: device, inode
   std::vector<std::string> folders_to_sync_;           // in the order first noted
   std::chrono::milliseconds held_open_wait_{10000};
+  uint64_t largest_rewrite_ = kLargestRewrite;
   std::set<std::string> protected_paths_;  // host paths of the DIR files
   // Their identities (device, inode), each with the paths (links followed) that named a DIR
   // file of that identity. A DIR file replaced since has a new identity, and the old

@@ -258,6 +258,7 @@ int DriveRun(std::string_view tail, Platform& platform, Console& console) {
   }
   DosFs fs(platform.host, platform.clock, std::move(drives), platform.current_dir);
   fs.SetHeldOpenWait(platform.held_open_wait);
+  fs.SetLargestRewrite(platform.largest_dir_rewrite);
   RunState run(fs, console, platform.clock);
   // Beside the stop's own screen, one line on standard error names what failed, where and
   // why, for the operator reading a cron mail.

@@ -13,6 +13,7 @@
 #include "conference/run_state.h"
 #include "dos/clock.h"
 #include "dos/console.h"
+#include "dos/dos_fs.h"
 #include "dos/drive_map.h"
 #include "dos/host_fs.h"
 #include "dos/unforeseen_error.h"
@@ -29,6 +30,8 @@ struct Platform {
   // How long a DIR file that another process holds open is waited for before it is left
   // as it stands for this run.
   std::chrono::milliseconds held_open_wait{10000};
+  // The largest DIR file that is backed up and rewritten (see DosFs::largest_rewrite).
+  uint64_t largest_dir_rewrite = DosFs::kLargestRewrite;
 };
 
 // Exit statuses of a run.

@@ -702,6 +702,33 @@ TEST(WholeRunTest, ADirFileThatIsThereButCannotBeReadIsLoggedAsSuch) {
   EXPECT_EQ(std::string::npos, log.find("Unable to Find C:\\BBS\\FILES\\DIR2 ")) << log;
 }
 
+// A DIR file past the largest size the run maintains (2 GiB less a byte unless the test sets
+// a smaller one) is listed from itself and logged, and neither backed up nor rewritten: no
+// copy of it every night for a file that is never maintained.
+TEST(WholeRunTest, ADirFileTooLargeToMaintainIsListedAndLoggedButNotCopied) {
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  const std::optional<std::string> dir2 = host.GetFile("/c/BBS/FILES/DIR2");
+  ASSERT_TRUE(dir2.has_value());
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  platform.largest_dir_rewrite = dir2->size() - 1;
+  for (int night = 1; night <= 2; ++night) {
+    SCOPED_TRACE(testing::Message() << "night " << night);
+    ASSERT_EQ(kExitNormal, RunDriver("/ALLF", platform));
+    EXPECT_EQ(dir2, host.GetFile("/c/BBS/FILES/DIR2"));
+    EXPECT_FALSE(host.Exists("/c/BBS/FILES/DIR2.BAK"));
+    EXPECT_NE(std::string::npos, host.GetFile("/run/ALLFILES.TXT")->find("TETRIS.ZIP"));
+    clock.Set(2026, 3, 15, 2, 30, 0);
+  }
+  const std::string log = host.GetFile("/run/VORLA.LOG").value_or("");
+  const std::string entry = "     **** Too Large, Not Rewritten C:\\BBS\\FILES\\DIR2 ";
+  const size_t first = log.find(entry);
+  ASSERT_NE(std::string::npos, first) << log;
+  EXPECT_NE(std::string::npos, log.find(entry, first + 1)) << "once in each run";
+}
+
 // A run as root over a board that the sysop's user owns, under a creation mask that keeps
 // everybody else out: whatever the run makes is the board's, and its group can read it.
 TEST(WholeRunTest, FilesTheRunMakesAreTheFoldersOwnersAndReadableByTheirGroup) {
