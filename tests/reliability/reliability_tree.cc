@@ -81,6 +81,21 @@ std::vector<std::string> DamageFound(const TreeSnapshot& before, const TreeSnaps
     }
   }
   for (const auto& [path, bytes] : actual) {
+    bool published = false;
+    for (const char* kind : {".MNU", ".BLT", ".VRL", ".TXT", ".HTML", ".CSS"}) {
+      published = published || EndsWithNoCase(path, kind);
+    }
+    if (!published) continue;
+    const auto old_version = before.find(path);
+    const auto new_version = after.find(path);
+    const std::string masked = MaskClock(bytes);
+    if ((old_version == before.end() || MaskClock(old_version->second) != masked) &&
+        (new_version == after.end() || MaskClock(new_version->second) != masked)) {
+      damage.push_back(path + ": published file is neither its old version nor its new one (" +
+                       std::to_string(bytes.size()) + " bytes)");
+    }
+  }
+  for (const auto& [path, bytes] : actual) {
     if (!EndsWithNoCase(path, ".BAK")) continue;
     const auto dir_file = before.find(path.substr(0, path.size() - 4));
     const auto old_backup = before.find(path);

@@ -30,7 +30,11 @@ std::vector<std::string> HistoryFiles(const TreeSnapshot& tree);
 // - a DIR file that the undisturbed run rewrote holds its old bytes or its maintained form;
 // - a host file that the undisturbed run left alone is unchanged (and present), dates and
 //   times of day aside (the run's own outputs may hold what a stop published);
-// - every .BAK file holds the old bytes of its DIR file (or its own old bytes).
+// - every .BAK file holds the old bytes of its DIR file (or its own old bytes);
+// - every file published to callers (menus, bulletin, header files, listings, the web pages)
+//   holds its old version or the one the undisturbed run finished, dates and
+//   times of day aside: never a part of one. (The archives, whose member times are binary,
+//   are whole by the same publishing, and are checked by their rerun.)
 std::vector<std::string> DamageFound(const TreeSnapshot& before, const TreeSnapshot& after,
                                      const TreeSnapshot& actual, const TreeSnapshot& host);
 

@@ -24,8 +24,9 @@
 
 namespace {
 
-// The new-files listing and the archives too: they are published like the other listings.
-const std::vector<std::string> kRunArgs = {"/ALLF", "/NEW:14", "/ZIP"};
+// The new-files listing, the archives and the web pages too: they are published like the
+// other listings.
+const std::vector<std::string> kRunArgs = {"/ALLF", "/NEW:14", "/ZIP", "/HTML"};
 // The calls that put bytes into a file: a full disk fails them all.
 const char* const kWriteFamily[] = {"write",   "writev",          "pwrite64",
                                     "pwritev", "copy_file_range", "sendfile"};
@@ -327,6 +328,12 @@ TEST_P(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
     // A folder that cannot be made leaves its files without a path: error 76 is the honest
     // report of a full disk met by mkdir.
     const bool mkdir = p.call.name.rfind("mkdir", 0) == 0;
+    // The web folder is made before anything is written: one that cannot be made is an
+    // orderly stop that names it.
+    if (mkdir && p.call.target == "HTML" && r.exit_status == 1 &&
+        Contains(console, "Unable to create the web folder HTML")) {
+      return problems;
+    }
     const bool said_61 = Contains(console, ErrorLine(61));
     const bool said_76 = mkdir && Contains(console, ErrorLine(76));
     if (r.exit_status != 2) problems.push_back("exit status " + std::to_string(r.exit_status));
