@@ -26,6 +26,10 @@ struct Platform {
   // Takes the one line that an unforeseen stop or a console that could not be written
   // leaves for the operator (standard error); nothing is written without it.
   std::function<void(std::string_view)> error_output = {};
+  // Takes each line of the summary a run leaves at its end, after its screen: what it went
+  // past that the sysop must act on ("vorla: warning: Read Only, Not Rewritten C:\BBS\DIR1",
+  // "vorla: /ALF is not a switch of VORLA; ignored"); nothing is written without it.
+  std::function<void(std::string_view)> warning_output = {};
   // How long a DIR file that another process holds open is waited for before it is left
   // as it stands for this run.
   std::chrono::milliseconds held_open_wait{10000};
@@ -74,11 +78,14 @@ std::string UnforeseenErrorLine(int number);
 
 // One run over the command tail (what follows the program name). Returns the exit status:
 // an unforeseen stop, or a normal end on a console that could not be written, gives
-// kExitUnforeseenStop with one line to platform.error_output.
+// kExitUnforeseenStop with one line to platform.error_output, so does an orderly stop
+// (kExitErrorStop); a command line with a word no program takes gives kExitUsage and its two
+// lines there, before anything is read or written. The summary of what the run went past
+// goes to platform.warning_output, whatever the exit status.
 int RunDriver(std::string_view tail, Platform& platform);
 
 // The orderly stop for run.StopCode: its message on the cleared screen, then every open
-// file closed. `detail` is the conference file path (code 1), what is wrong with the
+// file closed; run.StopReport gets the line for standard error. `detail` is the conference file path (code 1), what is wrong with the
 // drive map (code 4) or the web folder (code 5), the message naming the other run (code
 // 6), or what is wrong with the command line (code 7). Returns kExitErrorStop.
 int ErrorStop(RunState& run, std::string_view detail = {});
