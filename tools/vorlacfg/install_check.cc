@@ -329,6 +329,9 @@ class Checker {
 
   // A switch the run cannot take stops it before anything else.
   bool CheckSwitches() {
+    for (const std::string& warning : command_.Warnings) {
+      Note("command line", "", warning, "a run says so on standard error");
+    }
     if (command_.NewFilesDays != kBadNewFilesDays) return true;
     Stop("/NEW", "", "no number of days the run can take",
          "the run stops before it writes anything: \"" + BadNewFilesMessage() + "\"");
