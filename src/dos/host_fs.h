@@ -180,16 +180,16 @@ class HostFs {
     *st = Stat(*out, &found) == 0 ? std::optional<HostStat>(found) : std::nullopt;
     return 0;
   }
-  // Takes the lock of the file at `path` (created when missing) without waiting and writes
-  // this process's id into it. EWOULDBLOCK when another holder has it: *holder is then its
-  // process id, 0 when that cannot be read. ENOSYS where the host has no such locks.
+  // Takes the lock of the existing folder at `path` without waiting; nothing is created or
+  // written. EWOULDBLOCK when another holder has it: *holder is then its process id, 0 when
+  // the host cannot tell. ENOSYS where the host has no such locks.
   virtual int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
     (void)path;
     (void)out;
     *holder = 0;
     return ENOSYS;
   }
-  // Tells, without taking the lock or creating the file, who holds the lock of `path`:
+  // Tells, without taking the lock, who holds the lock of the folder at `path`:
   // *holder is the holder's process id, 0 when that cannot be read, or -1 when nobody does.
   virtual int LockHolder(const std::string& path, int64_t* holder) {
     (void)path;

@@ -76,6 +76,12 @@ class HostFsContractTest : public testing::TestWithParam<Impl> {
     out.resize(got);
     return out;
   }
+  std::vector<std::string> Names(const std::string& rel) {
+    std::vector<std::string> names;
+    EXPECT_EQ(0, fs_->ListDir(P(rel), &names));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   FixedClock clock_{2024, 3, 9, 13, 45, 51};
   MemoryHostFs memory_{clock_};
@@ -319,25 +325,28 @@ TEST_P(HostFsContractTest, AReadAheadHintChangesNothing) {
 
 TEST_P(HostFsContractTest, LockIsExclusiveAndTellsItsHolder) {
   const int64_t me = GetParam() == Impl::kPosix ? ::getpid() : 1;
+  const std::vector<std::string> before = Names("d");
   int64_t holder = 7;
-  EXPECT_EQ(0, fs_->LockHolder(P("run.lck"), &holder));
+  EXPECT_EQ(0, fs_->LockHolder(P("d"), &holder));
   EXPECT_EQ(-1, holder);
-  EXPECT_EQ("<missing>", Get("run.lck")) << "asking created the file";
 
   std::unique_ptr<HostLock> first;
-  ASSERT_EQ(0, fs_->Lock(P("run.lck"), &first, &holder));
+  ASSERT_EQ(0, fs_->Lock(P("d"), &first, &holder));
   std::unique_ptr<HostLock> second;
-  EXPECT_EQ(EWOULDBLOCK, fs_->Lock(P("run.lck"), &second, &holder));
+  EXPECT_EQ(EWOULDBLOCK, fs_->Lock(P("d"), &second, &holder));
   EXPECT_EQ(me, holder);
   EXPECT_EQ(nullptr, second);
-  EXPECT_EQ(0, fs_->LockHolder(P("run.lck"), &holder));
+  EXPECT_EQ(0, fs_->LockHolder(P("d"), &holder));
   EXPECT_EQ(me, holder);
+  EXPECT_EQ(before, Names("d")) << "the lock left a file in the folder";
 
   first.reset();
-  EXPECT_EQ(0, fs_->LockHolder(P("run.lck"), &holder));
+  EXPECT_EQ(0, fs_->LockHolder(P("d"), &holder));
   EXPECT_EQ(-1, holder);
-  EXPECT_EQ(0, fs_->Lock(P("run.lck"), &second, &holder));
-  EXPECT_EQ(ENOENT, fs_->Lock(P("missing/run.lck"), &first, &holder));
+  EXPECT_EQ(0, fs_->Lock(P("d"), &second, &holder));
+  EXPECT_EQ(ENOENT, fs_->Lock(P("missing"), &first, &holder));
+  EXPECT_EQ(ENOTDIR, fs_->Lock(P("d/f"), &first, &holder));
+  EXPECT_EQ(before, Names("d"));
 }
 
 TEST_P(HostFsContractTest, AccessAndFreeSpace) {

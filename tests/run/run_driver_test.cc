@@ -423,7 +423,7 @@ TEST_F(RunDriverTest, RunLockKeepsASecondRunOut) {
   memory_.set_pid(4242);
   std::unique_ptr<HostLock> other;
   int64_t holder = 0;
-  ASSERT_EQ(0, memory_.Lock("/bbs/VORLA.LCK", &other, &holder));
+  ASSERT_EQ(0, memory_.Lock("/bbs", &other, &holder));
   memory_.set_pid(1);
 
   const std::vector<std::string> before = memory_.Entries("/bbs");

@@ -115,8 +115,6 @@ std::map<std::string, E2eTree::Entry> E2eTree::Snapshot() const {
   std::map<std::string, Entry> entries;
   std::error_code ec;
   for (const auto& item : fs::recursive_directory_iterator(dir_, ec)) {
-    // The run lock's file is the runs' own: every run, even a refused one, leaves it.
-    if (item.path().filename() == "VORLA.LCK") continue;
     Entry entry;
     if (item.is_regular_file()) entry.bytes = ReadWhole(item.path());
     entry.mtime_ns =

@@ -33,7 +33,7 @@ class E2eTree {
   bool Exists(const std::string& relative_path) const;
 
   // Every file and folder of the tree with its bytes and modification time, to show that
-  // a run changed nothing. The run lock's file VORLA.LCK is left out.
+  // a run changed nothing.
   struct Entry {
     std::string bytes;
     int64_t mtime_ns = 0;

@@ -463,6 +463,9 @@ int MemoryHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, 
   *holder = 0;
   std::string c;
   if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  HostStat st;
+  if (int err = Stat(c, &st); err != 0) return err;
+  if (!st.is_dir) return ENOTDIR;
   if (auto it = locks_->find(c); it != locks_->end()) {
     *holder = it->second;
     return EWOULDBLOCK;

@@ -61,7 +61,7 @@ class MemoryHostFs : public HostFs {
   int SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
-  // Locks are kept beside the tree: no lock file appears in it.
+  // Locks of folders, kept beside the tree.
   int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;
   int LockHolder(const std::string& path, int64_t* holder) override;
   int CheckAccess(const std::string& path, Permission what) override;

@@ -212,13 +212,13 @@ class Checker {
   void CheckRunLock() {
     const std::optional<int64_t> holder = RunLockHolder(host_, current_dir_);
     if (!holder) {
-      Say(std::string("Run lock       ") + kRunLockFileName + " free");
+      Say("Run lock       " + RunLockPath(current_dir_) + " free");
       return;
     }
     const std::string message = RunLockedMessage(*holder);
-    Say(std::string("Run lock       ") + kRunLockFileName + " held by a running VORLA" +
+    Say("Run lock       " + RunLockPath(current_dir_) + " held by a running VORLA" +
         (*holder > 0 ? " (process " + std::to_string(*holder) + ")" : std::string()));
-    Stop(kRunLockFileName, RunLockPath(current_dir_), "another run holds the lock now",
+    Stop("run folder", RunLockPath(current_dir_), "another run holds its lock now",
          "a run started now is refused: \"" + ErrorStopLines(kStopRunLocked, message)[0] + "\"");
   }
 

@@ -390,7 +390,7 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
          fs.set_pid(1);
        },
        [other_run](Fs&) { other_run->reset(); },
-       "VORLA.LCK (/bbs/VORLA.LCK): another run holds the lock now; a run started now is "
+       "run folder (/bbs): another run holds its lock now; a run started now is "
        "refused: \"Another VORLA run (process 4242) is working in this folder\"",
        kExitErrorStop, "Another VORLA run (process 4242) is working in this folder"},
       {"no conference file",
