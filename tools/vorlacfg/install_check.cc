@@ -62,6 +62,10 @@ std::string RunStops(int number) {
   return "the run stops: \"" + UnforeseenErrorLine(number) + "\"";
 }
 
+// A conference as the host and the web pages number it: the main board (the first record)
+// is 0. The statistics files keep their own names (1.DAT for the main board).
+std::string ConferenceNumber(int conf_index) { return std::to_string(conf_index - 1); }
+
 std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 struct DirFileFacts {
@@ -484,7 +488,7 @@ class Checker {
     const bool whole = ReadConferenceRecord(*conf_file_, conf_index, record_length_, &record);
     const std::string name = TrimTrailing(record.Field(conf_field::kName, conf_field::kNameWidth));
     Say("");
-    Say("Conference " + std::to_string(conf_index) + "  " + name + "  (" +
+    Say("Conference " + ConferenceNumber(conf_index) + "  " + name + "  (" +
         (selector == 'X' ? "X: into ALLFILES" : "Y: own listing") + ")");
     const auto field = [&record](size_t off, size_t width) {
       const std::string text = record.Field(off, width);
@@ -499,7 +503,7 @@ class Checker {
          : list_presence == FilePresence::kEmpty ? "  (empty)"
                                                  : "  (missing)"));
     if (list_presence != FilePresence::kData) {
-      const std::string cause = !whole ? "conference " + std::to_string(conf_index) +
+      const std::string cause = !whole ? "conference " + ConferenceNumber(conf_index) +
                                              " has no whole record in the conference file"
                                 : list_presence == FilePresence::kEmpty
                                     ? "the directory list is empty"
@@ -588,7 +592,7 @@ class Checker {
                                 : fs_->Snapshot(dir_path) ? "the DIR file cannot be read"
                                                           : "the DIR file is missing";
       Note(dir_path, HostOf(dir_path),
-           cause + " (conference " + std::to_string(conf_index) + ", " + label + ")",
+           cause + " (conference " + ConferenceNumber(conf_index) + ", " + label + ")",
            "the run logs \"**** Unable to Find " + dir_path + "\" and skips the directory");
       return;
     }

@@ -84,7 +84,8 @@ TEST_F(InstallCheckTest, DemoTreeGoesThrough) {
       {"C: -> "},
       {"BBS name       Amber Lantern BBS"},
       {"listings       on Sundays; in a run today: not built"},
-      {"Conference 3  Workshop  (Y: own listing)"},
+      {"Conference 0  "},  // the main board, as the web pages number it (c0-...)
+      {"Conference 2  Workshop  (Y: own listing)"},
       {"  dir 2    C:\\BBS\\WORKSHOP\\DIR2 -> "},
       {"no marker line: a run backs it up to C:\\BBS\\WORKSHOP\\DIR2.BAK"},
       {"uploads  C:\\BBS\\ARCADE\\UPLOADS -> "},
@@ -114,7 +115,7 @@ TEST_F(InstallCheckTest, MissingAndEmptyInputsAreSkippedNotStops) {
   ASSERT_EQ(2u, report.notes.size()) << report.text;
   EXPECT_NE(
       report.notes[0].find("C:\\BBS\\ARCADE\\DIR2 (" + folder_.path() +
-                           "/c/BBS/ARCADE/DIR2): the DIR file is missing (conference 2, "
+                           "/c/BBS/ARCADE/DIR2): the DIR file is missing (conference 1, "
                            "dir 2); the run logs \"**** Unable to Find C:\\BBS\\ARCADE\\DIR2\" "
                            "and skips the directory"),
       std::string::npos)
@@ -427,7 +428,7 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
       // The run goes on past these.
       {"a missing DIR file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/ARCADE/DIR2")); }, nothing,
-       "the DIR file is missing (conference 2, dir 2); the run logs \"**** Unable to Find "
+       "the DIR file is missing (conference 1, dir 2); the run logs \"**** Unable to Find "
        "C:\\BBS\\ARCADE\\DIR2\" and skips the directory",
        kExitNormal, ""},
       {"a folder where a backup goes",
