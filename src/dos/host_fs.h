@@ -166,6 +166,16 @@ class HostFs {
     (void)gid;
     return ENOSYS;
   }
+  // Whether a file this process makes in the existing folder `folder` (the new version of
+  // a file it replaces) gets or may be given the owner `uid` and group `gid`: 0 when it
+  // does, EPERM when this process may not give them (SetOwner would fail), ENOSYS when the
+  // host cannot tell. Changes nothing.
+  virtual int CheckOwnerKept(const std::string& folder, uint32_t uid, uint32_t gid) {
+    (void)folder;
+    (void)uid;
+    (void)gid;
+    return ENOSYS;
+  }
   // Makes a folder's entries (a rename into it) survive a power loss.
   virtual int SyncDir(const std::string& dir) = 0;
   // The path once its last name's symbolic links are followed, folders on the way left as

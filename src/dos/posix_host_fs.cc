@@ -24,6 +24,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -476,6 +477,50 @@ int PosixHostFs::SetMode(const std::string& path, uint32_t mode) {
 
 int PosixHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
   return ::lchown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// Whether this process may give a file any owner: CAP_CHOWN among its effective
+// capabilities (a service's ambient one, or root's), as the kernel's status file tells;
+// without that file, whether it runs as root.
+bool MayChown() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return ::geteuid() == 0;
+  bool may = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned long long caps = 0;
+    if (std::sscanf(line, "CapEff: %llx", &caps) == 1) {
+      may = (caps & 1ULL) != 0;  // bit 0: CAP_CHOWN
+      break;
+    }
+  }
+  std::fclose(status);
+  return may;
+}
+
+}  // namespace
+
+int PosixHostFs::CheckOwnerKept(const std::string& folder, uint32_t uid, uint32_t gid) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  // What a new file gets: this process's user, and the folder's group in a setgid folder.
+  const uid_t made_uid = ::geteuid();
+  const gid_t made_gid = (st.st_mode & S_ISGID) != 0 ? st.st_gid : ::getegid();
+  if (made_uid == uid && made_gid == gid) return 0;
+  if (MayChown()) return 0;
+  // Otherwise the owner stays this user, and the group may be one it belongs to.
+  if (made_uid != uid) return EPERM;
+  if (gid == ::getegid()) return 0;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return EPERM;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  for (int i = 0; i < got; ++i) {
+    if (groups[static_cast<size_t>(i)] == gid) return 0;
+  }
+  return EPERM;
 }
 
 int PosixHostFs::SyncDir(const std::string& dir) {

@@ -4,7 +4,9 @@
 #include "dos/posix_host_fs.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,6 +368,35 @@ INSTANTIATE_TEST_SUITE_P(BothHosts, HostFsContractTest,
                          [](const testing::TestParamInfo<Impl>& info) {
                            return info.param == Impl::kPosix ? "Posix" : "Memory";
                          });
+
+// What a replacement file gets as its owner, foreseen for the user the process runs as:
+// an ordinary user keeps only its own files' owners, and the groups it belongs to.
+TEST(PosixHostFsTest, ForeseesWhetherAReplacementKeepsItsOwner) {
+  std::string root = (stdfs::temp_directory_path() / "vorla-owner-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(root.data()));
+  ASSERT_EQ(0, ::chmod(root.c_str(), 0777));
+  PosixHostFs host;
+  EXPECT_EQ(0, host.CheckOwnerKept(root, ::geteuid(), ::getegid()));
+  EXPECT_EQ(ENOENT, host.CheckOwnerKept(root + "/missing", ::geteuid(), ::getegid()));
+  if (::geteuid() == 0) {
+    // As an ordinary user (nobody), in a child, so that this process keeps its rights.
+    const pid_t child = ::fork();
+    ASSERT_LE(0, child);
+    if (child == 0) {
+      const gid_t none[] = {65534};
+      if (::setgroups(1, none) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(10);
+      if (host.CheckOwnerKept(root, 65534, 65534) != 0) _exit(11);
+      if (host.CheckOwnerKept(root, 0, 0) != EPERM) _exit(12);
+      if (host.CheckOwnerKept(root, 65534, 0) != EPERM) _exit(13);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+  }
+  stdfs::remove_all(root);
+}
 
 TEST(DosFsOverPosixTest, ServicesWorkOnTheRealFileSystem) {
   std::string root = (stdfs::temp_directory_path() / "vorla-dosfs-XXXXXX").string();

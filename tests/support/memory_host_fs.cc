@@ -157,7 +157,28 @@ std::shared_ptr<MemoryHostFs::Data> MemoryHostFs::NewData(uint32_t mode) {
   data->mtime = clock_.NowEpoch();
   ++data->changes;
   data->inode = next_inode_++;
+  if (user_) {
+    data->uid = user_->uid;
+    data->gid = user_->gid;
+  }
   return data;
+}
+
+int MemoryHostFs::MayGiveOwner(uint32_t uid, uint32_t gid) const {
+  if (!user_) return 0;
+  if (uid != user_->uid) return EPERM;
+  if (gid == user_->gid) return 0;
+  for (const uint32_t group : user_->groups) {
+    if (group == gid) return 0;
+  }
+  return EPERM;
+}
+
+int MemoryHostFs::CheckOwnerKept(const std::string& folder, uint32_t uid, uint32_t gid) {
+  HostStat st;
+  if (int err = Stat(folder, &st); err != 0) return err;
+  if (user_ && user_->uid == uid && user_->gid == gid) return 0;
+  return MayGiveOwner(uid, gid);
 }
 
 MemoryHostFs::Node* MemoryHostFs::Find(const std::string& canonical) {
@@ -321,6 +342,8 @@ int MemoryHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) 
   Node* n = Find(c);
   if (n == nullptr) return ENOENT;
   if (n->data == nullptr) return 0;  // a link has no owner of its own here
+  if (n->data->uid == uid && n->data->gid == gid) return 0;
+  if (int err = MayGiveOwner(uid, gid); err != 0) return err;
   n->data->uid = uid;
   n->data->gid = gid;
   return 0;

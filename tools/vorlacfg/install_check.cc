@@ -703,6 +703,19 @@ class Checker {
           backup + ", left as it is");
       return;
     }
+    // The rewrite is a new file beside it, given the old one's owner and group.
+    const std::string host = HostOf(dir_path);
+    if (const std::optional<HostStat> st = fs_->Snapshot(dir_path); st && !host.empty()) {
+      if (host_.CheckOwnerKept(HostFolderOf(host), st->uid, st->gid) == EPERM) {
+        Note(dir_path, host,
+             "its owner and group (" + std::to_string(st->uid) + ":" + std::to_string(st->gid) +
+                 ") cannot be given to a file this user makes",
+             "the run backs it up to " + backup +
+                 ", lists it, leaves it as it is and logs \"**** Owner Not Kept, Not Rewritten " +
+                 dir_path + "\"");
+        return;
+      }
+    }
     Say("           no marker line: a run backs it up to " + backup +
         " and rewrites it to start with %" + header_path);
     // The new version is written beside the old one, which is freed once it is replaced.

@@ -470,6 +470,17 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "run waits for it, then lists it as it stands and logs \"**** Held Open, Not Rewritten "
        "C:\\BBS\\ARCADE\\DIR2\" if it is still held",
        kExitNormal, ""},
+      {"a DIR file of another user, who this one may not give a file to",
+       [](Fs& fs) {
+         ASSERT_EQ(0, fs.SetOwner(std::string(kRoot) + "/c/BBS/ARCADE/DIR2", 1001, 1001));
+         fs.set_process_user(Fs::ProcessUser{1002, 1002, {}});
+       },
+       [](Fs& fs) { fs.set_process_user(std::nullopt); },
+       "C:\\BBS\\ARCADE\\DIR2 (/bbs/c/BBS/ARCADE/DIR2): its owner and group (1001:1001) cannot "
+       "be given to a file this user makes; the run backs it up to C:\\BBS\\ARCADE\\DIR2.BAK, "
+       "lists it, leaves it as it is and logs \"**** Owner Not Kept, Not Rewritten "
+       "C:\\BBS\\ARCADE\\DIR2\"",
+       kExitNormal, ""},
       {"no selection file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/CONF.VRL")); }, nothing,
        "CONF.VRL (/bbs/CONF.VRL): missing; the run creates it empty and processes no conference",
