@@ -215,11 +215,10 @@ void DirectoryPass(RunState& run) {
     run.DirTitle = DirTitleOf(run);
     EntryLineSink* web_page = nullptr;
     if (on_web) {
-      web_page = run.web->BeginDirectory(run.DirNumber, run.DirDescription, run.DirTitle,
-                                         header_text.text(), counters, web_key,
-                                         OnBoardNewFiles(run)
-                                             ? WebListing::NewFilesShare::kListed
-                                             : WebListing::NewFilesShare::kLeftOut);
+      web_page = run.web->BeginDirectory(
+          run.DirNumber, run.DirDescription, run.DirTitle, header_text.text(), counters, web_key,
+          OnBoardNewFiles(run) ? WebListing::NewFilesShare::kListed
+                               : WebListing::NewFilesShare::kLeftOut);
     }
     const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing;
     if (listed) {

@@ -153,11 +153,11 @@ constexpr Switch kSwitches[] = {
            IsDigit(text.tail[3])) {
          size_t end = 3;
          while (end < text.tail.size() && text.tail[end] != ' ' && text.tail[end] != '/') ++end;
-         line->Warnings.push_back(
-             "/CONF" + std::string(text.tail.substr(0, end)) +
-             ": only the first two characters after /CONF: count, giving " +
-             (line->ConfigNumber > 0 ? "configuration " + std::to_string(line->ConfigNumber)
-                                     : std::string("the default configuration")));
+         line->Warnings.push_back("/CONF" + std::string(text.tail.substr(0, end)) +
+                                  ": only the first two characters after /CONF: count, giving " +
+                                  (line->ConfigNumber > 0
+                                       ? "configuration " + std::to_string(line->ConfigNumber)
+                                       : std::string("the default configuration")));
        }
        return std::min<size_t>(3, text.field.size());
      }},

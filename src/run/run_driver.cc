@@ -401,8 +401,8 @@ std::string StopReportLine(RunState& run, std::string_view detail) {
       return "Unable to Find " + config + where(config) +
              ": the configuration file is missing or empty";
     case kStopConfigShort:
-      return config + where(config) + " is shorter than the " +
-             std::to_string(kConfigRecordSize) + "-byte configuration record";
+      return config + where(config) + " is shorter than the " + std::to_string(kConfigRecordSize) +
+             "-byte configuration record";
     case kStopDriveMap:
       return text + where(kDriveMapFileName);
     case kStopWebFolder:

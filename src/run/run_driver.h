@@ -85,9 +85,10 @@ std::string UnforeseenErrorLine(int number);
 int RunDriver(std::string_view tail, Platform& platform);
 
 // The orderly stop for run.StopCode: its message on the cleared screen, then every open
-// file closed; run.StopReport gets the line for standard error. `detail` is the conference file path (code 1), what is wrong with the
-// drive map (code 4) or the web folder (code 5), the message naming the other run (code
-// 6), or what is wrong with the command line (code 7). Returns kExitErrorStop.
+// file closed; run.StopReport gets the line for standard error. `detail` is the conference file
+// path (code 1), what is wrong with the drive map (code 4) or the web folder (code 5), the message
+// naming the other run (code 6), or what is wrong with the command line (code 7). Returns
+// kExitErrorStop.
 int ErrorStop(RunState& run, std::string_view detail = {});
 
 // The stop for any other failure: "Program has aborted abnormally, with an Unforseen

@@ -131,12 +131,14 @@ TEST(NewFilesRunTest, TheWebPageListsTheSameEntriesAndTotalsAsNewFilesTxt) {
     const char* name;
     bool listed;
   };
-  const Case kCases[] = {
-      {"Y2KFIX.ZIP", true},   {"MILLENIA.TXT", true}, {"NEWYEAR.ZIP", true},
-      {"EDGE.ZIP", true},     {"AMIGA2K.LHA", true},  {"HALF.ZIP", true},
-      {"RETRO2K.ZIP", false},  // a "Y" conference: in its own listing only
-      {"SECRET.ZIP", false},   {"OLDIE.ZIP", false},
-  };
+  const Case
+      kCases[] =
+          {
+              {"Y2KFIX.ZIP", true},   {"MILLENIA.TXT", true}, {"NEWYEAR.ZIP", true},
+              {"EDGE.ZIP", true},     {"AMIGA2K.LHA", true},  {"HALF.ZIP", true},
+              {"RETRO2K.ZIP", false},  // a "Y" conference: in its own listing only
+              {"SECRET.ZIP", false},  {"OLDIE.ZIP", false},
+          };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.listed, text.find(c.name) != std::string::npos);

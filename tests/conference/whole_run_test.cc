@@ -658,7 +658,7 @@ TEST(WholeRunTest, WhatTheRunWentPastIsSummedUpForTheSysop) {
   ASSERT_EQ(0, host.Remove("/run/CONF.VRL"));
   warnings.clear();
   EXPECT_EQ(kExitNormal, RunDriver("", platform));
-  EXPECT_EQ((std::vector<std::string>{
-                "vorla: warning: Selection File Not Found, Made Empty CONF.VRL"}),
-            warnings);
+  EXPECT_EQ(
+      (std::vector<std::string>{"vorla: warning: Selection File Not Found, Made Empty CONF.VRL"}),
+      warnings);
 }

@@ -3,8 +3,8 @@
 // holds on Linux.
 #include "dos/posix_host_fs.h"
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

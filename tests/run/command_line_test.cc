@@ -231,7 +231,8 @@ TEST(ParseCommandLineTest, WordsThatAreNoSwitchAreNamedAndDashWordsRefused) {
     EXPECT_EQ(c.usage, line.UsageProblem);
   }
   EXPECT_EQ(12, ParseCommandLine("/CONF:123").ConfigNumber);
-  EXPECT_EQ("vorla: unknown option -x\nTry 'vorla --help'.\n", UsageErrorText("vorla", "unknown option -x"));
+  EXPECT_EQ("vorla: unknown option -x\nTry 'vorla --help'.\n",
+            UsageErrorText("vorla", "unknown option -x"));
 }
 
 }  // namespace

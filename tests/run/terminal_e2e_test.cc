@@ -205,7 +205,10 @@ TEST_F(TerminalEndToEndTest, TheSummaryShowsAfterTheGoodbyeLine) {
   EXPECT_TRUE(WaitFor([&] {
     end = tmux_.Capture("summary");
     return end[2].find("Made Empty") != std::string::npos;
-  })) << end[0] << "\n" << end[1] << "\n" << end[2];
+  })) << end[0]
+      << "\n"
+      << end[1] << "\n"
+      << end[2];
   EXPECT_EQ(" Thank you for using VORLA v:3.60", end[0]);
   EXPECT_EQ("vorla: /ALF is not a switch of VORLA; ignored", end[1]);
   EXPECT_EQ("vorla: warning: Selection File Not Found, Made Empty CONF.VRL", end[2]);

@@ -178,8 +178,8 @@ int RunVorlacfg(const std::vector<std::string>& args, HostFs& fs, Clock& clock,
   // Checked before anything is read: no command takes another word starting with "-".
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool output_option = command != "check" && (arg == "-o" || arg == "--output" ||
-                                                      arg.rfind("--output=", 0) == 0);
+    const bool output_option =
+        command != "check" && (arg == "-o" || arg == "--output" || arg.rfind("--output=", 0) == 0);
     if (output_option && (arg == "-o" || arg == "--output")) {
       ++i;  // the file name after it
     } else if (!output_option && !arg.empty() && arg[0] == '-') {
