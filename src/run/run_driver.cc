@@ -392,7 +392,7 @@ std::string StopReportLine(RunState& run, std::string_view detail) {
     }
     return " (" + host.value_or(std::string(dos_path)) + ")";
   };
-  const std::string text(detail);
+  std::string text(detail);
   const std::string& config = run.ConfigFileName;
   switch (run.StopCode) {
     case kStopConferenceFile:
