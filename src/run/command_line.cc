@@ -295,14 +295,14 @@ std::optional<std::string> HelpText(std::string_view tail) {
       "for example:  C: /srv/bbs/c   (blank lines and lines starting with ';' are ignored).\n"
       "\n"
       "Every stop writes one line \"vorla: ...\" on standard error with the host path and\n"
-      "the reason. A run that went through sums up on standard error, after the screen's\n"
-      "last line, what the sysop must act on: \"vorla: warning: Owner Not Kept, Not\n"
-      "Rewritten C:\\BBS\\DIR1\", a file not found, a selection file made empty, each\n"
-      "ignored word.\n"
+      "the reason. At its end, after the screen's last line, a run sums up there what the\n"
+      "sysop must act on, one line each: a DIR file not rewritten and why (\"vorla:\n"
+      "warning: Owner Not Kept, Not Rewritten C:\\BBS\\DIR1\"), a file not found, a\n"
+      "selection file made empty, each ignored word.\n"
       "\n"
       "Exit status: 0 finished (warnings or not), 1 stopped on a missing or unusable input\n"
-      "file, 2 stopped on an unforeseen error or a wrong command line (nothing read or\n"
-      "written). More: man vorla.\n");
+      "file, 2 stopped on an unforeseen error, or a wrong command line (then nothing is\n"
+      "read or written). More: man vorla.\n");
 }
 
 std::string UsageErrorText(std::string_view program, std::string_view problem) {

@@ -35,8 +35,9 @@ struct Platform {
   std::chrono::milliseconds held_open_wait{10000};
 };
 
-// Exit statuses of a run.
-inline constexpr int kExitNormal = 0;
+// Exit statuses of a run. A command line with a word no program takes ends with kExitUsage
+// (command_line.h), the same 2, before anything is read or written.
+inline constexpr int kExitNormal = 0;          // finished, with or without warnings
 inline constexpr int kExitErrorStop = 1;       // a missing or unusable input file
 inline constexpr int kExitUnforeseenStop = 2;  // any other failure
 
