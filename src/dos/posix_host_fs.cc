@@ -575,8 +575,11 @@ int PosixHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, i
     fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  const int err = Flock(fd, LOCK_EX | LOCK_NB);
+  int err = Flock(fd, LOCK_EX | LOCK_NB);
   if (err == EWOULDBLOCK) *holder = FlockHolder(fd);
+  // A network file system that takes no lock on a folder (NFS turns flock into a write
+  // lock, which a folder opened for reading cannot take): no such locks here.
+  if (err == EBADF || err == ENOLCK || err == EOPNOTSUPP) err = ENOSYS;
   if (err != 0) {
     ::close(fd);
     return err;
