@@ -120,64 +120,65 @@ struct Switch {
   size_t (*read)(const SwitchText& text, CommandLine* line);
 };
 
-// The run's switches: one line each.
+// A switch that only asks for something (/MONO): sets `kRequest`.
+template <bool CommandLine::*kRequest>
+size_t ReadRequest(const SwitchText&, CommandLine* line) {
+  line->*kRequest = true;
+  return 0;
+}
+
+// A switch with an optional ":folder" (/HTML:C:\WWW): sets `kRequest`, and `kFolder` when
+// a folder is given. The folder runs to the next slash, blanks around it dropped.
+template <bool CommandLine::*kRequest, std::string CommandLine::*kFolder>
+size_t ReadFolderRequest(const SwitchText& text, CommandLine* line) {
+  line->*kRequest = true;
+  std::string_view rest = text.field;
+  if (rest.empty() || rest.front() != ':') return rest.size();
+  rest.remove_prefix(1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  if (!rest.empty()) line->*kFolder = std::string(rest);
+  return text.field.size();
+}
+
+// /CONF:nn: the two characters after "CONF" and one separator, whatever that separator is.
+size_t ReadConfigNumber(const SwitchText& text, CommandLine* line) {
+  const std::string_view digits = text.tail.substr(std::min<size_t>(1, text.tail.size()), 2);
+  line->ConfigNumber = NumberValue(digits);
+  if (digits.size() == 2 && IsDigit(digits[1]) && text.tail.size() > 3 && IsDigit(text.tail[3])) {
+    size_t end = 3;
+    while (end < text.tail.size() && text.tail[end] != ' ' && text.tail[end] != '/') ++end;
+    line->Warnings.push_back("/CONF" + std::string(text.tail.substr(0, end)) +
+                             ": only the first two characters after /CONF: count, giving " +
+                             (line->ConfigNumber > 0
+                                  ? "configuration " + std::to_string(line->ConfigNumber)
+                                  : std::string("the default configuration")));
+  }
+  return std::min<size_t>(3, text.field.size());
+}
+
+// /NEW:nn: the number is the rest of the field after one separator.
+size_t ReadNewFilesDays(const SwitchText& text, CommandLine* line) {
+  line->NewFilesDays = NewFilesDaysOf(text.field.substr(std::min<size_t>(1, text.field.size())));
+  return text.field.size();
+}
+
+using Match = Switch::Match;
+
+// The run's switches, one line each.
 constexpr Switch kSwitches[] = {
-    {"MONO", Switch::Match::kFourLetters,
-     [](const SwitchText&, CommandLine* line) -> size_t {
-       line->MonoRequest = true;
-       return 0;
-     }},
-    {"ALLF", Switch::Match::kFourLetters,
-     [](const SwitchText&, CommandLine* line) -> size_t {
-       line->AllFilesRequest = true;
-       return 0;
-     }},
-    {"HTML", Switch::Match::kFourLetters,
-     [](const SwitchText& text, CommandLine* line) -> size_t {
-       // The folder runs to the next slash.
-       line->WebRequest = true;
-       std::string_view rest = text.field;
-       if (rest.empty() || rest.front() != ':') return rest.size();
-       rest.remove_prefix(1);
-       while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-       while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
-       if (!rest.empty()) line->WebFolder = std::string(rest);
-       return text.field.size();
-     }},
-    {"CONF", Switch::Match::kFourLetters,
-     [](const SwitchText& text, CommandLine* line) -> size_t {
-       // The two characters after "CONF" and one separator, whatever that separator is.
-       const std::string_view digits = text.tail.substr(std::min<size_t>(1, text.tail.size()), 2);
-       line->ConfigNumber = NumberValue(digits);
-       if (digits.size() == 2 && IsDigit(digits[1]) && text.tail.size() > 3 &&
-           IsDigit(text.tail[3])) {
-         size_t end = 3;
-         while (end < text.tail.size() && text.tail[end] != ' ' && text.tail[end] != '/') ++end;
-         line->Warnings.push_back("/CONF" + std::string(text.tail.substr(0, end)) +
-                                  ": only the first two characters after /CONF: count, giving " +
-                                  (line->ConfigNumber > 0
-                                       ? "configuration " + std::to_string(line->ConfigNumber)
-                                       : std::string("the default configuration")));
-       }
-       return std::min<size_t>(3, text.field.size());
-     }},
-    {"NEW", Switch::Match::kWord,
-     [](const SwitchText& text, CommandLine* line) -> size_t {
-       // The number is the rest of the field after one separator.
-       line->NewFilesDays =
-           NewFilesDaysOf(text.field.substr(std::min<size_t>(1, text.field.size())));
-       return text.field.size();
-     }},
-    {"ZIP", Switch::Match::kWord,
-     [](const SwitchText&, CommandLine* line) -> size_t {
-       line->ZipRequest = true;
-       return 0;
-     }},
+    {"MONO", Match::kFourLetters, ReadRequest<&CommandLine::MonoRequest>},
+    {"ALLF", Match::kFourLetters, ReadRequest<&CommandLine::AllFilesRequest>},
+    {"HTML", Match::kFourLetters,
+     ReadFolderRequest<&CommandLine::WebRequest, &CommandLine::WebFolder>},
+    {"CONF", Match::kFourLetters, ReadConfigNumber},
+    {"NEW", Match::kWord, ReadNewFilesDays},
+    {"ZIP", Match::kWord, ReadRequest<&CommandLine::ZipRequest>},
 };
 
 const Switch* SwitchOf(std::string_view key) {
   for (const Switch& s : kSwitches) {
-    if (s.match == Switch::Match::kFourLetters ? key == s.key : IsWord(key, s.key)) return &s;
+    if (s.match == Match::kFourLetters ? key == s.key : IsWord(key, s.key)) return &s;
   }
   return nullptr;
 }
