@@ -390,7 +390,10 @@ std::string StopReportLine(RunState& run, std::string_view detail) {
       host = run.fs.HostPath(dos_path);
     } catch (const UnforeseenError&) {
     }
-    return " (" + host.value_or(std::string(dos_path)) + ")";
+    return host ? " (" + *host + ")"
+                : std::string(
+                      " (no host path: its drive is not mapped or a folder on the way is "
+                      "missing)");
   };
   std::string text(detail);
   const std::string& config = run.ConfigFileName;
