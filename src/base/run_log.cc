@@ -37,36 +37,31 @@ void RunLog::LogConferenceEvent(Clock& clock, std::string_view conf_name, int ki
   Write(text);
 }
 
-void RunLog::LogMissingFile(std::string_view path) {
-  Write(std::string(kLogPrefix) + "**** Unable to Find " + std::string(path));
-}
+void RunLog::LogMissingFile(std::string_view path) { WriteWarning("Unable to Find ", path); }
 
-void RunLog::LogUnreadable(std::string_view path) {
-  Write(std::string(kLogPrefix) + "**** Unable to Read " + std::string(path));
-}
+void RunLog::LogUnreadable(std::string_view path) { WriteWarning("Unable to Read ", path); }
 
-void RunLog::LogNotAPlainFile(std::string_view path) {
-  Write(std::string(kLogPrefix) + "**** Not A Plain File " + std::string(path));
-}
+void RunLog::LogNotAPlainFile(std::string_view path) { WriteWarning("Not A Plain File ", path); }
 
 void RunLog::LogBackupIsDirFile(std::string_view path) {
-  Write(std::string(kLogPrefix) + "**** Backup Is A DIR File, Not Rewritten " + std::string(path));
+  WriteWarning("Backup Is A DIR File, Not Rewritten ", path);
 }
 
-void RunLog::LogTooLarge(std::string_view path) {
-  Write(std::string(kLogPrefix) + "**** Too Large, Not Rewritten " + std::string(path));
-}
+void RunLog::LogTooLarge(std::string_view path) { WriteWarning("Too Large, Not Rewritten ", path); }
 
-void RunLog::LogReadOnly(std::string_view path) {
-  Write(std::string(kLogPrefix) + "**** Read Only, Not Rewritten " + std::string(path));
-}
+void RunLog::LogReadOnly(std::string_view path) { WriteWarning("Read Only, Not Rewritten ", path); }
 
 void RunLog::LogOwnerNotKept(std::string_view path) {
-  Write(std::string(kLogPrefix) + "**** Owner Not Kept, Not Rewritten " + std::string(path));
+  WriteWarning("Owner Not Kept, Not Rewritten ", path);
 }
 
-void RunLog::LogHeldOpen(std::string_view path) {
-  Write(std::string(kLogPrefix) + "**** Held Open, Not Rewritten " + std::string(path));
+void RunLog::LogHeldOpen(std::string_view path) { WriteWarning("Held Open, Not Rewritten ", path); }
+
+void RunLog::WriteWarning(std::string_view words, std::string_view path) {
+  std::string text(words);
+  text += path;
+  Write(std::string(kLogPrefix) + "**** " + text);
+  if (path.find_first_not_of(' ') != std::string_view::npos) warnings_.push_back(std::move(text));
 }
 
 void RunLog::LogNormalEnd(Clock& clock) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/clock.h"
 #include "dos/dos_fs.h"
@@ -43,13 +44,21 @@ class RunLog {
   void Close();
   bool is_open() const { return file_ != nullptr; }
   int64_t LogRecordNumber() const { return record_number_; }
+  // What the "****" entries of this run told, in their order and words, without the stars
+  // ("Owner Not Kept, Not Rewritten C:\BBS\DIR1"): what the sysop must act on. An entry
+  // for a path left blank (a field not filled in on purpose) is not among them.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
   static constexpr char kLogPrefix[] = "     ";
 
  private:
+  // "**** " + words + path, kept among the warnings too.
+  void WriteWarning(std::string_view words, std::string_view path);
+
   std::unique_ptr<RandomFile> file_;
   int64_t record_number_ = 1;  // next record to write, 1-based
   DosFs* fs_ = nullptr;        // where the log was opened, for an entry after its end
   std::string file_name_;
   bool ended_ = false;  // the normal end is written and the log closed
+  std::vector<std::string> warnings_;
 };

@@ -27,12 +27,16 @@ std::string DirTitleOf(const RunState& run) {
   return title;
 }
 
-// The new-files listing takes what the all-conference listing would hold (the "X"
-// conferences and the main board, never Private Uploads), each DIR file once per run.
+// The board's lists of new files (NEWFILES.TXT, new.html) take what the all-conference
+// listing would hold (the "X" conferences and the main board, never Private Uploads), each
+// DIR file once per run. A "Y" conference's files are in its own listing only.
+bool OnBoardNewFiles(const RunState& run) {
+  if (run.ListingState >= 2 || run.DirNumber > kRecentUploads) return false;
+  return run.ConfSelector == 'X' || run.ConfIndex == 1;
+}
+
 NewFilesListing* NewFilesOf(RunState& run) {
-  if (!run.new_files || run.ListingState >= 2 || run.DirNumber > kRecentUploads) return nullptr;
-  if (run.ConfSelector != 'X' && run.ConfIndex != 1) return nullptr;
-  return run.new_files.get();
+  return run.new_files && OnBoardNewFiles(run) ? run.new_files.get() : nullptr;
 }
 
 // Floor division: the kilobytes a byte sum adds to the totals.
@@ -226,8 +230,10 @@ void DirectoryPass(RunState& run) {
     run.DirTitle = DirTitleOf(run);
     EntryLineSink* web_page = nullptr;
     if (on_web) {
-      web_page = run.web->BeginDirectory(run.DirNumber, run.DirDescription, run.DirTitle,
-                                         header_text.text(), counters, web_key);
+      web_page = run.web->BeginDirectory(
+          run.DirNumber, run.DirDescription, run.DirTitle, header_text.text(), counters, web_key,
+          OnBoardNewFiles(run) ? WebListing::NewFilesShare::kListed
+                               : WebListing::NewFilesShare::kLeftOut);
     }
     const bool listed = listings && run.DirNumber <= kRecentUploads && run.listing;
     if (listed) {

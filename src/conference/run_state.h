@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/conference_file.h"
 #include "base/run_log.h"
@@ -45,6 +46,12 @@ struct RunState {
   int StopCode = 0;
   int NewFilesDays = 0;     // /NEW:nn; 0 when NEWFILES.TXT is not asked for
   bool ZipRequest = false;  // /ZIP
+  // What the run went past that its log has no entry for, in the words of the summary on
+  // standard error ("Selection File Not Found, Made Empty CONF.VRL"); see RunLog::Warnings.
+  std::vector<std::string> Warnings;
+  // The line an orderly stop leaves on standard error (ErrorStop): what stopped the run,
+  // with the host path and the reason.
+  std::string StopReport;
 
   // The conference being processed.
   int ConfIndex = 0;  // 1 = the main board

@@ -1,5 +1,7 @@
 #include "dirfile/new_entry.h"
 
+#include <cmath>
+
 #include "dirfile/dir_line.h"
 
 namespace {
@@ -64,4 +66,10 @@ NewEntryFilter::Pick NewEntryFilter::Next(std::string_view line) {
   }
   in_new_entry_ = IsNewEntry(line, window_);
   return in_new_entry_ ? Pick::kEntry : Pick::kNo;
+}
+
+int64_t NewEntryBytes(std::string_view line) {
+  const double size = EntrySizeOf(line);
+  if (!std::isfinite(size) || std::fabs(size) > 1e15) return 0;
+  return static_cast<int64_t>(std::nearbyint(size));
 }

@@ -22,6 +22,11 @@ std::optional<int32_t> EntryDayNumber(std::string_view line);
 // window.days days before the run's date (a later date counts too).
 bool IsNewEntry(std::string_view line, const NewFilesWindow& window);
 
+// What a new entry adds to a new-files total: its size in whole bytes, rounded as the
+// listings' pictures round (a half to the even neighbour), 0 for a size no total holds. The
+// same for NEWFILES.TXT and new.html.
+int64_t NewEntryBytes(std::string_view line);
+
 // Picks the new entries of one directory and their continuation lines from its lines, fed
 // in order from the first line of the DIR file or from any line before its entry section.
 // Lines before the first line that can start the entry section are never picked.

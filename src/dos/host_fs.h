@@ -166,6 +166,16 @@ class HostFs {
     (void)gid;
     return ENOSYS;
   }
+  // Whether a file this process makes in the existing folder `folder` (the new version of
+  // a file it replaces) gets or may be given the owner `uid` and group `gid`: 0 when it
+  // does, EPERM when this process may not give them (SetOwner would fail), ENOSYS when the
+  // host cannot tell. Changes nothing.
+  virtual int CheckOwnerKept(const std::string& folder, uint32_t uid, uint32_t gid) {
+    (void)folder;
+    (void)uid;
+    (void)gid;
+    return ENOSYS;
+  }
   // Makes a folder's entries (a rename into it) survive a power loss.
   virtual int SyncDir(const std::string& dir) = 0;
   // The path once its last name's symbolic links are followed, folders on the way left as
@@ -180,16 +190,16 @@ class HostFs {
     *st = Stat(*out, &found) == 0 ? std::optional<HostStat>(found) : std::nullopt;
     return 0;
   }
-  // Takes the lock of the file at `path` (created when missing) without waiting and writes
-  // this process's id into it. EWOULDBLOCK when another holder has it: *holder is then its
-  // process id, 0 when that cannot be read. ENOSYS where the host has no such locks.
+  // Takes the lock of the existing folder at `path` without waiting; nothing is created or
+  // written. EWOULDBLOCK when another holder has it: *holder is then its process id, 0 when
+  // the host cannot tell. ENOSYS where the host has no such locks.
   virtual int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) {
     (void)path;
     (void)out;
     *holder = 0;
     return ENOSYS;
   }
-  // Tells, without taking the lock or creating the file, who holds the lock of `path`:
+  // Tells, without taking the lock, who holds the lock of the folder at `path`:
   // *holder is the holder's process id, 0 when that cannot be read, or -1 when nobody does.
   virtual int LockHolder(const std::string& path, int64_t* holder) {
     (void)path;

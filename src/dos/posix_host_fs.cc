@@ -9,12 +9,14 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -22,6 +24,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -352,19 +355,29 @@ int Flock(int fd, int operation) {
   }
 }
 
-// The process id a lock file holds ("1234\n"); 0 when it holds none.
-int64_t ReadHolder(int fd) {
-  char text[32];
-  ssize_t n;
-  do {
-    n = ::pread(fd, text, sizeof text - 1, 0);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) return 0;
+// The process id of whoever holds a flock on the file open as `fd`, from the kernel's list
+// of locks ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": pid, device in hex, inode);
+// 0 when the list cannot be read (a /proc the service hides) or does not name it.
+int64_t FlockHolder(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return 0;
+  char device[64];
+  std::snprintf(device, sizeof device, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return 0;
   int64_t pid = 0;
-  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (pid > (int64_t{1} << 40)) return 0;
-    pid = pid * 10 + (text[i] - '0');
+  char line[256];
+  while (pid == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+    char kind[16], type[16], access[16], where[64];
+    long long id = 0;
+    // A waiter's line ("1: -> FLOCK ...") does not scan: only holders count.
+    if (std::sscanf(line, "%*d: %15s %15s %15s %lld %63s", kind, type, access, &id, where) == 5 &&
+        std::strcmp(kind, "FLOCK") == 0 && std::strcmp(where, device) == 0 && id > 0) {
+      pid = id;
+    }
   }
+  std::fclose(locks);
   return pid;
 }
 
@@ -466,6 +479,50 @@ int PosixHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
   return ::lchown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Whether this process may give a file any owner: CAP_CHOWN among its effective
+// capabilities (a service's ambient one, or root's), as the kernel's status file tells;
+// without that file, whether it runs as root.
+bool MayChown() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return ::geteuid() == 0;
+  bool may = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned long long caps = 0;
+    if (std::sscanf(line, "CapEff: %llx", &caps) == 1) {
+      may = (caps & 1ULL) != 0;  // bit 0: CAP_CHOWN
+      break;
+    }
+  }
+  std::fclose(status);
+  return may;
+}
+
+}  // namespace
+
+int PosixHostFs::CheckOwnerKept(const std::string& folder, uint32_t uid, uint32_t gid) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  // What a new file gets: this process's user, and the folder's group in a setgid folder.
+  const uid_t made_uid = ::geteuid();
+  const gid_t made_gid = (st.st_mode & S_ISGID) != 0 ? st.st_gid : ::getegid();
+  if (made_uid == uid && made_gid == gid) return 0;
+  if (MayChown()) return 0;
+  // Otherwise the owner stays this user, and the group may be one it belongs to.
+  if (made_uid != uid) return EPERM;
+  if (gid == ::getegid()) return 0;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return EPERM;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  for (int i = 0; i < got; ++i) {
+    if (groups[static_cast<size_t>(i)] == gid) return 0;
+  }
+  return EPERM;
+}
+
 int PosixHostFs::SyncDir(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -515,23 +572,14 @@ int PosixHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, i
   *holder = 0;
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  struct stat st;
-  int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? ENXIO : 0;
-  if (err == 0) err = Flock(fd, LOCK_EX | LOCK_NB);
-  if (err == EWOULDBLOCK) {
-    // The holder writes its id just after it takes the lock: give it that moment.
-    for (int tries = 0; tries < 50 && (*holder = ReadHolder(fd)) == 0; ++tries) ::usleep(2000);
-  }
-  if (err == 0) {
-    const std::string text = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 ||
-        ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
-      err = errno != 0 ? errno : EIO;
-    }
-  }
+  int err = Flock(fd, LOCK_EX | LOCK_NB);
+  if (err == EWOULDBLOCK) *holder = FlockHolder(fd);
+  // A network file system that takes no lock on a folder (NFS turns flock into a write
+  // lock, which a folder opened for reading cannot take): no such locks here.
+  if (err == EBADF || err == ENOLCK || err == EOPNOTSUPP) err = ENOSYS;
   if (err != 0) {
     ::close(fd);
     return err;
@@ -544,7 +592,7 @@ int PosixHostFs::LockHolder(const std::string& path, int64_t* holder) {
   *holder = -1;
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   int err = Flock(fd, LOCK_SH | LOCK_NB);
@@ -552,12 +600,12 @@ int PosixHostFs::LockHolder(const std::string& path, int64_t* holder) {
     ::flock(fd, LOCK_UN);
   } else if (err == EWOULDBLOCK) {
     err = 0;
-    *holder = 0;
-    for (int tries = 0; tries < 50 && (*holder = ReadHolder(fd)) == 0; ++tries) ::usleep(2000);
+    *holder = FlockHolder(fd);
   }
   ::close(fd);
   return err;
 }
+
 int PosixHostFs::CheckAccess(const std::string& path, Permission what) {
   const int how = what == Permission::kRead    ? R_OK
                   : what == Permission::kWrite ? W_OK

@@ -16,6 +16,7 @@ class PosixHostFs : public HostFs {
   int SetModTime(const std::string& path, int64_t mtime) override;
   int SetMode(const std::string& path, uint32_t mode) override;
   int SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
+  int CheckOwnerKept(const std::string& folder, uint32_t uid, uint32_t gid) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
   int FollowLinkAndStat(const std::string& path, std::string* out,

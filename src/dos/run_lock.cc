@@ -4,10 +4,7 @@
 
 #include "dos/unforeseen_error.h"
 
-std::string RunLockPath(const std::string& run_dir) {
-  if (run_dir.empty()) return kRunLockFileName;
-  return JoinHostPath(run_dir, kRunLockFileName);
-}
+std::string RunLockPath(const std::string& run_dir) { return run_dir.empty() ? "." : run_dir; }
 
 std::optional<std::unique_ptr<HostLock>> TakeRunLock(HostFs& host, const std::string& run_dir,
                                                      int64_t* holder) {

@@ -1,6 +1,6 @@
-// The run lock: one run at a time works in a folder. The lock is a kernel lock on the file
-// VORLA.LCK in the run folder, so the kernel gives it up when its run dies however it
-// ends; the file itself stays, holding the process id of the run that last took it.
+// The run lock: one run at a time works in a folder. The lock is a kernel lock on the run
+// folder itself, so the kernel gives it up when its run dies however it ends, and a run
+// leaves no file behind for it.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +10,16 @@
 
 #include "dos/host_fs.h"
 
-inline constexpr char kRunLockFileName[] = "VORLA.LCK";
-
-// The lock file of host folder `run_dir`.
+// What is locked for host folder `run_dir`: the folder itself.
 std::string RunLockPath(const std::string& run_dir);
 
 // Takes the run lock of `run_dir` for as long as the result lives. When another run holds
 // it, returns nothing with *holder set to that run's process id (0 when unknown). Where
 // the host has no such locks the run goes ahead unlocked (an empty lock is returned).
-// A lock file that cannot be made throws UnforeseenError.
+// A folder that cannot be locked throws UnforeseenError.
 std::optional<std::unique_ptr<HostLock>> TakeRunLock(HostFs& host, const std::string& run_dir,
                                                      int64_t* holder);
 
 // The process id of the run that holds the run lock of `run_dir` (0 when its id cannot be
-// read), or nothing when no run holds it. Takes no lock and creates no file.
+// read), or nothing when no run holds it. Takes no lock and changes nothing.
 std::optional<int64_t> RunLockHolder(HostFs& host, const std::string& run_dir);

@@ -7,6 +7,7 @@ list(APPEND VORLA_CORE_SOURCES
   src/dos/drive_map.cc
   src/dos/file_copy.cc
   src/dos/file_writer.cc
+  src/dos/journal_stream.cc
   src/dos/line_reader.cc
   src/dos/listing_file.cc
   src/dos/posix_host_fs.cc

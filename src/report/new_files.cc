@@ -9,16 +9,6 @@
 #include "dirfile/dir_line.h"
 #include "report/listing_body.h"
 
-namespace {
-
-// Rounded as the status count rounds its byte totals.
-int64_t WholeSize(double size) {
-  if (!std::isfinite(size) || std::fabs(size) > 1e15) return 0;
-  return static_cast<int64_t>(std::nearbyint(size));
-}
-
-}  // namespace
-
 std::string DayNumberText(int32_t day_number) {
   // Civil date from days since 1 January 1970, in closed form.
   const int32_t z = day_number - 25932 + 719468;
@@ -68,7 +58,7 @@ void NewFilesListing::DirLine(std::string_view line) {
       heading_written_ = true;
     }
     ++files_;
-    bytes_ += WholeSize(EntrySizeOf(line));
+    bytes_ += NewEntryBytes(line);
   }
   body_.Line(ContinuationFix(line, &scratch_));
 }

@@ -117,8 +117,7 @@ void WebNewFiles::EntryLine(std::string_view line) {
   }
   if (pick == NewEntryFilter::Pick::kEntry) {
     ++files_;
-    const double size = EntrySizeOf(line);
-    if (std::isfinite(size) && std::fabs(size) <= 1e15) bytes_ += std::llround(size);
+    bytes_ += NewEntryBytes(line);
   }
   colours_.AppendLine(line, &scratch_);
   file_->Append(scratch_);
@@ -230,7 +229,8 @@ void WebListing::BeginConference(int conf_number, std::string_view conf_name) {
 
 EntryLineSink* WebListing::BeginDirectory(int dir_number, std::string_view description,
                                           std::string_view title, std::string_view header_file,
-                                          const DirCounters& counters, const std::string& key) {
+                                          const DirCounters& counters, const std::string& key,
+                                          NewFilesShare share) {
   EndDirectory();
   if (conferences_.empty()) BeginConference(0, "");
   Conference& conference = conferences_.back();
@@ -238,9 +238,10 @@ EntryLineSink* WebListing::BeginDirectory(int dir_number, std::string_view descr
   conference.rows.push_back(Row{TrimTrailing(description), counters, page});
   if (!key.empty()) pages_by_key_.emplace(key, page);
   const std::string title_html = HtmlText(TrimTrailing(title));
-  if (new_files_) new_files_->BeginDirectory(title_html, page);
+  WebNewFiles* new_files = share == NewFilesShare::kListed ? new_files_.get() : nullptr;
+  if (new_files) new_files->BeginDirectory(title_html, page);
   open_ = std::make_unique<WebDirPages>(fs_, folder_, HtmlText(board_), title_html, header_file,
-                                        conference.number, dir_number, new_files_.get());
+                                        conference.number, dir_number, new_files);
   return open_.get();
 }
 
@@ -248,7 +249,7 @@ void WebListing::EndDirectory() {
   if (!open_) return;
   std::unique_ptr<WebDirPages> pages = std::move(open_);
   for (const std::string& name : pages->Finish()) written_.insert(name);
-  if (new_files_) new_files_->EndDirectory();
+  if (new_files_) new_files_->EndDirectory();  // nothing for a directory it never began
 }
 
 void WebListing::ListNewFiles(const NewFilesWindow& window) {

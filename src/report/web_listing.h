@@ -102,12 +102,17 @@ class WebListing {
   // The conferences in the order they are processed.
   void BeginConference(int conf_number, std::string_view conf_name);
 
+  // Whether a directory's new entries go to new.html: only those NEWFILES.TXT lists too (the
+  // conferences ALLFILES.TXT lists), so that the board's two lists of new files agree.
+  enum class NewFilesShare { kListed, kLeftOut };
+
   // A directory to be shown, with its counts, under the current conference. `key` names its
   // header file (the host path): a directory met again later links the same pages. Returns
   // the sink for its entry section; EndDirectory publishes its last page.
   EntryLineSink* BeginDirectory(int dir_number, std::string_view description,
                                 std::string_view title, std::string_view header_file,
-                                const DirCounters& counters, const std::string& key);
+                                const DirCounters& counters, const std::string& key,
+                                NewFilesShare share = NewFilesShare::kListed);
   void EndDirectory();
   // A directory already shown under an earlier conference: a row linking its pages.
   void LinkDirectory(std::string_view description, const DirCounters& counters,

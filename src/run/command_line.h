@@ -1,10 +1,12 @@
-// The DOS command tail: the switches /CONF:nn, /ALLF and /MONO, and the configuration and
-// conference-selection file names they choose.
+// The DOS command tail: the run's switches (/CONF:nn, /ALLF, /MONO, /NEW:nn, /ZIP, /HTML),
+// the configuration and conference-selection file names they choose, and what a tail holds
+// besides them: words the run ignores and options no program of VORLA takes.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Field n (1-based) of `text`, the fields being the pieces between occurrences of the first
 // character of `delimiter`. Sets *start to the 1-based position of the field's first
@@ -27,21 +29,36 @@ struct CommandLine {
   bool ZipRequest = false;         // /ZIP: each listing made also as a .ZIP archive
   std::string ConfigFileName = "VORLA.CNF";
   std::string SelectionFileName = "CONF.VRL";
+  // What the run goes past, one sentence each for standard error: a word that is no switch
+  // ("/ALF is not a switch of VORLA; ignored"), a /CONF number with more than two digits.
+  std::vector<std::string> Warnings;
+  // A word starting with "-" that is no option of the programs ("unknown option --frob"):
+  // the run must not start. Empty when there is none.
+  std::string UsageProblem;
 };
 
+// The exit status of a command line no program of VORLA takes (vorla, vorlacfg and
+// vorla-demo alike); nothing has been read or written then.
+inline constexpr int kExitUsage = 2;
+
 // Reads the switches of the command tail (what follows the program name) and chooses the
-// file names. Only the four letters after each slash count, in either case; anything else
-// is ignored without a message, and the scan ends at the first empty field ("//"). /HTML
-// may be followed by ":" and a folder, up to the next slash, blanks around it dropped.
-// The three-letter words NEW and ZIP count when the next character is no letter or digit;
-// NEW's number is the rest of its field after one separator, trailing blanks aside.
+// file names. Only the four letters after each slash count, in either case, and the scan
+// ends at the first empty field ("//"). /HTML may be followed by ":" and a folder, up to
+// the next slash, blanks around it dropped. The three-letter words NEW and ZIP count when
+// the next character is no letter or digit; NEW's number is the rest of its field after one
+// separator, trailing blanks aside. Whatever is no switch is ignored and named in
+// Warnings; a word starting with "-" sets UsageProblem.
 CommandLine ParseCommandLine(std::string_view tail);
 
 // Sets the file names for line->ConfigNumber: VORLA<n>.CNF and CONF<n>.VRL for 1-99, the
 // default names otherwise (a number outside 0-99 is reset to 0).
 void SelectConfigFiles(CommandLine* line);
 
-// What a tail that asks for help or the version shows instead of a run: the usage text for
-// exactly "--help", "-h" or "/?", the version line for exactly "--version" (surrounding
-// blanks aside). Nothing for every other tail, which is read as switches.
+// What a tail that asks for help or the version shows instead of a run: the usage text when
+// a word of it is "--help", "-h" or "/?", the version line when one is "--version", the
+// first such word deciding wherever it stands. Nothing for every other tail.
 std::optional<std::string> HelpText(std::string_view tail);
+
+// The two lines a command line with `problem` leaves on standard error:
+// "<program>: <problem>" and "Try '<program> --help'.".
+std::string UsageErrorText(std::string_view program, std::string_view problem);

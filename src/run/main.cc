@@ -9,6 +9,7 @@
 
 #include "dos/clock.h"
 #include "dos/console.h"
+#include "dos/journal_stream.h"
 #include "dos/posix_host_fs.h"
 #include "dos/terminal_display.h"
 #include "run/command_line.h"
@@ -43,11 +44,18 @@ int main(int argc, char** argv) {
   std::unique_ptr<Display> display =
       MakeConsoleDisplay(STDOUT_FILENO, ParseCommandLine(tail).MonoRequest);
   Platform platform{host, clock, *display, CurrentDir()};
-  platform.error_output = [](std::string_view line) {
-    std::string text(line);
-    text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+  // Under the service manager the journal keeps each line at its priority.
+  const bool journal = IsJournalStream(STDERR_FILENO);
+  const auto to_stderr = [journal](std::string_view prefix) {
+    return [journal, prefix](std::string_view line) {
+      std::string text(journal ? prefix : std::string_view{});
+      text += line;
+      text += '\n';
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fflush(stderr);
+    };
   };
+  platform.error_output = to_stderr(kJournalError);
+  platform.warning_output = to_stderr(kJournalWarning);
   return RunDriver(tail, platform);
 }

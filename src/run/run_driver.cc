@@ -175,9 +175,12 @@ int Run(RunState& run, std::string_view tail) {
   run.conference_file->ReadAt(0, reinterpret_cast<char*>(header), sizeof header);
   run.ConfRecordLength = static_cast<int16_t>(header[0] | (header[1] << 8));
   // Only read: a missing one is created empty, an existing one need not be writable.
-  run.selection_file = fs.OpenRandom(run.SelectionFileName, fs.FileExists(run.SelectionFileName)
-                                                                ? DosFs::Access::kRead
-                                                                : DosFs::Access::kReadWrite);
+  const bool selection_found = fs.FileExists(run.SelectionFileName);
+  run.selection_file = fs.OpenRandom(
+      run.SelectionFileName, selection_found ? DosFs::Access::kRead : DosFs::Access::kReadWrite);
+  if (!selection_found) {
+    run.Warnings.push_back("Selection File Not Found, Made Empty " + run.SelectionFileName);
+  }
 
   RefuseUnnamedOwnListings(run);
 
@@ -240,7 +243,14 @@ void ReportError(Platform& platform, const std::string& line) {
   if (platform.error_output) platform.error_output(line);
 }
 
-int DriveRun(std::string_view tail, Platform& platform, Console& console) {
+// What a run leaves on standard error when its screen is done: the line of its stop, then
+// one line for each thing the sysop must act on.
+struct RunReport {
+  std::string stop_line;
+  std::vector<std::string> warnings;
+};
+
+int DriveRun(std::string_view tail, Platform& platform, Console& console, RunReport* report) {
   DriveMap drives;
   std::string drive_problem;
   std::optional<UnforeseenError> drive_failure;
@@ -261,11 +271,29 @@ int DriveRun(std::string_view tail, Platform& platform, Console& console) {
   fs.SetLargestRewrite(platform.largest_dir_rewrite);
   RunState run(fs, console, platform.clock);
   // Beside the stop's own screen, one line on standard error names what failed, where and
-  // why, for the operator reading a cron mail.
+  // why, for the operator reading a cron mail; it goes out once the screen is done, so that
+  // a terminal shows it after the screen's last line.
   const auto stop = [&](const UnforeseenError& e) {
-    ReportError(platform, ErrorReportLine(e, platform.current_dir));
+    report->stop_line = ErrorReportLine(e, platform.current_dir);
     return UnforeseenErrorStop(run, e);
   };
+  // Whatever way the run ends, what it went past is summed up for the report.
+  struct SumUp {
+    RunState& run;
+    RunReport& report;
+    ~SumUp() {
+      try {
+        if (report.stop_line.empty() && !run.StopReport.empty()) {
+          report.stop_line = "vorla: " + run.StopReport;
+        }
+        const std::vector<std::string>* lists[] = {&run.Warnings, &run.log.Warnings()};
+        for (const std::vector<std::string>* list : lists) {
+          for (const std::string& text : *list) report.warnings.push_back("warning: " + text);
+        }
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  } sum_up{run, *report};
   try {
     if (drive_failure) throw *drive_failure;
     if (!lock) {
@@ -292,8 +320,22 @@ int DriveRun(std::string_view tail, Platform& platform, Console& console) {
 }  // namespace
 
 int RunDriver(std::string_view tail, Platform& platform) {
+  const CommandLine line = ParseCommandLine(tail);
+  if (!line.UsageProblem.empty()) {
+    // Refused before anything is read or written, the run lock included.
+    const std::string text = UsageErrorText("vorla", line.UsageProblem);
+    for (size_t begin = 0; begin < text.size();) {
+      const size_t end = text.find('\n', begin);
+      ReportError(platform, text.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    return kExitUsage;
+  }
   Console console(platform.display);
-  int status = DriveRun(tail, platform, console);
+  RunReport report;
+  for (const std::string& text : line.Warnings) report.warnings.push_back(text);
+  int status = DriveRun(tail, platform, console, &report);
+  if (!report.stop_line.empty()) ReportError(platform, report.stop_line);
   // A console that could not be written (a full disk, a closed pipe) did not stop the work,
   // but the operator saw none of it: the run does not count as a success.
   if (const int err = platform.display.WriteFailure(); err != 0) {
@@ -301,6 +343,9 @@ int RunDriver(std::string_view tail, Platform& platform) {
                 ErrorReportLine(UnforeseenError{kErrDeviceIo, "writing standard output", err},
                                 platform.current_dir));
     if (status == kExitNormal) status = kExitUnforeseenStop;
+  }
+  if (platform.warning_output) {
+    for (const std::string& text : report.warnings) platform.warning_output("vorla: " + text);
   }
   return status;
 }
@@ -338,7 +383,49 @@ std::string UnforeseenErrorLine(int number) {
   return "Error  " + std::to_string(number) + "  occured";
 }
 
+namespace {
+
+// The line on standard error for the orderly stop run.StopCode: the screen's message, the
+// host path it is about and the reason.
+std::string StopReportLine(RunState& run, std::string_view detail) {
+  const auto where = [&run](std::string_view dos_path) {
+    std::optional<std::string> host;
+    try {
+      host = run.fs.HostPath(dos_path);
+    } catch (const UnforeseenError&) {
+    }
+    return host ? " (" + *host + ")"
+                : std::string(
+                      " (no host path: its drive is not mapped or a folder on the way is "
+                      "missing)");
+  };
+  std::string text(detail);
+  const std::string& config = run.ConfigFileName;
+  switch (run.StopCode) {
+    case kStopConferenceFile:
+      return "Unable to Find " + text + where(text) + ": the conference file is missing or empty";
+    case kStopConfigMissing:
+      return "Unable to Find " + config + where(config) +
+             ": the configuration file is missing or empty";
+    case kStopConfigShort:
+      return config + where(config) + " is shorter than the " + std::to_string(kConfigRecordSize) +
+             "-byte configuration record";
+    case kStopDriveMap:
+      return text + where(kDriveMapFileName);
+    case kStopWebFolder:
+      return "Unable to create the web folder " + text + where(text) +
+             ": it is missing and cannot be made";
+    case kStopRunLocked:
+      return text + where(".");
+    default:
+      return text;
+  }
+}
+
+}  // namespace
+
 int ErrorStop(RunState& run, std::string_view detail) {
+  run.StopReport = StopReportLine(run, detail);
   Console& console = run.console;
   console.Clear();  // in the colours of the moment
   for (const std::string& line : ErrorStopLines(

@@ -27,6 +27,10 @@ struct Platform {
   // Takes the one line that an unforeseen stop or a console that could not be written
   // leaves for the operator (standard error); nothing is written without it.
   std::function<void(std::string_view)> error_output = {};
+  // Takes each line of the summary a run leaves at its end, after its screen: what it went
+  // past that the sysop must act on ("vorla: warning: Read Only, Not Rewritten C:\BBS\DIR1",
+  // "vorla: /ALF is not a switch of VORLA; ignored"); nothing is written without it.
+  std::function<void(std::string_view)> warning_output = {};
   // How long a DIR file that another process holds open is waited for before it is left
   // as it stands for this run.
   std::chrono::milliseconds held_open_wait{10000};
@@ -34,8 +38,9 @@ struct Platform {
   uint64_t largest_dir_rewrite = DosFs::kLargestRewrite;
 };
 
-// Exit statuses of a run.
-inline constexpr int kExitNormal = 0;
+// Exit statuses of a run. A command line with a word no program takes ends with kExitUsage
+// (command_line.h), the same 2, before anything is read or written.
+inline constexpr int kExitNormal = 0;          // finished, with or without warnings
 inline constexpr int kExitErrorStop = 1;       // a missing or unusable input file
 inline constexpr int kExitUnforeseenStop = 2;  // any other failure
 
@@ -77,13 +82,17 @@ std::string UnforeseenErrorLine(int number);
 
 // One run over the command tail (what follows the program name). Returns the exit status:
 // an unforeseen stop, or a normal end on a console that could not be written, gives
-// kExitUnforeseenStop with one line to platform.error_output.
+// kExitUnforeseenStop with one line to platform.error_output, so does an orderly stop
+// (kExitErrorStop); a command line with a word no program takes gives kExitUsage and its two
+// lines there, before anything is read or written. The summary of what the run went past
+// goes to platform.warning_output, whatever the exit status.
 int RunDriver(std::string_view tail, Platform& platform);
 
 // The orderly stop for run.StopCode: its message on the cleared screen, then every open
-// file closed. `detail` is the conference file path (code 1), what is wrong with the
-// drive map (code 4) or the web folder (code 5), the message naming the other run (code
-// 6), or what is wrong with the command line (code 7). Returns kExitErrorStop.
+// file closed; run.StopReport gets the line for standard error. `detail` is the conference file
+// path (code 1), what is wrong with the drive map (code 4) or the web folder (code 5), the message
+// naming the other run (code 6), or what is wrong with the command line (code 7). Returns
+// kExitErrorStop.
 int ErrorStop(RunState& run, std::string_view detail = {});
 
 // The stop for any other failure: "Program has aborted abnormally, with an Unforseen

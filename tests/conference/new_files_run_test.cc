@@ -117,6 +117,42 @@ TEST(NewFilesRunTest, NewFilesListingMatchesGoldenAndLeavesTheRestAsItWas) {
   EXPECT_EQ(plain.host.BoardReads(), with_new.host.BoardReads());
 }
 
+TEST(NewFilesRunTest, TheWebPageListsTheSameEntriesAndTotalsAsNewFilesTxt) {
+  Board board;
+  // A half-byte size: both lists round it as the listings' pictures do, to the even 2.
+  Append(board.host, "/c/BBS/FILES/DIR2",
+         "HALF.ZIP          2.5  01-02-00  Half a byte to round\r\n");
+  ASSERT_EQ(kExitNormal, RunDriver("/NEW:7 /HTML", board.platform));
+  const std::string text = board.host.GetFile("/run/NEWFILES.TXT").value_or("");
+  const std::string html = board.host.GetFile("/run/HTML/new.html").value_or("");
+  ASSERT_FALSE(text.empty());
+  ASSERT_FALSE(html.empty());
+  struct Case {
+    const char* name;
+    bool listed;
+  };
+  const Case
+      kCases[] =
+          {
+              {"Y2KFIX.ZIP", true},   {"MILLENIA.TXT", true}, {"NEWYEAR.ZIP", true},
+              {"EDGE.ZIP", true},     {"AMIGA2K.LHA", true},  {"HALF.ZIP", true},
+              {"RETRO2K.ZIP", false},  // a "Y" conference: in its own listing only
+              {"SECRET.ZIP", false},  {"OLDIE.ZIP", false},
+          };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.listed, text.find(c.name) != std::string::npos);
+    EXPECT_EQ(c.listed, html.find(c.name) != std::string::npos);
+  }
+  // One closing sentence, the same in both.
+  const size_t total = text.find(" new files (");
+  ASSERT_NE(std::string::npos, total);
+  const size_t begin = text.rfind("\r\n ", total) + 3;
+  const std::string sentence = text.substr(begin, text.find("\r\n", begin) - begin);
+  EXPECT_NE(std::string::npos, sentence.find("uploaded since 12-27-1999")) << sentence;
+  EXPECT_NE(std::string::npos, html.find("<p>" + sentence + "</p>")) << sentence;
+}
+
 TEST(NewFilesRunTest, SameListingWhenTheListingsAreNotBuilt) {
   // The first night builds the listings. Later runs of the same day do without them: the
   // DIR files are maintained, and those unchanged since their header files were written

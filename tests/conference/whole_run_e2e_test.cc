@@ -47,7 +47,7 @@ TEST(WholeRunE2eTest, RealBinaryWritesTheFirstRunsFiles) {
     EXPECT_TRUE(BytesMatch(WithoutClock(golden), WithoutClock(tree.Read(TreePath(path)))));
   }
   ASSERT_FALSE(expected_files.empty());
-  expected_files.insert("VORLA.LCK");  // the run lock's file stays for the next run
+  // The run lock leaves no file behind.
   std::set<std::string> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(tree.dir())) {
     if (item.is_regular_file()) {
@@ -63,7 +63,7 @@ TEST(WholeRunE2eTest, ASecondRunIsRefusedWhileTheFirstHoldsTheFolder) {
   PosixHostFs host;
   std::unique_ptr<HostLock> first;
   int64_t holder = 0;
-  ASSERT_EQ(0, host.Lock(tree.dir() + "/VORLA.LCK", &first, &holder));
+  ASSERT_EQ(0, host.Lock(tree.dir(), &first, &holder));
   const auto before = tree.Snapshot();
 
   const E2eResult refused = tree.Run();

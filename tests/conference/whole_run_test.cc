@@ -889,3 +889,45 @@ TEST(WholeRunOverPosixTest, ADirFileHeldOpenByANodeIsListedAndLeftForALaterRun) 
   EXPECT_NE(maintained.find(upload), std::string::npos);
   stdfs::remove_all(root);
 }
+
+// What a run went past is summed up at its end for the sysop, one line each in the words of
+// its log, with the DOS path; the run still went through.
+TEST(WholeRunTest, WhatTheRunWentPastIsSummedUpForTheSysop) {
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  // A DIR file nobody may write, one of another user that this one (root without the
+  // right to give files away, as a service without its capabilities) cannot give back, and
+  // one a node holds open.
+  ASSERT_EQ(0, host.SetMode("/c/BBS/FILES/DIR2", 0444));
+  ASSERT_EQ(0, host.SetOwner("/c/BBS/FILES/SHARED", 1001, 1001));
+  host.set_process_user(MemoryHostFs::ProcessUser{0, 0, {}});
+  std::unique_ptr<HostFile> node;
+  ASSERT_EQ(0, host.Open("/c/BBS/RETRO/RETDIR1", OpenMode::kRead, 0, &node));
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  platform.held_open_wait = std::chrono::milliseconds(0);
+  std::vector<std::string> errors, warnings;
+  platform.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+  platform.warning_output = [&](std::string_view line) { warnings.emplace_back(line); };
+
+  EXPECT_EQ(kExitNormal, RunDriver("/ALLF /ALF", platform));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ((std::vector<std::string>{
+                "vorla: /ALF is not a switch of VORLA; ignored",
+                "vorla: warning: Read Only, Not Rewritten C:\\BBS\\FILES\\DIR2",
+                "vorla: warning: Unable to Find C:\\BBS\\FILES\\DIR3",
+                "vorla: warning: Owner Not Kept, Not Rewritten C:\\BBS\\FILES\\SHARED",
+                "vorla: warning: Held Open, Not Rewritten C:\\BBS\\RETRO\\RETDIR1",
+            }),
+            warnings);
+
+  // A missing selection file is made empty: the listings of the next run hold nothing.
+  node.reset();
+  ASSERT_EQ(0, host.Remove("/run/CONF.VRL"));
+  warnings.clear();
+  EXPECT_EQ(kExitNormal, RunDriver("", platform));
+  EXPECT_EQ(
+      (std::vector<std::string>{"vorla: warning: Selection File Not Found, Made Empty CONF.VRL"}),
+      warnings);
+}

@@ -3,8 +3,10 @@
 // holds on Linux.
 #include "dos/posix_host_fs.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +77,12 @@ class HostFsContractTest : public testing::TestWithParam<Impl> {
     EXPECT_EQ(0, f->Read(out.data(), out.size(), &got));
     out.resize(got);
     return out;
+  }
+  std::vector<std::string> Names(const std::string& rel) {
+    std::vector<std::string> names;
+    EXPECT_EQ(0, fs_->ListDir(P(rel), &names));
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   FixedClock clock_{2024, 3, 9, 13, 45, 51};
@@ -319,25 +327,28 @@ TEST_P(HostFsContractTest, AReadAheadHintChangesNothing) {
 
 TEST_P(HostFsContractTest, LockIsExclusiveAndTellsItsHolder) {
   const int64_t me = GetParam() == Impl::kPosix ? ::getpid() : 1;
+  const std::vector<std::string> before = Names("d");
   int64_t holder = 7;
-  EXPECT_EQ(0, fs_->LockHolder(P("run.lck"), &holder));
+  EXPECT_EQ(0, fs_->LockHolder(P("d"), &holder));
   EXPECT_EQ(-1, holder);
-  EXPECT_EQ("<missing>", Get("run.lck")) << "asking created the file";
 
   std::unique_ptr<HostLock> first;
-  ASSERT_EQ(0, fs_->Lock(P("run.lck"), &first, &holder));
+  ASSERT_EQ(0, fs_->Lock(P("d"), &first, &holder));
   std::unique_ptr<HostLock> second;
-  EXPECT_EQ(EWOULDBLOCK, fs_->Lock(P("run.lck"), &second, &holder));
+  EXPECT_EQ(EWOULDBLOCK, fs_->Lock(P("d"), &second, &holder));
   EXPECT_EQ(me, holder);
   EXPECT_EQ(nullptr, second);
-  EXPECT_EQ(0, fs_->LockHolder(P("run.lck"), &holder));
+  EXPECT_EQ(0, fs_->LockHolder(P("d"), &holder));
   EXPECT_EQ(me, holder);
+  EXPECT_EQ(before, Names("d")) << "the lock left a file in the folder";
 
   first.reset();
-  EXPECT_EQ(0, fs_->LockHolder(P("run.lck"), &holder));
+  EXPECT_EQ(0, fs_->LockHolder(P("d"), &holder));
   EXPECT_EQ(-1, holder);
-  EXPECT_EQ(0, fs_->Lock(P("run.lck"), &second, &holder));
-  EXPECT_EQ(ENOENT, fs_->Lock(P("missing/run.lck"), &first, &holder));
+  EXPECT_EQ(0, fs_->Lock(P("d"), &second, &holder));
+  EXPECT_EQ(ENOENT, fs_->Lock(P("missing"), &first, &holder));
+  EXPECT_EQ(ENOTDIR, fs_->Lock(P("d/f"), &first, &holder));
+  EXPECT_EQ(before, Names("d"));
 }
 
 TEST_P(HostFsContractTest, AccessAndFreeSpace) {
@@ -357,6 +368,35 @@ INSTANTIATE_TEST_SUITE_P(BothHosts, HostFsContractTest,
                          [](const testing::TestParamInfo<Impl>& info) {
                            return info.param == Impl::kPosix ? "Posix" : "Memory";
                          });
+
+// What a replacement file gets as its owner, foreseen for the user the process runs as:
+// an ordinary user keeps only its own files' owners, and the groups it belongs to.
+TEST(PosixHostFsTest, ForeseesWhetherAReplacementKeepsItsOwner) {
+  std::string root = (stdfs::temp_directory_path() / "vorla-owner-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(root.data()));
+  ASSERT_EQ(0, ::chmod(root.c_str(), 0777));
+  PosixHostFs host;
+  EXPECT_EQ(0, host.CheckOwnerKept(root, ::geteuid(), ::getegid()));
+  EXPECT_EQ(ENOENT, host.CheckOwnerKept(root + "/missing", ::geteuid(), ::getegid()));
+  if (::geteuid() == 0) {
+    // As an ordinary user (nobody), in a child, so that this process keeps its rights.
+    const pid_t child = ::fork();
+    ASSERT_LE(0, child);
+    if (child == 0) {
+      const gid_t none[] = {65534};
+      if (::setgroups(1, none) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(10);
+      if (host.CheckOwnerKept(root, 65534, 65534) != 0) _exit(11);
+      if (host.CheckOwnerKept(root, 0, 0) != EPERM) _exit(12);
+      if (host.CheckOwnerKept(root, 65534, 0) != EPERM) _exit(13);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+  }
+  stdfs::remove_all(root);
+}
 
 TEST(DosFsOverPosixTest, ServicesWorkOnTheRealFileSystem) {
   std::string root = (stdfs::temp_directory_path() / "vorla-dosfs-XXXXXX").string();

@@ -64,10 +64,10 @@ bool Digits(const std::string& s, size_t at, size_t n) {
   return true;
 }
 
-// The run lock's file and the store of section pages, which hold what is true of this very
-// tree (the id of the run that took the lock last, the identities of its DIR files).
+// The store of section pages, which holds what is true of this very tree (the identities of
+// its DIR files).
 bool IsRunsOwnFile(const std::string& path) {
-  for (const std::string_view name : {"VORLA.LCK", "VORLA.PGS"}) {
+  for (const std::string_view name : {"VORLA.PGS"}) {
     if (path == name || path.ends_with("/" + std::string(name))) return true;
   }
   return false;

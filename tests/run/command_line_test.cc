@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(FindFieldTest, FieldsBetweenDelimiters) {
@@ -155,15 +158,27 @@ TEST(SelectConfigFilesTest, OutOfRangeNumbersFallBackToTheDefault) {
   }
 }
 
-TEST(HelpTextTest, OnlyTheExactHelpTailsAskForHelp) {
+TEST(HelpTextTest, HelpAndVersionWinWhereverTheyStand) {
   struct Case {
     const char* tail;
     const char* expect_in;  // nullptr: a run, not help
   };
   const Case kCases[] = {
-      {"--help", "/CONF:nn"},  {"-h", "/CONF:nn"},   {"/?", "VORLA.DRV"}, {" --help ", "/ALLF"},
-      {"--version", "v:3.60"}, {"", nullptr},        {"/ALLF", nullptr},  {"--help /ALLF", nullptr},
-      {"-H", nullptr},         {"/?/ALLF", nullptr},
+      {"--help", "/CONF:nn"},
+      {"-h", "/CONF:nn"},
+      {"/?", "VORLA.DRV"},
+      {" --help ", "/ALLF"},
+      {"--version", "v:3.60"},
+      {"--help /ALLF", "/CONF:nn"},
+      {"--help extra", "/CONF:nn"},
+      {"/ALLF --frobnicate --help", "/CONF:nn"},
+      {"/ALLF /? /ZIP", "/CONF:nn"},
+      {"/ALLF --version --help", "v:3.60\n"},  // the first of them decides
+      {"", nullptr},
+      {"/ALLF", nullptr},
+      {"-H", nullptr},
+      {"/?/ALLF", nullptr},
+      {"--helpme", nullptr},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << '"');
@@ -176,6 +191,48 @@ TEST(HelpTextTest, OnlyTheExactHelpTailsAskForHelp) {
     }
   }
   EXPECT_EQ(std::string::npos, HelpText("--version")->find("/CONF"));
+}
+
+TEST(ParseCommandLineTest, WordsThatAreNoSwitchAreNamedAndDashWordsRefused) {
+  struct Case {
+    const char* tail;
+    std::vector<std::string> warnings;
+    const char* usage;  // "" when the line may run
+  };
+  const Case kCases[] = {
+      {"/ALLF /NEW:7 /ZIP /HTML /MONO /CONF:3", {}, ""},
+      {"/ALLFILES /zip", {}, ""},  // only four letters count
+      {"/ALF", {"/ALF is not a switch of VORLA; ignored"}, ""},
+      {"/BOGUS /ALLF", {"/BOGUS is not a switch of VORLA; ignored"}, ""},
+      {"/ALLF/ZIPPY", {"/ZIPPY is not a switch of VORLA; ignored"}, ""},
+      {"stray /ALLF", {"stray is not a switch of VORLA; ignored"}, ""},
+      {"/ALLF stray", {"stray is not a switch of VORLA; ignored"}, ""},
+      {"/HTML:C:\\MY WEB", {}, ""},  // the folder runs to the next slash
+      {"/CONF:123",
+       {"/CONF:123: only the first two characters after /CONF: count, giving configuration 12"},
+       ""},
+      {"/CONF: 12 /ALLF",
+       {"/CONF: 12: only the first two characters after /CONF: count, giving configuration 1"},
+       ""},
+      {"/CONF:3 extra", {"extra is not a switch of VORLA; ignored"}, ""},
+      {"/CONF:12", {}, ""},
+      {"/ALLF//ZIP", {"//ZIP: nothing after // is read; ignored"}, ""},
+      {"/ALLF /", {"/ is not a switch of VORLA; ignored"}, ""},
+      {"/", {"/ is not a switch of VORLA; ignored"}, ""},
+      {"--frobnicate", {}, "unknown option --frobnicate"},
+      {"/ALLF -x /ZIP", {}, "unknown option -x"},
+      {"-", {}, "unknown option -"},
+      {"/ALF -x", {"/ALF is not a switch of VORLA; ignored"}, "unknown option -x"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << '"');
+    const CommandLine line = ParseCommandLine(c.tail);
+    EXPECT_EQ(c.warnings, line.Warnings);
+    EXPECT_EQ(c.usage, line.UsageProblem);
+  }
+  EXPECT_EQ(12, ParseCommandLine("/CONF:123").ConfigNumber);
+  EXPECT_EQ("vorla: unknown option -x\nTry 'vorla --help'.\n",
+            UsageErrorText("vorla", "unknown option -x"));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ TEST(MainEndToEndTest, MissingConfigurationStopsWithStatus1AndTouchesNothing) {
   const E2eResult r = tree.Run({"/ALLF"});
   EXPECT_EQ(1, r.exit_status);
   EXPECT_EQ("Unable to Find VORLA.CNF\nProgram terminated abnormally!!\n", r.out);
-  EXPECT_EQ("", r.err);
+  EXPECT_EQ("vorla: Unable to Find VORLA.CNF (" + tree.dir() +
+                "/VORLA.CNF): the configuration file is missing or empty\n",
+            r.err);
   EXPECT_EQ(before, tree.Snapshot());
 }
 

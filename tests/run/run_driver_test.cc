@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dos/run_lock.h"
+#include "run/command_line.h"
 #include "run/run_fixture.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
@@ -422,7 +424,7 @@ TEST_F(RunDriverTest, RunLockKeepsASecondRunOut) {
   memory_.set_pid(4242);
   std::unique_ptr<HostLock> other;
   int64_t holder = 0;
-  ASSERT_EQ(0, memory_.Lock("/bbs/VORLA.LCK", &other, &holder));
+  ASSERT_EQ(0, memory_.Lock("/bbs", &other, &holder));
   memory_.set_pid(1);
 
   const std::vector<std::string> before = memory_.Entries("/bbs");
@@ -509,3 +511,77 @@ TEST_F(RunDriverTest, AConsoleThatCannotBeWrittenEndsTheDoneRunWithStatus2) {
   EXPECT_EQ((std::vector<std::string>{"vorla: writing standard output: No space left on device"}),
             errors);
 }
+
+namespace {
+
+// Every orderly stop leaves one line on standard error, with the host path and the reason,
+// besides its screen.
+TEST_F(RunDriverTest, EachOrderlyStopNamesItsFileOnStandardError) {
+  struct Case {
+    const char* label;
+    std::function<void(MemoryHostFs&)> set;
+    const char* tail;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {"no configuration", [](MemoryHostFs& m) { m.Remove("/bbs/VORLA.CNF"); }, "",
+       "vorla: Unable to Find VORLA.CNF (/bbs/VORLA.CNF): the configuration file is missing or "
+       "empty"},
+      {"a short configuration",
+       [](MemoryHostFs& m) { m.PutFile("/bbs/VORLA3.CNF", std::string(100, ' ')); }, "/CONF:3",
+       "vorla: VORLA3.CNF (/bbs/VORLA3.CNF) is shorter than the 455-byte configuration record"},
+      {"no conference file", [](MemoryHostFs& m) { m.Remove("/bbs/CNAMES.@@@"); }, "",
+       "vorla: Unable to Find CNAMES.@@@ (/bbs/CNAMES.@@@): the conference file is missing or "
+       "empty"},
+      {"a bad drive map", [](MemoryHostFs& m) { m.PutFile("/bbs/VORLA.DRV", "no drive\r\n"); }, "",
+       ""},
+      {"a web folder that cannot be made", [](MemoryHostFs&) {}, "/HTML:NO\\SUCH",
+       "vorla: Unable to create the web folder NO\\SUCH (no host path: its drive is not mapped "
+       "or a folder on the way is missing): it is missing and cannot be made"},
+
+      {"a bad /NEW", [](MemoryHostFs&) {}, "/NEW:0",
+       "vorla: /NEW needs a number of days from 1 to 999, as in /NEW:7"},
+      {"a web folder in a folder the run may not write in",
+       [](MemoryHostFs& m) {
+         m.PutDir("/bbs/WEB");
+         ASSERT_EQ(0, m.SetMode("/bbs/WEB", 0555));
+         m.set_permissions_enforced(true);
+       },
+       "/HTML:WEB\\PAGES",
+       "vorla: Unable to create the web folder WEB\\PAGES (/bbs/WEB/PAGES): it is missing and "
+       "cannot be made"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    PutRunnableTree();
+    memory_.Remove("/bbs/VORLA.DRV");
+    c.set(memory_);
+    std::vector<std::string> errors;
+    platform_.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+    EXPECT_EQ(kExitErrorStop, Run(c.tail));
+    ASSERT_EQ(1u, errors.size());
+    if (c.line.empty()) {  // the drive map's own message, then where the file is
+      EXPECT_EQ(0u, errors[0].find("vorla: VORLA.DRV line 1: ")) << errors[0];
+      EXPECT_TRUE(errors[0].ends_with(" (/bbs/VORLA.DRV)")) << errors[0];
+    } else {
+      EXPECT_EQ(c.line, errors[0]);
+    }
+  }
+}
+
+// A word starting with "-" refuses the run before anything is read or written; the run
+// lock is not even taken.
+TEST_F(RunDriverTest, AnUnknownOptionIsRefusedBeforeAnythingIsTouched) {
+  PutRunnableTree({}, "X");
+  const std::vector<std::string> before = memory_.Entries("/");
+  std::vector<std::string> errors;
+  platform_.error_output = [&](std::string_view line) { errors.emplace_back(line); };
+  host_.Fail(HostFault(HostOp::kLock, EIO));
+  EXPECT_EQ(kExitUsage, Run("/ALLF --frobnicate"));
+  EXPECT_EQ((std::vector<std::string>{"vorla: unknown option --frobnicate", "Try 'vorla --help'."}),
+            errors);
+  EXPECT_TRUE(display_.lines.empty());
+  EXPECT_EQ(before, memory_.Entries("/"));
+}
+
+}  // namespace

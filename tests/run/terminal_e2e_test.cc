@@ -120,12 +120,13 @@ class TerminalEndToEndTest : public testing::Test {
 
   // Runs the binary in a pane and waits for its end; the bytes it wrote to the terminal are
   // recorded in SCREEN.REC, its exit status in STATUS.
-  void RunInPane(const std::string& name, const std::string& environment) {
+  void RunInPane(const std::string& name, const std::string& environment,
+                 const std::string& args = "") {
     tree_.Write("STATUS", "");
     std::remove((tree_.dir() + "/STATUS").c_str());
     tmux_.NewPane(name, "cd " + Quoted(tree_.dir()) +
                             " && while [ ! -e GO ]; do sleep 0.02; done; env " + environment + " " +
-                            Quoted(VORLA_BINARY) + "; echo $? > STATUS");
+                            Quoted(VORLA_BINARY) + " " + args + "; echo $? > STATUS");
     tmux_.Run("pipe-pane -o -t " + name + " " +
               Quoted("cat > " + Quoted(tree_.dir() + "/SCREEN.REC")));
     tree_.Write("GO", "");
@@ -137,8 +138,9 @@ class TerminalEndToEndTest : public testing::Test {
     // The terminal may still be taking in the last bytes: wait for the goodbye frame.
     EXPECT_TRUE(WaitFor([&] {
       const std::string recording = tree_.Read("SCREEN.REC");
-      return recording.find("Thank you for using") != std::string::npos &&
-             recording.ends_with("\x1b[?25h") &&
+      const size_t goodbye = recording.find("Thank you for using");
+      return goodbye != std::string::npos &&
+             recording.find("\x1b[?25h", goodbye) != std::string::npos &&
              tmux_.Capture(name)[0].find("Thank you for using") != std::string::npos;
     })) << "the goodbye frame did not arrive";
     tmux_.Run("pipe-pane -t " + name);  // closes the recording
@@ -192,6 +194,24 @@ TEST_F(TerminalEndToEndTest, StatusScreenLabelsAndGoodbyeLine) {
   }
   EXPECT_EQ("", screen[21]);  // nothing below the frame
   EXPECT_FALSE(OnlyMonoAttributes(recording));
+}
+
+// On a terminal the summary on standard error shows below the goodbye line, where the
+// screen left the cursor.
+TEST_F(TerminalEndToEndTest, TheSummaryShowsAfterTheGoodbyeLine) {
+  std::remove((tree_.dir() + "/CONF.VRL").c_str());
+  RunInPane("summary", "-u NO_COLOR", "/ALF");
+  std::vector<std::string> end;
+  EXPECT_TRUE(WaitFor([&] {
+    end = tmux_.Capture("summary");
+    return end[2].find("Made Empty") != std::string::npos;
+  })) << end[0]
+      << "\n"
+      << end[1] << "\n"
+      << end[2];
+  EXPECT_EQ(" Thank you for using VORLA v:3.60", end[0]);
+  EXPECT_EQ("vorla: /ALF is not a switch of VORLA; ignored", end[1]);
+  EXPECT_EQ("vorla: warning: Selection File Not Found, Made Empty CONF.VRL", end[2]);
 }
 
 TEST_F(TerminalEndToEndTest, NoColorDrawsWithoutColours) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,16 +53,37 @@ E2eTree::~E2eTree() {
   fs::remove_all(root_, ec);
 }
 
-E2eResult E2eTree::Run(const std::vector<std::string>& args) const {
+E2eResult E2eTree::Run(const std::vector<std::string>& args) const { return Run(args, {}); }
+
+E2eResult E2eTree::Run(const std::vector<std::string>& args, const RunOptions& options) const {
   E2eResult result;
   const std::string out_path = root_ + "/stdout";
   const std::string err_path = root_ + "/stderr";
-  std::vector<std::string> argv_text = {VORLA_BINARY};
+  std::string journal;
+  if (options.stderr_is_journal) {
+    // The file exists before the child opens it, so that its identity is known here.
+    std::ofstream(err_path, std::ios::trunc).flush();
+    struct stat st;
+    if (::stat(err_path.c_str(), &st) != 0) ADD_FAILURE() << "cannot look at " << err_path;
+    journal = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  }
+  std::vector<std::string> argv_text = {options.binary};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   argv.reserve(argv_text.size() + 1);
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
+
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).starts_with("JOURNAL_STREAM=")) continue;
+    env_text.emplace_back(*e);
+  }
+  if (!journal.empty()) env_text.push_back("JOURNAL_STREAM=" + journal);
+  std::vector<char*> envp;
+  envp.reserve(env_text.size() + 1);
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   std::cout.flush();
   std::cerr.flush();
@@ -78,7 +100,7 @@ E2eResult E2eTree::Run(const std::vector<std::string>& args) const {
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(126);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;
@@ -115,8 +137,6 @@ std::map<std::string, E2eTree::Entry> E2eTree::Snapshot() const {
   std::map<std::string, Entry> entries;
   std::error_code ec;
   for (const auto& item : fs::recursive_directory_iterator(dir_, ec)) {
-    // The run lock's file is the runs' own: every run, even a refused one, leaves it.
-    if (item.path().filename() == "VORLA.LCK") continue;
     Entry entry;
     if (item.is_regular_file()) entry.bytes = ReadWhole(item.path());
     entry.mtime_ns =

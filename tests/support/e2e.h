@@ -26,6 +26,13 @@ class E2eTree {
   const std::string& dir() const { return dir_; }
   // Runs the binary in the folder with these arguments and no standard input.
   E2eResult Run(const std::vector<std::string>& args = {}) const;
+  // How else a program can be run: another binary (vorlacfg, vorla-demo), and standard
+  // error taken for the systemd journal's stream (JOURNAL_STREAM names its file).
+  struct RunOptions {
+    std::string binary = VORLA_BINARY;
+    bool stderr_is_journal = false;
+  };
+  E2eResult Run(const std::vector<std::string>& args, const RunOptions& options) const;
 
   // Files of the tree, by path relative to its folder.
   void Write(const std::string& relative_path, const std::string& bytes) const;
@@ -33,7 +40,7 @@ class E2eTree {
   bool Exists(const std::string& relative_path) const;
 
   // Every file and folder of the tree with its bytes and modification time, to show that
-  // a run changed nothing. The run lock's file VORLA.LCK is left out.
+  // a run changed nothing.
   struct Entry {
     std::string bytes;
     int64_t mtime_ns = 0;

@@ -107,6 +107,9 @@ class FaultyHostFs : public HostFs {
   int SetModTime(const std::string& path, int64_t mtime) override;
   int SetMode(const std::string& path, uint32_t mode) override;
   int SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
+  int CheckOwnerKept(const std::string& folder, uint32_t uid, uint32_t gid) override {
+    return base_.CheckOwnerKept(folder, uid, gid);
+  }
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
   int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;

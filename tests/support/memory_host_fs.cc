@@ -170,7 +170,28 @@ std::shared_ptr<MemoryHostFs::Data> MemoryHostFs::NewData(uint32_t mode) {
   } else {
     data->inode = next_inode_++;
   }
+  if (user_) {
+    data->uid = user_->uid;
+    data->gid = user_->gid;
+  }
   return data;
+}
+
+int MemoryHostFs::MayGiveOwner(uint32_t uid, uint32_t gid) const {
+  if (!user_) return 0;
+  if (uid != user_->uid) return EPERM;
+  if (gid == user_->gid) return 0;
+  for (const uint32_t group : user_->groups) {
+    if (group == gid) return 0;
+  }
+  return EPERM;
+}
+
+int MemoryHostFs::CheckOwnerKept(const std::string& folder, uint32_t uid, uint32_t gid) {
+  HostStat st;
+  if (int err = Stat(folder, &st); err != 0) return err;
+  if (user_ && user_->uid == uid && user_->gid == gid) return 0;
+  return MayGiveOwner(uid, gid);
 }
 
 MemoryHostFs::Node* MemoryHostFs::Find(const std::string& canonical) {
@@ -334,6 +355,8 @@ int MemoryHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) 
   Node* n = Find(c);
   if (n == nullptr) return ENOENT;
   if (n->data == nullptr) return 0;  // a link has no owner of its own here
+  if (n->data->uid == uid && n->data->gid == gid) return 0;
+  if (int err = MayGiveOwner(uid, gid); err != 0) return err;
   n->data->uid = uid;
   n->data->gid = gid;
   return 0;
@@ -476,6 +499,9 @@ int MemoryHostFs::Lock(const std::string& path, std::unique_ptr<HostLock>* out, 
   *holder = 0;
   std::string c;
   if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  HostStat st;
+  if (int err = Stat(c, &st); err != 0) return err;
+  if (!st.is_dir) return ENOTDIR;
   if (auto it = locks_->find(c); it != locks_->end()) {
     *holder = it->second;
     return EWOULDBLOCK;

@@ -43,6 +43,15 @@ class MemoryHostFs : public HostFs {
   // The process as an ordinary user who owns every file: the owner's permission bits then
   // decide opens, and the folder's bits the names made and removed in it (EACCES).
   void set_permissions_enforced(bool on) { permissions_enforced_ = on; }
+  // The process as an ordinary user: the files it makes are this user's and group's, and it
+  // may give a file only its own user and one of `groups` (SetOwner EPERM otherwise).
+  // Unset, the process is root: its files are user 0's and every owner may be given.
+  struct ProcessUser {
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+    std::vector<uint32_t> groups;
+  };
+  void set_process_user(std::optional<ProcessUser> user) { user_ = std::move(user); }
   // A disk of this many bytes: the files' bytes count against it, FreeSpace reports what
   // is left and a write that would pass it fails (ENOSPC). Unset, the disk is vast.
   void set_capacity(std::optional<uint64_t> bytes) { capacity_ = bytes; }
@@ -61,11 +70,12 @@ class MemoryHostFs : public HostFs {
   int MakeDir(const std::string& path) override;
   int SetModTime(const std::string& path, int64_t mtime) override;
   int SetMode(const std::string& path, uint32_t mode) override;
-  // Always allowed, as for root.
+  // Always allowed, as for root, unless a process user is set.
   int SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
+  int CheckOwnerKept(const std::string& folder, uint32_t uid, uint32_t gid) override;
   int SyncDir(const std::string& dir) override;
   int FollowLink(const std::string& path, std::string* out) override;
-  // Locks are kept beside the tree: no lock file appears in it.
+  // Locks of folders, kept beside the tree.
   int Lock(const std::string& path, std::unique_ptr<HostLock>* out, int64_t* holder) override;
   int LockHolder(const std::string& path, int64_t* holder) override;
   int CheckAccess(const std::string& path, Permission what) override;
@@ -112,5 +122,8 @@ class MemoryHostFs : public HostFs {
   std::shared_ptr<std::map<std::string, int64_t>> locks_ =
       std::make_shared<std::map<std::string, int64_t>>();  // path -> holder
   bool permissions_enforced_ = false;
+  std::optional<ProcessUser> user_;
+  // EPERM when the process user may not give a file this owner and group.
+  int MayGiveOwner(uint32_t uid, uint32_t gid) const;
   std::optional<uint64_t> capacity_;
 };

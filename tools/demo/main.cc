@@ -12,6 +12,7 @@
 #include "demo/demo_tree.h"
 #include "dos/posix_host_fs.h"
 #include "dos/unforeseen_error.h"
+#include "run/command_line.h"
 #include "version.h"
 
 namespace {
@@ -28,9 +29,12 @@ constexpr char kUsage[] =
     "  --seed N           seed of the invented names and sizes (default 1)\n"
     "  --bench            the benchmark tree: 8 conferences x 40 directories x 2,500\n"
     "                     entries, 40% continuation lines (about 80 MB)\n"
-    "  --help, -h         print this text\n"
-    "  --version          print the version\n"
-    "More: man vorla-demo.\n";
+    "  --help, -h         print this text (wherever it stands)\n"
+    "  --version          print the version (wherever it stands)\n"
+    "\n"
+    "Any other word starting with \"-\" is a wrong command line: nothing is written.\n"
+    "Exit status: 0 written, 1 FOLDER not usable or a write failed, 2 a wrong command\n"
+    "line. More: man vorla-demo.\n";
 
 bool ParseNumber(const std::string& text, long* value) {
   if (text.empty()) return false;
@@ -41,8 +45,8 @@ bool ParseNumber(const std::string& text, long* value) {
 }
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "vorla-demo: %s\nTry 'vorla-demo --help'.\n", problem.c_str());
-  return 2;
+  std::fputs(UsageErrorText("vorla-demo", problem).c_str(), stderr);
+  return kExitUsage;
 }
 
 }  // namespace
@@ -52,8 +56,8 @@ int main(int argc, char** argv) {
   int seed = static_cast<int>(size.seed);
   std::string folder;
   std::vector<std::string> args(argv + 1, argv + argc);
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+  // --help and --version win wherever they stand, the first of them deciding.
+  for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -62,6 +66,9 @@ int main(int argc, char** argv) {
       std::printf("vorla-demo %s\n", VORLA_VERSION);
       return 0;
     }
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--bench") {
       size.conferences = 8;
       size.dirs_per_conference = 40;

@@ -62,6 +62,10 @@ std::string RunStops(int number) {
   return "the run stops: \"" + UnforeseenErrorLine(number) + "\"";
 }
 
+// A conference as the host and the web pages number it: the main board (the first record)
+// is 0. The statistics files keep their own names (1.DAT for the main board).
+std::string ConferenceNumber(int conf_index) { return std::to_string(conf_index - 1); }
+
 std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 struct DirFileFacts {
@@ -212,13 +216,13 @@ class Checker {
   void CheckRunLock() {
     const std::optional<int64_t> holder = RunLockHolder(host_, current_dir_);
     if (!holder) {
-      Say(std::string("Run lock       ") + kRunLockFileName + " free");
+      Say("Run lock       " + RunLockPath(current_dir_) + " free");
       return;
     }
     const std::string message = RunLockedMessage(*holder);
-    Say(std::string("Run lock       ") + kRunLockFileName + " held by a running VORLA" +
+    Say("Run lock       " + RunLockPath(current_dir_) + " held by a running VORLA" +
         (*holder > 0 ? " (process " + std::to_string(*holder) + ")" : std::string()));
-    Stop(kRunLockFileName, RunLockPath(current_dir_), "another run holds the lock now",
+    Stop("run folder", RunLockPath(current_dir_), "another run holds its lock now",
          "a run started now is refused: \"" + ErrorStopLines(kStopRunLocked, message)[0] + "\"");
   }
 
@@ -329,6 +333,9 @@ class Checker {
 
   // A switch the run cannot take stops it before anything else.
   bool CheckSwitches() {
+    for (const std::string& warning : command_.Warnings) {
+      Note("command line", "", warning, "a run says so on standard error");
+    }
     if (command_.NewFilesDays != kBadNewFilesDays) return true;
     Stop("/NEW", "", "no number of days the run can take",
          "the run stops before it writes anything: \"" + BadNewFilesMessage() + "\"");
@@ -481,7 +488,7 @@ class Checker {
     const bool whole = ReadConferenceRecord(*conf_file_, conf_index, record_length_, &record);
     const std::string name = TrimTrailing(record.Field(conf_field::kName, conf_field::kNameWidth));
     Say("");
-    Say("Conference " + std::to_string(conf_index) + "  " + name + "  (" +
+    Say("Conference " + ConferenceNumber(conf_index) + "  " + name + "  (" +
         (selector == 'X' ? "X: into ALLFILES" : "Y: own listing") + ")");
     const auto field = [&record](size_t off, size_t width) {
       const std::string text = record.Field(off, width);
@@ -496,7 +503,7 @@ class Checker {
          : list_presence == FilePresence::kEmpty ? "  (empty)"
                                                  : "  (missing)"));
     if (list_presence != FilePresence::kData) {
-      const std::string cause = !whole ? "conference " + std::to_string(conf_index) +
+      const std::string cause = !whole ? "conference " + ConferenceNumber(conf_index) +
                                              " has no whole record in the conference file"
                                 : list_presence == FilePresence::kEmpty
                                     ? "the directory list is empty"
@@ -585,7 +592,7 @@ class Checker {
                                 : fs_->Snapshot(dir_path) ? "the DIR file cannot be read"
                                                           : "the DIR file is missing";
       Note(dir_path, HostOf(dir_path),
-           cause + " (conference " + std::to_string(conf_index) + ", " + label + ")",
+           cause + " (conference " + ConferenceNumber(conf_index) + ", " + label + ")",
            "the run logs \"**** Unable to Find " + dir_path + "\" and skips the directory");
       return;
     }
@@ -695,6 +702,19 @@ class Checker {
       Say("           no marker line and no line that can start the entry section: backed up to " +
           backup + ", left as it is");
       return;
+    }
+    // The rewrite is a new file beside it, given the old one's owner and group.
+    const std::string host = HostOf(dir_path);
+    if (const std::optional<HostStat> st = fs_->Snapshot(dir_path); st && !host.empty()) {
+      if (host_.CheckOwnerKept(HostFolderOf(host), st->uid, st->gid) == EPERM) {
+        Note(dir_path, host,
+             "its owner and group (" + std::to_string(st->uid) + ":" + std::to_string(st->gid) +
+                 ") cannot be given to a file this user makes",
+             "the run backs it up to " + backup +
+                 ", lists it, leaves it as it is and logs \"**** Owner Not Kept, Not Rewritten " +
+                 dir_path + "\"");
+        return;
+      }
     }
     Say("           no marker line: a run backs it up to " + backup +
         " and rewrites it to start with %" + header_path);

@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "common/host_files.h"
 #include "dos/unforeseen_error.h"
+#include "run/command_line.h"
 #include "version.h"
 #include "vorlacfg/config_text.h"
 #include "vorlacfg/install_check.h"
@@ -23,12 +24,15 @@ constexpr char kUsage[] =
     "                                with these switches would meet and whether its work\n"
     "                                fits on the disks, without writing or changing anything\n"
     "  -o, --output FILE             the file to write (also --output=FILE)\n"
-    "  --help, -h                    print this text\n"
-    "  --version                     print the version\n"
+    "  --help, -h                    print this text (wherever it stands)\n"
+    "  --version                     print the version (wherever it stands)\n"
+    "\n"
+    "Any other word starting with \"-\" is a wrong command line: nothing is read or\n"
+    "written. check names each word a run would ignore (/ALF, a typo).\n"
     "\n"
     "Exit status: 0 done (check: the run would go through), 1 bad input, nothing written\n"
-    "(check: the run would stop), 2 a wrong command line (check: the check itself failed).\n"
-    "More: man vorlacfg.\n";
+    "(check: the run would stop), 2 a wrong command line, nothing read or written (check:\n"
+    "also when the check itself failed). More: man vorlacfg.\n";
 
 std::string HostPathOf(const std::string& current_dir, const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
@@ -36,8 +40,8 @@ std::string HostPathOf(const std::string& current_dir, const std::string& name) 
 }
 
 int Usage(ToolOutput* output, const std::string& problem) {
-  output->err += "vorlacfg: " + problem + "\nTry 'vorlacfg --help'.\n";
-  return 2;
+  output->err += UsageErrorText("vorlacfg", problem);
+  return kExitUsage;
 }
 
 int Fail(ToolOutput* output, const std::string& problem) {
@@ -140,6 +144,9 @@ int Check(const std::vector<std::string>& args, HostFs& fs, Clock& clock,
           const std::string& current_dir, ToolOutput* output) {
   std::string tail;
   for (size_t i = 1; i < args.size(); ++i) tail += " " + args[i];
+  if (const std::string problem = ParseCommandLine(tail).UsageProblem; !problem.empty()) {
+    return Usage(output, problem);
+  }
   try {
     const CheckReport report = CheckInstallation(fs, clock, current_dir, tail);
     output->out += report.text;
@@ -157,15 +164,27 @@ int RunVorlacfg(const std::vector<std::string>& args, HostFs& fs, Clock& clock,
                 const std::string& current_dir, ToolOutput* output) {
   if (args.empty()) return Usage(output, "no command given");
   const std::string& command = args[0];
-  bool help = command == "help";
-  for (const std::string& arg : args) help = help || arg == "--help" || arg == "-h";
-  if (help) {
-    output->out += kUsage;
-    return 0;
+  // --help and --version win wherever they stand, the first of them deciding.
+  for (const std::string& arg : args) {
+    if (arg == "--version") {
+      output->out += std::string("vorlacfg ") + VORLA_VERSION + "\n";
+      return 0;
+    }
+    if (arg == "--help" || arg == "-h" || (&arg == &command && arg == "help")) {
+      output->out += kUsage;
+      return 0;
+    }
   }
-  if (command == "--version") {
-    output->out += std::string("vorlacfg ") + VORLA_VERSION + "\n";
-    return 0;
+  // Checked before anything is read: no command takes another word starting with "-".
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool output_option =
+        command != "check" && (arg == "-o" || arg == "--output" || arg.rfind("--output=", 0) == 0);
+    if (output_option && (arg == "-o" || arg == "--output")) {
+      ++i;  // the file name after it
+    } else if (!output_option && !arg.empty() && arg[0] == '-') {
+      return Usage(output, "unknown option " + arg);
+    }
   }
   try {
     if (command == "make") return Make(args, fs, current_dir, output);

@@ -84,7 +84,8 @@ TEST_F(InstallCheckTest, DemoTreeGoesThrough) {
       {"C: -> "},
       {"BBS name       Amber Lantern BBS"},
       {"listings       on Sundays; in a run today: not built"},
-      {"Conference 3  Workshop  (Y: own listing)"},
+      {"Conference 0  "},  // the main board, as the web pages number it (c0-...)
+      {"Conference 2  Workshop  (Y: own listing)"},
       {"  dir 2    C:\\BBS\\WORKSHOP\\DIR2 -> "},
       {"no marker line: a run backs it up to C:\\BBS\\WORKSHOP\\DIR2.BAK"},
       {"uploads  C:\\BBS\\ARCADE\\UPLOADS -> "},
@@ -114,7 +115,7 @@ TEST_F(InstallCheckTest, MissingAndEmptyInputsAreSkippedNotStops) {
   ASSERT_EQ(2u, report.notes.size()) << report.text;
   EXPECT_NE(
       report.notes[0].find("C:\\BBS\\ARCADE\\DIR2 (" + folder_.path() +
-                           "/c/BBS/ARCADE/DIR2): the DIR file is missing (conference 2, "
+                           "/c/BBS/ARCADE/DIR2): the DIR file is missing (conference 1, "
                            "dir 2); the run logs \"**** Unable to Find C:\\BBS\\ARCADE\\DIR2\" "
                            "and skips the directory"),
       std::string::npos)
@@ -390,7 +391,7 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
          fs.set_pid(1);
        },
        [other_run](Fs&) { other_run->reset(); },
-       "VORLA.LCK (/bbs/VORLA.LCK): another run holds the lock now; a run started now is "
+       "run folder (/bbs): another run holds its lock now; a run started now is "
        "refused: \"Another VORLA run (process 4242) is working in this folder\"",
        kExitErrorStop, "Another VORLA run (process 4242) is working in this folder"},
       {"no conference file",
@@ -427,7 +428,7 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
       // The run goes on past these.
       {"a missing DIR file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/ARCADE/DIR2")); }, nothing,
-       "the DIR file is missing (conference 2, dir 2); the run logs \"**** Unable to Find "
+       "the DIR file is missing (conference 1, dir 2); the run logs \"**** Unable to Find "
        "C:\\BBS\\ARCADE\\DIR2\" and skips the directory",
        kExitNormal, ""},
       {"a folder where a backup goes",
@@ -468,6 +469,17 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "C:\\BBS\\ARCADE\\DIR2 (/bbs/c/BBS/ARCADE/DIR2): another process holds it open now; the "
        "run waits for it, then lists it as it stands and logs \"**** Held Open, Not Rewritten "
        "C:\\BBS\\ARCADE\\DIR2\" if it is still held",
+       kExitNormal, ""},
+      {"a DIR file of another user, who this one may not give a file to",
+       [](Fs& fs) {
+         ASSERT_EQ(0, fs.SetOwner(std::string(kRoot) + "/c/BBS/ARCADE/DIR2", 1001, 1001));
+         fs.set_process_user(Fs::ProcessUser{1002, 1002, {}});
+       },
+       [](Fs& fs) { fs.set_process_user(std::nullopt); },
+       "C:\\BBS\\ARCADE\\DIR2 (/bbs/c/BBS/ARCADE/DIR2): its owner and group (1001:1001) cannot "
+       "be given to a file this user makes; the run backs it up to C:\\BBS\\ARCADE\\DIR2.BAK, "
+       "lists it, leaves it as it is and logs \"**** Owner Not Kept, Not Rewritten "
+       "C:\\BBS\\ARCADE\\DIR2\"",
        kExitNormal, ""},
       {"no selection file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/CONF.VRL")); }, nothing,

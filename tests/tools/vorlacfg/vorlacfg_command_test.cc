@@ -115,8 +115,14 @@ TEST_F(VorlacfgCommandTest, CommandLineMistakesAndHelp) {
       {{"make"}, 2, "make takes one TEXTFILE"},
       {{"make", "a.txt", "b.txt"}, 2, "make takes one TEXTFILE"},
       {{"make", "a.txt", "-o"}, 2, "make takes one TEXTFILE"},
-      {{"show", "-x"}, 2, "show takes one configuration file"},
+      {{"show", "-x"}, 2, "unknown option -x"},
       {{"init", "extra"}, 2, "init takes only"},
+      {{"check", "/ALLF", "--frobnicate"}, 2, "vorlacfg: unknown option --frobnicate\nTry"},
+      {{"--frobnicate"}, 2, "unknown option --frobnicate"},
+      {{"make", "a.txt", "-o", "-x.cnf", "-"}, 2, "unknown option -\n"},
+      {{"check", "/ALLF", "--help"}, 0, "make TEXTFILE [-o VORLA.CNF]"},
+      {{"make", "a.txt", "--version", "--help"}, 0, "vorlacfg 3.60"},
+      {{"show", "--bogus", "--version"}, 0, "vorlacfg 3.60"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
