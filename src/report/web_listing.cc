@@ -6,6 +6,7 @@
 #include "base/conference_file.h"
 #include "base/picture.h"
 #include "dirfile/dir_line.h"
+#include "report/dupes_report.h"
 #include "report/new_files.h"
 
 namespace {
@@ -66,6 +67,12 @@ std::string WebPageName(int conf_number, int dir_number, int page) {
   std::string name = "c" + Digits(conf_number) + "-d" + Digits(dir_number);
   if (page > 1) name += "-" + Digits(page);
   return name + ".html";
+}
+
+std::string WebPageHead(std::string_view title) { return PageHead(title); }
+
+std::string JoinDosPath(const std::string& folder, std::string_view name) {
+  return JoinDos(folder, name);
 }
 
 std::string WebStyleSheet() {
@@ -236,6 +243,10 @@ EntryLineSink* WebListing::BeginDirectory(int dir_number, std::string_view descr
   Conference& conference = conferences_.back();
   const std::string page = WebPageName(conference.number, dir_number, 1);
   conference.rows.push_back(Row{TrimTrailing(description), counters, page});
+  for (int slot : kStatusSlots) {
+    totals_.DirFiles[slot] += counters.DirFiles[slot];
+    totals_.DirBytes[slot] += counters.DirBytes[slot];
+  }
   if (!key.empty()) pages_by_key_.emplace(key, page);
   const std::string title_html = HtmlText(TrimTrailing(title));
   if (new_files_) new_files_->BeginDirectory(title_html, page);
@@ -275,6 +286,20 @@ std::string WebListing::IndexPage() const {
   if (new_files_) {
     html += "<p><a href=\"" + std::string(kWebNewFilesName) + "\">New files</a></p>\n";
   }
+  for (const auto& [page, text] : links_) {
+    html += "<p><a href=\"" + page + "\">" + text + "</a></p>\n";
+  }
+  if (!downloads_.empty()) {
+    html += "<h2 id=\"downloads\">Listings to download</h2>\n<ul>\n";
+    for (const auto& [name, bytes] : downloads_) {
+      const std::string name_html = HtmlText(name);
+      html += "<li><a href=\"" + name_html + "\">" + name_html + "</a> (" + GroupedDigits(bytes) +
+              " bytes)</li>\n";
+    }
+    html += "</ul>\n";
+  }
+  html += "<h2 id=\"totals\">Board totals</h2>\n";
+  AppendCountsTable({Row{"All directories", totals_, ""}}, &html);
   for (const Conference& conference : conferences_) {
     html +=
         "<h2 id=\"c" + Digits(conference.number) + "\">" + HtmlText(conference.name) + "</h2>\n";
@@ -282,29 +307,47 @@ std::string WebListing::IndexPage() const {
       html += "<p>No directories.</p>\n";
       continue;
     }
-    html += "<table>\n<thead>\n<tr><th rowspan=\"2\">Directory</th>";
-    for (const char* status : kStatusNames) {
-      html += "<th colspan=\"2\">" + std::string(status) + "</th>";
-    }
-    html += "</tr>\n<tr>";
-    for (int k = 0; k < 3; ++k) html += "<th>Files</th><th>Bytes</th>";
-    html += "</tr>\n</thead>\n<tbody>\n";
-    for (const Row& row : conference.rows) {
-      const std::string description = HtmlText(row.description);
-      html += "<tr><td>";
-      html +=
-          row.page.empty() ? description : "<a href=\"" + row.page + "\">" + description + "</a>";
-      html += "</td>";
-      for (int slot : kStatusSlots) {
-        html += "<td class=\"n\">" + GroupedDigits(row.counters.DirFiles[slot]) +
-                "</td><td class=\"n\">" + GroupedDigits(row.counters.DirBytes[slot]) + "</td>";
-      }
-      html += "</tr>\n";
-    }
-    html += "</tbody>\n</table>\n";
+    AppendCountsTable(conference.rows, &html);
   }
   html += kPageTail;
   return html;
+}
+
+void WebListing::AppendCountsTable(const std::vector<Row>& rows, std::string* out) {
+  std::string& html = *out;
+  html += "<table class=\"dirs\">\n<thead>\n<tr><th rowspan=\"2\">Directory</th>";
+  for (const char* status : kStatusNames) {
+    html += "<th colspan=\"2\">" + std::string(status) + "</th>";
+  }
+  html += "</tr>\n<tr>";
+  for (int k = 0; k < 3; ++k) html += "<th>Files</th><th>Bytes</th>";
+  html += "</tr>\n</thead>\n<tbody>\n";
+  for (const Row& row : rows) {
+    const std::string description = HtmlText(row.description);
+    html += "<tr><td>";
+    html +=
+        row.page.empty() ? description : "<a href=\"" + row.page + "\">" + description + "</a>";
+    html += "</td>";
+    // On a narrow screen each figure stands on a line of its own, under its label.
+    for (int k = 0; k < 3; ++k) {
+      const int slot = kStatusSlots[k];
+      html += "<td class=\"n\" data-label=\"" + std::string(kStatusNames[k]) + " files\">" +
+              GroupedDigits(row.counters.DirFiles[slot]) + "</td><td class=\"n\" data-label=\"" +
+              kStatusNames[k] + " bytes\">" + GroupedDigits(row.counters.DirBytes[slot]) +
+              "</td>";
+    }
+    html += "</tr>\n";
+  }
+  html += "</tbody>\n</table>\n";
+}
+
+void WebListing::AddIndexLink(std::string page, std::string text) {
+  written_.insert(page);
+  links_.emplace_back(std::move(page), std::move(text));
+}
+
+void WebListing::AddDownload(std::string name, int64_t bytes) {
+  downloads_.emplace_back(std::move(name), bytes);
 }
 
 void WebListing::Finish() {
@@ -322,7 +365,7 @@ void WebListing::Finish() {
 
   // Pages of directories that are gone, and a new-files page not made this run.
   for (const std::string& name : fs_.FolderNames(folder_)) {
-    const bool ours = IsDirPageName(name) || name == kWebNewFilesName;
+    const bool ours = IsDirPageName(name) || name == kWebNewFilesName || name == kDupesPageName;
     if (!ours || written_.count(name) != 0) continue;
     fs_.DeleteFile(PagePath(name));
   }

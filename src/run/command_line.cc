@@ -75,6 +75,16 @@ int NewFilesDaysOf(std::string_view rest) {
   return days >= 1 && days <= kMaxNewFilesDays ? days : kBadNewFilesDays;
 }
 
+// The folder of a switch that may name one: ":" and a DOS path after the switch's four
+// letters, blanks around it dropped. *folder is left as it was when none is given.
+void FolderOf(std::string_view rest, std::string* folder) {
+  if (rest.empty() || rest.front() != ':') return;
+  rest.remove_prefix(1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  if (!rest.empty()) *folder = std::string(rest);
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::string_view tail) {
@@ -93,13 +103,12 @@ CommandLine ParseCommandLine(std::string_view tail) {
       line.AllFilesRequest = true;
     } else if (key == "HTML") {
       line.WebRequest = true;
-      std::string_view rest = Mid(tail, start + 4, length - 4);
-      if (!rest.empty() && rest.front() == ':') {
-        rest.remove_prefix(1);
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-        while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
-        if (!rest.empty()) line.WebFolder = std::string(rest);
-      }
+      FolderOf(Mid(tail, start + 4, length - 4), &line.WebFolder);
+    } else if (key == "JSON") {
+      line.CatalogueRequest = true;
+      FolderOf(Mid(tail, start + 4, length - 4), &line.CatalogueFolder);
+    } else if (key == "DUPE") {
+      line.DupesRequest = true;
     } else if (key == "CONF") {
       // The two characters after "CONF" and one separator, whatever that separator is.
       line.ConfigNumber = NumberValue(Mid(tail, start + 5, 2));
@@ -137,6 +146,7 @@ std::optional<std::string> HelpText(std::string_view tail) {
       "conference-based DOS BBS, and keeps its DIR files in their maintained form.\n"
       "\n"
       "Usage: vorla [/CONF:nn] [/ALLF] [/NEW:nn] [/ZIP] [/MONO] [/HTML[:folder]]\n"
+      "             [/JSON[:folder]] [/DUPES]\n"
       "\n"
       "  /CONF:nn  use configuration nn (1-99): VORLAnn.CNF and CONFnn.VRL instead of\n"
       "            VORLA.CNF and CONF.VRL\n"
@@ -149,7 +159,14 @@ std::optional<std::string> HelpText(std::string_view tail) {
       "  /HTML[:folder]\n"
       "            also write the listings as web pages (index.html, a page per\n"
       "            directory, vorla.css; new.html with /NEW:nn) into folder, a DOS\n"
-      "            path (default HTML)\n"
+      "            path (default HTML); also search.html, a search of every entry\n"
+      "            that works in the browser, with its index search-index.js\n"
+      "  /JSON[:folder]\n"
+      "            also write files.json, the catalogue of every listed entry, into\n"
+      "            folder, a DOS path (default the web folder with /HTML, else the\n"
+      "            current folder)\n"
+      "  /DUPES    also write DUPES.TXT: every file name listed in more than one\n"
+      "            directory, with each place (dupes.html too with /HTML)\n"
       "  --help, -h, /?  print this text\n"
       "  --version       print the version\n"
       "\n"

@@ -25,6 +25,10 @@ struct CommandLine {
   int NewFilesDays = 0;            // /NEW:nn: NEWFILES.TXT of the last nn days (1-999); 0 not
                                    // asked for; kBadNewFilesDays when nn is missing or wrong
   bool ZipRequest = false;         // /ZIP: each listing made also as a .ZIP archive
+  bool CatalogueRequest = false;   // /JSON or /JSON:folder: write files.json
+  std::string CatalogueFolder;     // its folder, a DOS path; empty: the web folder with
+                                   // /HTML, else the run folder
+  bool DupesRequest = false;       // /DUPES: write DUPES.TXT (and dupes.html with /HTML)
   std::string ConfigFileName = "VORLA.CNF";
   std::string SelectionFileName = "CONF.VRL";
 };
