@@ -106,14 +106,6 @@ void FinishCatalogues(RunState& run) {
   }
   if (!run.web) return;
   const std::string board_html = HtmlText(TrimTrailing(run.settings.bbs_name));
-  // A dupes.html of an earlier run that this one does not replace goes with the web pages'
-  // clean-up.
-  if (dupes) {
-    std::unique_ptr<PublishedFile> html = run.fs.Publish(run.web->PagePath(kDupesPageName));
-    dupes->WriteHtml(*html, board_html);
-    html->Close();
-    run.web->AddIndexLink(kDupesPageName, "Duplicate files");
-  }
   if (run.search) {
     std::unique_ptr<SearchIndex> search = std::move(run.search);
     search->Finish();
@@ -121,6 +113,14 @@ void FinishCatalogues(RunState& run) {
     page->Append(SearchPage(board_html));
     page->Close();
     run.web->AddIndexLink(kSearchPageName, "Search the files");
+  }
+  // A dupes.html of an earlier run that this one does not replace goes with the web pages'
+  // clean-up.
+  if (dupes) {
+    std::unique_ptr<PublishedFile> html = run.fs.Publish(run.web->PagePath(kDupesPageName));
+    dupes->WriteHtml(*html, board_html);
+    html->Close();
+    run.web->AddIndexLink(kDupesPageName, "Duplicate files");
   }
 }
 

@@ -152,7 +152,7 @@ void DupesTable::WriteHtml(ByteSink& out, const std::string& board_html) const {
   out.Append(html);
   if (names_ > 0) {
     out.Append(
-        "<table class=\"dupes\">\n<thead>\n<tr><th>File</th><th>Size</th><th>Date</th>"
+        "<table class=\"list\">\n<thead>\n<tr><th>File</th><th>Size</th><th>Date</th>"
         "<th>Conference</th><th>Directory</th></tr>\n</thead>\n");
   }
   ForEachGroup([&](const Place* first, const Place* last) {
@@ -161,9 +161,11 @@ void DupesTable::WriteHtml(ByteSink& out, const std::string& board_html) const {
       const Directory& dir = directories_[place->directory];
       const std::string_view head(place->head, sizeof place->head);
       const std::string where = HtmlText(Digits(dir.dir_number) + " " + dir.description);
-      html += "<tr><td>" + HtmlText(Field(head, 1, 12)) + "</td><td class=\"n\">" +
-              HtmlText(Field(head, 14, 8)) + "</td><td>" + HtmlText(Field(head, 24, 8)) +
-              "</td><td>" + HtmlText(dir.conf_name) + "</td><td>" +
+      html += "<tr><td>" + HtmlText(Field(head, 1, 12)) +
+              "</td><td class=\"n\" data-label=\"Size\">" + HtmlText(Field(head, 14, 8)) +
+              "</td><td data-label=\"Date\">" + HtmlText(Field(head, 24, 8)) +
+              "</td><td data-label=\"Conference\">" + HtmlText(dir.conf_name) +
+              "</td><td data-label=\"Directory\">" +
               (dir.page.empty() ? where : "<a href=\"" + dir.page + "\">" + where + "</a>") +
               "</td></tr>\n";
     }

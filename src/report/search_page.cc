@@ -16,11 +16,11 @@ constexpr char kSearchScript[] = R"(<script src="search-index.js"></script>
   var table = document.getElementById("results"), body = table.tBodies[0];
   var shown = 500, keys = null;
   function grouped(n) { return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ","); }
-  function cell(row, text, kind) {
+  function cell(row, text, kind, label) {
     var td = row.insertCell();
     td.textContent = text;
     if (kind) td.className = kind;
-    return td;
+    if (label) td.setAttribute("data-label", label);
   }
   function show(query) {
     var words = query.toLowerCase().split(/\s+/).filter(Boolean), count = 0;
@@ -33,8 +33,8 @@ constexpr char kSearchScript[] = R"(<script src="search-index.js"></script>
       if (!match || ++count > shown) continue;
       var e = entries[i], dir = dirs[e[3]], row = body.insertRow(), link = document.createElement("a");
       cell(row, e[0]);
-      cell(row, e[1] === null ? "" : grouped(e[1]), "n");
-      cell(row, e[2]);
+      cell(row, e[1] === null ? "" : grouped(e[1]), "n", "Size");
+      cell(row, e[2], "", "Date");
       link.href = dir[1] + (e.length > 5 ? "-" + e[5] : "") + ".html";
       link.textContent = dir[0];
       row.insertCell().appendChild(link);
@@ -71,7 +71,7 @@ std::string SearchPage(const std::string& board_html) {
       std::string(kWebIndexName) +
       "\">list of all directories</a>.</p></noscript>\n"
       "<p id=\"found\"></p>\n"
-      "<table id=\"results\" hidden>\n"
+      "<table id=\"results\" class=\"list\" hidden>\n"
       "<thead><tr><th>File</th><th>Size</th><th>Date</th><th>Directory</th>"
       "<th>Description</th></tr></thead>\n"
       "<tbody></tbody>\n"

@@ -83,11 +83,27 @@ std::string WebStyleSheet() {
          "h1, h2 { color: #ffffff; font-weight: normal; }\n"
          "pre.screen { display: inline-block; margin: 0.5em 0; line-height: normal;\n"
          "             font-family: inherit; font-size: 16px; white-space: pre; }\n"
+         "/* The fonts' advance at 16px is an odd number of 128ths of a pixel, which the\n"
+         "   browser rounds at every colour change: a 128th less makes every column start\n"
+         "   on the same fraction of a pixel in every row, so the box's borders line up. */\n"
+         "pre.screen { letter-spacing: -0.0078125px; }\n"
          "table { border-collapse: collapse; margin-bottom: 1.5em; }\n"
          "th, td { padding: 0.1em 0.8em; border: 1px solid #555555; }\n"
          "th { color: #ffffff; font-weight: normal; }\n"
          "td.n { text-align: right; }\n"
-         "nav { margin: 0.5em 0; }\n" +
+         "nav { margin: 0.5em 0; }\n"
+         "h1 { overflow-wrap: anywhere; }\n"
+         "/* On a phone's screen a table of directories shows each directory as a block, its\n"
+         "   figures one a line under their labels. */\n"
+         "@media (max-width: 40em) {\n"
+         "  body { margin: 0.5em; }\n"
+         "  table.list, table.list tbody, table.list tr, table.list td { display: block; }\n"
+         "  table.list thead { display: none; }\n"
+         "  table.list tr { border: 1px solid #555555; margin-bottom: 0.5em; }\n"
+         "  table.list td { border: none; }\n"
+         "  table.list td[data-label] { display: flex; justify-content: space-between; }\n"
+         "  table.list td[data-label]::before { content: attr(data-label); padding-right: 1em; }\n"
+         "}\n" +
          PaletteRules();
 }
 
@@ -315,7 +331,7 @@ std::string WebListing::IndexPage() const {
 
 void WebListing::AppendCountsTable(const std::vector<Row>& rows, std::string* out) {
   std::string& html = *out;
-  html += "<table class=\"dirs\">\n<thead>\n<tr><th rowspan=\"2\">Directory</th>";
+  html += "<table class=\"list\">\n<thead>\n<tr><th rowspan=\"2\">Directory</th>";
   for (const char* status : kStatusNames) {
     html += "<th colspan=\"2\">" + std::string(status) + "</th>";
   }
