@@ -34,7 +34,7 @@ constexpr char kSearchScript[] = R"(<script src="search-index.js"></script>
       var e = entries[i], dir = dirs[e[3]], row = body.insertRow(), link = document.createElement("a");
       cell(row, e[0]);
       cell(row, e[1] === null ? "" : grouped(e[1]), "n", "Size");
-      cell(row, e[2], "", "Date");
+      cell(row, e[2], "d", "Date");
       link.href = dir[1] + (e.length > 5 ? "-" + e[5] : "") + ".html";
       link.textContent = dir[0];
       row.insertCell().appendChild(link);

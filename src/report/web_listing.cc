@@ -91,6 +91,7 @@ std::string WebStyleSheet() {
          "th, td { padding: 0.1em 0.8em; border: 1px solid #555555; }\n"
          "th { color: #ffffff; font-weight: normal; }\n"
          "td.n { text-align: right; }\n"
+         "td.n, td.d { white-space: nowrap; }\n"
          "nav { margin: 0.5em 0; }\n"
          "h1 { overflow-wrap: anywhere; }\n"
          "/* On a phone's screen a table of directories shows each directory as a block, its\n"

@@ -54,11 +54,20 @@ TEST(WebRunTest, ThePagesMatchTheGoldenFilesAndTheRunWritesNothingElseNew) {
       continue;
     }
     SCOPED_TRACE(path);
+    const std::string name = path.substr(sizeof kWebFolder - 1);
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".TXT") {
+      // A listing the run made, offered for download as it is.
+      EXPECT_EQ(with.at("/run/" + name), bytes);
+      continue;
+    }
     ++pages;
-    EXPECT_TRUE(MatchesGolden("web/" + path.substr(sizeof kWebFolder - 1), bytes));
+    EXPECT_TRUE(MatchesGolden("web/" + name, bytes));
   }
-  // Index, style sheet, and the listed directories of the main board, Amiga and Retro.
-  EXPECT_EQ(2 + 5 + 2 + 3, pages);
+  // Index, style sheet, search page and index, and the listed directories of the main
+  // board, Amiga and Retro.
+  EXPECT_EQ(4 + 5 + 2 + 3, pages);
+  EXPECT_TRUE(web.host.Exists("/run/HTML/ALLFILES.TXT"));
+  EXPECT_TRUE(web.host.Exists("/run/HTML/Retro.TXT"));
   EXPECT_EQ(without, others);
   EXPECT_FALSE(plain.host.Exists("/run/HTML"));
 }

@@ -1,0 +1,158 @@
+// Whole runs with /JSON and /DUPES over the fixture BBS (fixture_bbs.h) with a few more
+// entries, in process over the in-memory host: files.json, DUPES.TXT and dupes.html are
+// compared byte for byte with tests/golden/catalogue/, and every other file with that of
+// the same run without the new words.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "conference/conference_test_tree.h"
+#include "conference/fixture_bbs.h"
+#include "run/run_driver.h"
+#include "support/faulty_host_fs.h"
+#include "support/fixed_clock.h"
+#include "support/golden.h"
+#include "support/memory_host_fs.h"
+
+namespace {
+
+const int64_t kFixtureTime = FixedClock::EpochOf(2026, 3, 1, 12, 0, 0);
+
+// Names listed twice: RULES.TXT in the DIR file two conferences share and again in Amiga
+// Demos; PKZ204G.EXE in General Utilities and Retro's uploads; TETRIS.ZIP twice in Games and
+// Puzzles and once in Retro Manuals; FIXES.ZIP in the main board's uploads and its private
+// uploads, which no catalogue shows.
+void AddDuplicates(MemoryHostFs& host) {
+  const auto add = [&](const std::string& path, const std::string& lines) {
+    host.PutFile(path, host.GetFile(path).value_or("") + lines, kFixtureTime);
+  };
+  add("/c/BBS/AMIGA/AMDIR1", "rules.txt        1500  01-01-93  House rules, the Amiga copy\r\n");
+  add("/c/BBS/RETRO/RETUP",
+      "PKZ204G.EXE    202574  02-01-93  \"Archiver\" <2.04g> & C:\\DOS\\PKZIP\r\n");
+  add("/c/BBS/FILES/DIR2", "TETRIS.ZIP      45120  DELETED   Falling blocks, again\r\n");
+  add("/c/BBS/RETRO/RETDIR2", "tetris.zip      45120  03-05-91  Falling @X0Eblocks@X07 v1\r\n"
+                              "                                 (one more line)\r\n");
+  add("/c/BBS/UPLOADS/MAINPRV", "FIXES.ZIP        2048  03-11-93  Patches\r\n");
+}
+
+struct Board {
+  Board() : clock(2026, 3, 14, 2, 30, 0), host(clock) {
+    PutFixtureBbs(host, kFixtureTime);
+    AddDuplicates(host);
+  }
+  int Run(const std::string& tail) {
+    Platform platform{watched, clock, display, "/run"};
+    return RunDriver(tail, platform);
+  }
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const std::string& path : host.Entries("/")) {
+      if (std::optional<std::string> bytes = host.GetFile(path)) files[path] = *bytes;
+    }
+    return files;
+  }
+  std::string File(const std::string& path) { return host.GetFile(path).value_or("<missing>"); }
+  FixedClock clock;
+  MemoryHostFs host;
+  FaultyHostFs watched{host};
+  MessageDisplay display;
+};
+
+TEST(CatalogueRunTest, TheCataloguesMatchTheGoldenFiles) {
+  Board text;
+  ASSERT_EQ(kExitNormal, text.Run("/JSON /DUPES"));
+  EXPECT_TRUE(MatchesGolden("catalogue/files.json", text.File("/run/files.json")));
+  EXPECT_TRUE(MatchesGolden("catalogue/DUPES.TXT", text.File("/run/DUPES.TXT")));
+
+  // With the web pages files.json goes with them, the same bytes, and dupes.html too.
+  Board web;
+  ASSERT_EQ(kExitNormal, web.Run("/HTML /JSON /DUPES"));
+  EXPECT_EQ(text.File("/run/files.json"), web.File("/run/HTML/files.json"));
+  EXPECT_FALSE(web.host.Exists("/run/files.json"));
+  EXPECT_EQ(text.File("/run/DUPES.TXT"), web.File("/run/DUPES.TXT"));
+  EXPECT_TRUE(MatchesGolden("catalogue/dupes.html", web.File("/run/HTML/dupes.html")));
+  EXPECT_NE(std::string::npos, web.File("/run/HTML/index.html")
+                                   .find("<p><a href=\"dupes.html\">Duplicate files</a></p>"));
+  EXPECT_NE(std::string::npos, web.File("/run/HTML/search-index.js")
+                                   .find("[\"PKZ204G.EXE\",202574,\"1993-02-01\",9,"
+                                         "\"\\\"Archiver\\\" \\u003c2.04g> & C:\\\\DOS\\\\PKZIP\"]"));
+}
+
+TEST(CatalogueRunTest, TheNewWordsChangeNoOtherOutput) {
+  const std::string kNewFiles[] = {"/run/files.json", "/run/DUPES.TXT", "/run/HTML/files.json",
+                                   "/run/HTML/dupes.html"};
+  const std::string kDupesLink = "<p><a href=\"dupes.html\">Duplicate files</a></p>\n";
+  for (const std::string tail : {"", "/HTML /NEW:7 /ZIP"}) {
+    SCOPED_TRACE(tail);
+    Board plain, catalogued;
+    ASSERT_EQ(kExitNormal, plain.Run(tail));
+    ASSERT_EQ(kExitNormal, catalogued.Run(tail + " /JSON /DUPES"));
+    std::map<std::string, std::string> with = catalogued.Files();
+    int made = 0;
+    for (const std::string& path : kNewFiles) made += static_cast<int>(with.erase(path));
+    EXPECT_EQ(tail.empty() ? 2 : 3, made);
+    // The index links the duplicates page; nothing else on it changes.
+    if (auto index = with.find("/run/HTML/index.html"); index != with.end()) {
+      const size_t link = index->second.find(kDupesLink);
+      ASSERT_NE(std::string::npos, link);
+      index->second.erase(link, kDupesLink.size());
+    }
+    EXPECT_EQ(plain.Files(), with);
+  }
+}
+
+TEST(CatalogueRunTest, TheCataloguesAddNoOpeningOfADirFile) {
+  const std::vector<std::string> kDirFiles = {
+      "/c/BBS/FILES/DIR1",   "/c/BBS/FILES/DIR2",    "/c/BBS/FILES/SHARED", "/c/BBS/FILES/DIR5",
+      "/c/BBS/AMIGA/AMDIR1", "/c/BBS/RETRO/RETDIR1", "/c/BBS/RETRO/RETDIR2", "/c/BBS/RETRO/RETUP",
+      "/c/BBS/UPLOADS/MAINUP"};
+  auto opens = [&](const std::string& tail) {
+    Board board;
+    std::vector<int> counts;
+    std::map<std::string, int> seen;
+    board.watched.SetHook([&](HostOp op, const std::string& path) {
+      if (op == HostOp::kOpen) ++seen[path];
+    });
+    // A first and a steady run.
+    for (int run = 1; run <= 2; ++run) {
+      seen.clear();
+      board.clock.Set(2026, 3, 13 + run, 2, 30, 0);
+      EXPECT_EQ(kExitNormal, board.Run(tail));
+      for (const std::string& dir_file : kDirFiles) counts.push_back(seen[dir_file]);
+    }
+    return counts;
+  };
+  const std::vector<int> plain = opens("");
+  EXPECT_EQ(plain, opens("/JSON /DUPES"));
+  EXPECT_EQ(plain, opens("/HTML /JSON /DUPES"));
+  EXPECT_GT(plain[0], 0);
+}
+
+TEST(CatalogueRunTest, TheCatalogueGoesWhereItIsTold) {
+  struct Case {
+    const char* tail;
+    const char* catalogue;
+  };
+  const Case kCases[] = {
+      {"/JSON", "/run/files.json"},
+      {"/JSON:C:\\PUB", "/c/PUB/files.json"},  // the folder is made
+      {"/HTML:C:\\WEB /JSON", "/c/WEB/files.json"},
+      {"/JSON: OUT  /HTML", "/run/OUT/files.json"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    Board board;
+    ASSERT_EQ(kExitNormal, board.Run(c.tail));
+    EXPECT_EQ(0u, board.File(c.catalogue).find("{\"board\":{\"name\":\"Harbour Lights BBS\","
+                                               "\"updated\":\"2026-03-14T02:30:00+00:00\"}"));
+  }
+
+  Board board;
+  const std::map<std::string, std::string> before = board.Files();
+  EXPECT_EQ(kExitErrorStop, board.Run("/JSON:C:\\NO\\SUCH\\PLACE /DUPES"));
+  EXPECT_EQ(before, board.Files());
+  ASSERT_FALSE(board.display.lines.empty());
+  EXPECT_EQ("Unable to create the catalogue folder C:\\NO\\SUCH\\PLACE", board.display.lines[0]);
+}
+
+}  // namespace
