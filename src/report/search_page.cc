@@ -13,7 +13,7 @@ constexpr char kSearchScript[] = R"(<script src="search-index.js"></script>
   "use strict";
   var entries = window.VORLA_ENTRIES || [], dirs = window.VORLA_DIRS || [];
   var input = document.getElementById("q"), found = document.getElementById("found");
-  var table = document.getElementById("results"), body = table.tBodies[0];
+  var table = document.getElementById("results"), body = table.createTBody();
   var shown = 500, keys = null;
   function grouped(n) { return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ","); }
   function cell(row, text, kind, label) {
@@ -74,7 +74,6 @@ std::string SearchPage(const std::string& board_html) {
       "<table id=\"results\" class=\"list\" hidden>\n"
       "<thead><tr><th>File</th><th>Size</th><th>Date</th><th>Directory</th>"
       "<th>Description</th></tr></thead>\n"
-      "<tbody></tbody>\n"
       "</table>\n";
   html += kSearchScript;
   html += "</body>\n</html>\n";
