@@ -134,8 +134,8 @@ void OfferListingsOnTheWeb(RunState& run) {
   for (const std::string& listing : run.ListingsMade) {
     const size_t slash = listing.find_last_of("\\:/");
     const std::string name = slash == std::string::npos ? listing : listing.substr(slash + 1);
-    if (run.fs.CopyFile(listing, run.web->PagePath(name)) == 0) {
-      run.web->AddDownload(name, static_cast<int64_t>(run.fs.FileLength(listing)));
-    }
+    // Published as the listings are: a copy that cannot be written stops the run.
+    run.fs.JoinFiles({listing}, run.web->PagePath(name));
+    run.web->AddDownload(name, static_cast<int64_t>(run.fs.FileLength(listing)));
   }
 }

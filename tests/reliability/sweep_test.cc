@@ -356,6 +356,14 @@ TEST_P(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
     // A folder that cannot be made leaves its files without a path: error 76 is the honest
     // report of a full disk met by mkdir.
     const bool mkdir = p.call.name.rfind("mkdir", 0) == 0;
+    if (mkdir && p.call.target == "HTML") {
+      // The web folder is made before anything is read or written: the run stops in order,
+      // as for any web folder it cannot make.
+      if (r.exit_status != 1) problems.push_back("exit status " + std::to_string(r.exit_status));
+      if (!Contains(console, "Unable to create the web folder HTML"))
+        problems.push_back("no word of the web folder on the console: " + console);
+      return problems;
+    }
     const bool said_61 = Contains(console, ErrorLine(61));
     const bool said_76 = mkdir && Contains(console, ErrorLine(76));
     if (r.exit_status != 2) problems.push_back("exit status " + std::to_string(r.exit_status));
