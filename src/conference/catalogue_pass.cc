@@ -43,15 +43,17 @@ int UtcOffsetMinutes(Clock& clock) {
 
 void StartCatalogues(RunState& run, const std::string& catalogue_path) {
   if (run.CatalogueRequest) {
-    run.catalogue = std::make_unique<CatalogueJson>(
-        run.fs, catalogue_path, run.settings.bbs_name, run.clock.Now(), UtcOffsetMinutes(run.clock));
+    run.catalogue = std::make_unique<CatalogueJson>(run.fs, catalogue_path, run.settings.bbs_name,
+                                                    run.clock.Now(), UtcOffsetMinutes(run.clock));
   }
-  if (run.web) run.search = std::make_unique<SearchIndex>(run.fs, run.web->PagePath(kSearchIndexName));
+  if (run.web)
+    run.search = std::make_unique<SearchIndex>(run.fs, run.web->PagePath(kSearchIndexName));
   if (run.DupesRequest) run.dupes = std::make_unique<DupesTable>();
 }
 
 void CatalogueConference(RunState& run) {
-  if (run.catalogue) run.catalogue->BeginConference(run.ConfIndex - 1, run.ConfName, run.ConfSelector);
+  if (run.catalogue)
+    run.catalogue->BeginConference(run.ConfIndex - 1, run.ConfName, run.ConfSelector);
 }
 
 EntryLineSink* CatalogueDirectory(RunState& run, EntryLineSink* web_page) {
@@ -66,8 +68,7 @@ EntryLineSink* CatalogueDirectory(RunState& run, EntryLineSink* web_page) {
         run.catalogue->BeginDirectory(run.DirNumber, run.DirDescription, run.counters));
   }
   if (run.search) {
-    run.entry_copies.Add(
-        run.search->BeginDirectory(run.DirTitle, page.substr(0, page.size() - 5)));
+    run.entry_copies.Add(run.search->BeginDirectory(run.DirTitle, page.substr(0, page.size() - 5)));
   }
   if (run.dupes) {
     run.entry_copies.Add(run.dupes->BeginDirectory(conf_number, run.ConfName, run.DirNumber,

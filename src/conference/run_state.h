@@ -48,8 +48,8 @@ struct RunState {
   RunStamp Stamp{};
   Settings settings;
   int StopCode = 0;
-  int NewFilesDays = 0;     // /NEW:nn; 0 when NEWFILES.TXT is not asked for
-  bool ZipRequest = false;  // /ZIP
+  int NewFilesDays = 0;           // /NEW:nn; 0 when NEWFILES.TXT is not asked for
+  bool ZipRequest = false;        // /ZIP
   bool CatalogueRequest = false;  // /JSON: files.json
   std::string CatalogueFolder;    // its folder, a DOS path (empty: the current folder)
   bool DupesRequest = false;      // /DUPES: DUPES.TXT, and dupes.html with /HTML

@@ -14,8 +14,7 @@ constexpr size_t kDescriptionColumn = 34;
 constexpr size_t kDateColumn = 24;
 
 std::string_view TextFrom(std::string_view line, size_t column) {
-  return line.size() < column ? std::string_view{}
-                              : WithoutTrailingBlanks(line.substr(column - 1));
+  return line.size() < column ? std::string_view{} : WithoutTrailingBlanks(line.substr(column - 1));
 }
 
 }  // namespace
@@ -35,7 +34,8 @@ void CatalogueLines::EntryLine(std::string_view line) {
   entry.line = line;
   entry.name = WithoutTrailingBlanks(line.substr(0, kNameWidth));
   const double size = EntrySizeOf(line);
-  entry.size_exact = std::isfinite(size) && std::fabs(size) <= static_cast<double>(kLargestExactSize);
+  entry.size_exact =
+      std::isfinite(size) && std::fabs(size) <= static_cast<double>(kLargestExactSize);
   entry.size = entry.size_exact ? std::llround(size) : 0;
   if (EntryDayNumber(line)) {
     // EntryDayNumber has checked the "mm-dd-yy" form and the calendar date.

@@ -15,10 +15,10 @@
 inline constexpr int64_t kLargestExactSize = 9007199254740991;
 
 struct CatalogueEntry {
-  std::string_view line;         // the entry line as the listing shows it
-  std::string_view name;         // columns 1-12, trailing blanks dropped
-  int64_t size = 0;              // the entry size, rounded to a whole number of bytes
-  bool size_exact = true;        // false: beyond what a JSON reader holds exactly
+  std::string_view line;   // the entry line as the listing shows it
+  std::string_view name;   // columns 1-12, trailing blanks dropped
+  int64_t size = 0;        // the entry size, rounded to a whole number of bytes
+  bool size_exact = true;  // false: beyond what a JSON reader holds exactly
   EntryStatus status = EntryStatus::kNone;
   char iso_date[11] = {};        // "yyyy-mm-dd", or empty when the line has no real date
   std::string_view description;  // column 34 on, trailing blanks dropped

@@ -25,8 +25,8 @@ void AppendCounts(const DirCounters& counters, std::string* out) {
   for (const auto& slot : kSlots) {
     if (!first) out->push_back(',');
     first = false;
-    out->append("\"" + std::string(slot.name) + "\":{\"files\":" +
-                Digits(counters.DirFiles[slot.slot]) +
+    out->append("\"" + std::string(slot.name) +
+                "\":{\"files\":" + Digits(counters.DirFiles[slot.slot]) +
                 ",\"bytes\":" + Digits(counters.DirBytes[slot.slot]) + "}");
   }
   out->push_back('}');

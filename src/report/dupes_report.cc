@@ -28,9 +28,7 @@ bool NameLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return !NameLess(a, b) && !NameLess(b, a);
-}
+bool SameName(std::string_view a, std::string_view b) { return !NameLess(a, b) && !NameLess(b, a); }
 
 std::string_view Field(std::string_view head, size_t column, size_t width) {
   const std::string_view field = head.substr(column - 1, width);
@@ -103,13 +101,12 @@ void DupesTable::ForEachGroup(Group group) const {
 }
 
 std::string DupesTable::ClosingLine() const {
-  std::string line =
-      names_ == 0 ? std::string("No file name is listed in more than one directory.")
-      : names_ == 1
-          ? "1 file name is listed in more than one directory, in " + GroupedDigits(places_) +
-                " places."
-          : GroupedDigits(names_) + " file names are listed in more than one directory, in " +
-                GroupedDigits(places_) + " places.";
+  std::string line = names_ == 0 ? std::string("No file name is listed in more than one directory.")
+                     : names_ == 1 ? "1 file name is listed in more than one directory, in " +
+                                         GroupedDigits(places_) + " places."
+                                   : GroupedDigits(names_) +
+                                         " file names are listed in more than one directory, in " +
+                                         GroupedDigits(places_) + " places.";
   if (overflow_) {
     line += " Only the first " + GroupedDigits(static_cast<int64_t>(max_entries_)) +
             " entries of the run were compared.";

@@ -52,10 +52,10 @@ class DupesTable : private CatalogueEntrySink {
 
  private:
   struct Place {
-    char head[31];         // columns 1-31 of the entry line: name, size, date or status
-    uint8_t name_length;   // of the name in columns 1-12, trailing blanks dropped
-    uint32_t directory;    // in directories_
-    uint32_t sequence;     // the entry's place in the run
+    char head[31];        // columns 1-31 of the entry line: name, size, date or status
+    uint8_t name_length;  // of the name in columns 1-12, trailing blanks dropped
+    uint32_t directory;   // in directories_
+    uint32_t sequence;    // the entry's place in the run
   };
   struct Directory {
     int conf_number;

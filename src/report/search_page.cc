@@ -59,22 +59,21 @@ std::string SearchPage(const std::string& board_html) {
   std::string html = WebPageHead(board_html.empty() ? heading : heading + " - " + board_html);
   html += "<nav><a href=\"" + std::string(kWebIndexName) + "\">All directories</a></nav>\n";
   html += "<h1>" + heading + "</h1>\n";
-  html +=
-      "<form action=\"" + std::string(kSearchPageName) +
-      "\" method=\"get\" role=\"search\">\n"
-      "<label for=\"q\">Part of a file name or description:</label>\n"
-      "<input type=\"search\" id=\"q\" name=\"q\" size=\"30\">\n"
-      "<button type=\"submit\">Search</button>\n"
-      "</form>\n"
-      "<noscript><p>This search needs scripts, and they are turned off in this browser. Every "
-      "file can still be found on its directory's page, from the <a href=\"" +
-      std::string(kWebIndexName) +
-      "\">list of all directories</a>.</p></noscript>\n"
-      "<p id=\"found\"></p>\n"
-      "<table id=\"results\" class=\"list\" hidden>\n"
-      "<thead><tr><th>File</th><th>Size</th><th>Date</th><th>Directory</th>"
-      "<th>Description</th></tr></thead>\n"
-      "</table>\n";
+  html += "<form action=\"" + std::string(kSearchPageName) +
+          "\" method=\"get\" role=\"search\">\n"
+          "<label for=\"q\">Part of a file name or description:</label>\n"
+          "<input type=\"search\" id=\"q\" name=\"q\" size=\"30\">\n"
+          "<button type=\"submit\">Search</button>\n"
+          "</form>\n"
+          "<noscript><p>This search needs scripts, and they are turned off in this browser. Every "
+          "file can still be found on its directory's page, from the <a href=\"" +
+          std::string(kWebIndexName) +
+          "\">list of all directories</a>.</p></noscript>\n"
+          "<p id=\"found\"></p>\n"
+          "<table id=\"results\" class=\"list\" hidden>\n"
+          "<thead><tr><th>File</th><th>Size</th><th>Date</th><th>Directory</th>"
+          "<th>Description</th></tr></thead>\n"
+          "</table>\n";
   html += kSearchScript;
   html += "</body>\n</html>\n";
   return html;

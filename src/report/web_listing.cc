@@ -342,16 +342,14 @@ void WebListing::AppendCountsTable(const std::vector<Row>& rows, std::string* ou
   for (const Row& row : rows) {
     const std::string description = HtmlText(row.description);
     html += "<tr><td>";
-    html +=
-        row.page.empty() ? description : "<a href=\"" + row.page + "\">" + description + "</a>";
+    html += row.page.empty() ? description : "<a href=\"" + row.page + "\">" + description + "</a>";
     html += "</td>";
     // On a narrow screen each figure stands on a line of its own, under its label.
     for (int k = 0; k < 3; ++k) {
       const int slot = kStatusSlots[k];
       html += "<td class=\"n\" data-label=\"" + std::string(kStatusNames[k]) + " files\">" +
               GroupedDigits(row.counters.DirFiles[slot]) + "</td><td class=\"n\" data-label=\"" +
-              kStatusNames[k] + " bytes\">" + GroupedDigits(row.counters.DirBytes[slot]) +
-              "</td>";
+              kStatusNames[k] + " bytes\">" + GroupedDigits(row.counters.DirBytes[slot]) + "</td>";
     }
     html += "</tr>\n";
   }

@@ -162,5 +162,5 @@ class WebListing {
   std::unique_ptr<WebDirPages> open_;
   std::vector<std::pair<std::string, std::string>> links_;  // page, text
   std::vector<std::pair<std::string, int64_t>> downloads_;  // name, bytes
-  DirCounters totals_;  // of the directories shown, each once
+  DirCounters totals_;                                      // of the directories shown, each once
 };

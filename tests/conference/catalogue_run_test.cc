@@ -30,8 +30,9 @@ void AddDuplicates(MemoryHostFs& host) {
   add("/c/BBS/RETRO/RETUP",
       "PKZ204G.EXE    202574  02-01-93  \"Archiver\" <2.04g> & C:\\DOS\\PKZIP\r\n");
   add("/c/BBS/FILES/DIR2", "TETRIS.ZIP      45120  DELETED   Falling blocks, again\r\n");
-  add("/c/BBS/RETRO/RETDIR2", "tetris.zip      45120  03-05-91  Falling @X0Eblocks@X07 v1\r\n"
-                              "                                 (one more line)\r\n");
+  add("/c/BBS/RETRO/RETDIR2",
+      "tetris.zip      45120  03-05-91  Falling @X0Eblocks@X07 v1\r\n"
+      "                                 (one more line)\r\n");
   add("/c/BBS/UPLOADS/MAINPRV", "FIXES.ZIP        2048  03-11-93  Patches\r\n");
 }
 
@@ -71,11 +72,13 @@ TEST(CatalogueRunTest, TheCataloguesMatchTheGoldenFiles) {
   EXPECT_FALSE(web.host.Exists("/run/files.json"));
   EXPECT_EQ(text.File("/run/DUPES.TXT"), web.File("/run/DUPES.TXT"));
   EXPECT_TRUE(MatchesGolden("catalogue/dupes.html", web.File("/run/HTML/dupes.html")));
-  EXPECT_NE(std::string::npos, web.File("/run/HTML/index.html")
-                                   .find("<p><a href=\"dupes.html\">Duplicate files</a></p>"));
-  EXPECT_NE(std::string::npos, web.File("/run/HTML/search-index.js")
-                                   .find("[\"PKZ204G.EXE\",202574,\"1993-02-01\",9,"
-                                         "\"\\\"Archiver\\\" \\u003c2.04g> & C:\\\\DOS\\\\PKZIP\"]"));
+  EXPECT_NE(
+      std::string::npos,
+      web.File("/run/HTML/index.html").find("<p><a href=\"dupes.html\">Duplicate files</a></p>"));
+  EXPECT_NE(std::string::npos,
+            web.File("/run/HTML/search-index.js")
+                .find("[\"PKZ204G.EXE\",202574,\"1993-02-01\",9,"
+                      "\"\\\"Archiver\\\" \\u003c2.04g> & C:\\\\DOS\\\\PKZIP\"]"));
 }
 
 TEST(CatalogueRunTest, TheNewWordsChangeNoOtherOutput) {
@@ -103,9 +106,9 @@ TEST(CatalogueRunTest, TheNewWordsChangeNoOtherOutput) {
 
 TEST(CatalogueRunTest, TheCataloguesAddNoOpeningOfADirFile) {
   const std::vector<std::string> kDirFiles = {
-      "/c/BBS/FILES/DIR1",   "/c/BBS/FILES/DIR2",    "/c/BBS/FILES/SHARED", "/c/BBS/FILES/DIR5",
-      "/c/BBS/AMIGA/AMDIR1", "/c/BBS/RETRO/RETDIR1", "/c/BBS/RETRO/RETDIR2", "/c/BBS/RETRO/RETUP",
-      "/c/BBS/UPLOADS/MAINUP"};
+      "/c/BBS/FILES/DIR1",    "/c/BBS/FILES/DIR2",   "/c/BBS/FILES/SHARED",
+      "/c/BBS/FILES/DIR5",    "/c/BBS/AMIGA/AMDIR1", "/c/BBS/RETRO/RETDIR1",
+      "/c/BBS/RETRO/RETDIR2", "/c/BBS/RETRO/RETUP",  "/c/BBS/UPLOADS/MAINUP"};
   auto opens = [&](const std::string& tail) {
     Board board;
     std::vector<int> counts;
@@ -143,8 +146,9 @@ TEST(CatalogueRunTest, TheCatalogueGoesWhereItIsTold) {
     SCOPED_TRACE(c.tail);
     Board board;
     ASSERT_EQ(kExitNormal, board.Run(c.tail));
-    EXPECT_EQ(0u, board.File(c.catalogue).find("{\"board\":{\"name\":\"Harbour Lights BBS\","
-                                               "\"updated\":\"2026-03-14T02:30:00+00:00\"}"));
+    EXPECT_EQ(0u, board.File(c.catalogue)
+                      .find("{\"board\":{\"name\":\"Harbour Lights BBS\","
+                            "\"updated\":\"2026-03-14T02:30:00+00:00\"}"));
   }
 
   Board board;

@@ -119,8 +119,8 @@ TEST(WholeRunE2eTest, MemoryStaysBoundedWithTheCataloguesOfALargeDirFile) {
   int64_t entries = 0;
   for (int n = 0; n < 10000; ++n, ++entries) {
     char line[128];
-    std::snprintf(line, sizeof line, "F%07d.ZIP  %8d  01-02-93  A file of the large directory %d\r\n",
-                  n, 1000 + n, n);
+    std::snprintf(line, sizeof line,
+                  "F%07d.ZIP  %8d  01-02-93  A file of the large directory %d\r\n", n, 1000 + n, n);
     block += line;
     if (n % 10 == 0) block += "                                 | more about it\r\n";
   }

@@ -28,9 +28,9 @@ namespace {
 // published like the other listings.
 const std::vector<std::string> kRunArgs = {"/ALLF", "/NEW:14", "/ZIP", "/HTML", "/JSON", "/DUPES"};
 // Outputs that a stopped run leaves as they were or puts in place whole, never in part.
-const char* const kWholeOutputs[] = {"HTML/files.json",    "DUPES.TXT",   "HTML/dupes.html",
-                                     "HTML/search.html",   "HTML/index.html",
-                                     "HTML/search-index.js", "ALLFILES.TXT", "HTML/ALLFILES.TXT"};
+const char* const kWholeOutputs[] = {"HTML/files.json",  "DUPES.TXT",        "HTML/dupes.html",
+                                     "HTML/search.html", "HTML/index.html",  "HTML/search-index.js",
+                                     "ALLFILES.TXT",     "HTML/ALLFILES.TXT"};
 // The calls that put bytes into a file: a full disk fails them all.
 const char* const kWriteFamily[] = {"write",   "writev",          "pwrite64",
                                     "pwritev", "copy_file_range", "sendfile"};
@@ -129,7 +129,8 @@ std::vector<std::string> HalfWritten(const TreeSnapshot& stopped) {
     const std::string masked = MaskClock(now->second);
     const bool old_whole =
         old_bytes != world->before.end() && masked == MaskClock(old_bytes->second);
-    const bool new_whole = new_bytes != world->after.end() && masked == MaskClock(new_bytes->second);
+    const bool new_whole =
+        new_bytes != world->after.end() && masked == MaskClock(new_bytes->second);
     if (!old_whole && !new_whole)
       problems.push_back(std::string(path) + ": neither its old nor its new bytes");
   }

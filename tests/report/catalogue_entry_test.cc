@@ -51,16 +51,20 @@ TEST(CatalogueLinesTest, SplitsEntriesAndTheirContinuationLines) {
        {"entry A.ZIP 10 none deleted | Gone", "entry B.ZIP 20 none offline | Away",
         "entry C.ZIP 30 2005-01-31 online | "}},
       {"a date that is no calendar date is none, the entry still online",
-       {L("D.ZIP", "40", "02-30-93", "Odd date")}, {"entry D.ZIP 40 none online | Odd date"}},
+       {L("D.ZIP", "40", "02-30-93", "Odd date")},
+       {"entry D.ZIP 40 none online | Odd date"}},
       {"an uncounted line ends the entry; its continuation lines belong to nobody",
        {L("E.ZIP", "1", "01-01-93", "E"), L("*NOTE.TXT", "2", "01-01-93", "not counted"),
         "                                 orphan", "", "                                 lost",
         L("F.ZIP", "3", "01-01-93", "F"), "                                 "},
        {"entry E.ZIP 1 1993-01-01 online | E", "entry F.ZIP 3 1993-01-01 online | F"}},
       {"colour codes go, code page 437 becomes UTF-8",
-       {L("G.ZIP", "5", "01-01-93", "@X0E\x81" "ber @X07caf\x82 \xB0")},
+       {L("G.ZIP", "5", "01-01-93",
+          "@X0E\x81"
+          "ber @X07caf\x82 \xB0")},
        {"entry G.ZIP 5 1993-01-01 online | über café ░"}},
-      {"a size past what JSON holds exactly", {L("H.ZIP", "9e17", "01-01-93", "H")},
+      {"a size past what JSON holds exactly",
+       {L("H.ZIP", "9e17", "01-01-93", "H")},
        {"entry H.ZIP inexact 1993-01-01 online | H"}},
   };
   for (const Case& c : kCases) {

@@ -32,9 +32,12 @@ TEST(SearchIndexTest, EachEntryNamesItsDirectoryAndThePageItIsOn) {
   big->EntryLine(L("NEXT.ZIP", 300, "DELETED", "Line 2001, page 2"));
   index.Finish();
   const std::string js = host.GetFile("/run/search-index.js").value_or("");
-  EXPECT_NE(std::string::npos, js.find("\n[\"FIRST.ZIP\",100,\"1993-01-01\",0,\"The first and more\"],"));
-  EXPECT_NE(std::string::npos, js.find("\n[\"LAST1.ZIP\",200,\"OFF-LINE\",1,\"Line 2000, page 1\"],"));
-  EXPECT_NE(std::string::npos, js.find("\n[\"NEXT.ZIP\",300,\"DELETED\",1,\"Line 2001, page 2\",2]\n];"));
+  EXPECT_NE(std::string::npos,
+            js.find("\n[\"FIRST.ZIP\",100,\"1993-01-01\",0,\"The first and more\"],"));
+  EXPECT_NE(std::string::npos,
+            js.find("\n[\"LAST1.ZIP\",200,\"OFF-LINE\",1,\"Line 2000, page 1\"],"));
+  EXPECT_NE(std::string::npos,
+            js.find("\n[\"NEXT.ZIP\",300,\"DELETED\",1,\"Line 2001, page 2\",2]\n];"));
   EXPECT_NE(std::string::npos,
             js.find("var VORLA_DIRS = [\n[\"Q&A \\u003c1>\",\"c0-d1\"],\n[\"Big\",\"c2-d7\"]\n];"));
 }
