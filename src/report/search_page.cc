@@ -90,12 +90,14 @@ SearchIndex::~SearchIndex() {
   if (file_) file_->Discard();
 }
 
-EntryLineSink* SearchIndex::BeginDirectory(std::string_view title, std::string page_stem) {
+EntryLineSink* SearchIndex::BeginDirectory(std::string_view title, std::string_view page_stem) {
   EndDirectory();
   ++directory_;
   directories_ += directory_ == 0 ? "\n[\"" : ",\n[\"";
   AppendJsonText(title, &directories_);
-  directories_ += "\",\"" + page_stem + "\"]";
+  directories_ += "\",\"";
+  directories_ += page_stem;
+  directories_ += "\"]";
   lines_ = std::make_unique<CatalogueLines>(static_cast<CatalogueEntrySink*>(this));
   return lines_.get();
 }

@@ -30,7 +30,7 @@ class SearchIndex : private CatalogueEntrySink {
 
   // A directory shown on the pages `page_stem` + ".html", `page_stem` + "-2.html", ... (a
   // page of kWebPageLines lines each): the sink for its entry section.
-  EntryLineSink* BeginDirectory(std::string_view title, std::string page_stem);
+  EntryLineSink* BeginDirectory(std::string_view title, std::string_view page_stem);
   void EndDirectory();
   void Finish();
 

@@ -25,7 +25,7 @@ class StringLines : public ByteSink {
 std::string Places(const DupesTable& table) {
   StringLines out;
   table.WriteText(out, Settings{}, LocalTime{});
-  const size_t box_end = out.text.find("\xC8");  // the box's last row
+  const size_t box_end = out.text.find('\xC8');  // the box's last row
   return out.text.substr(out.text.find("\r\n", box_end) + 2);
 }
 
