@@ -52,8 +52,10 @@ void StartCatalogues(RunState& run, const std::string& catalogue_path) {
 }
 
 void CatalogueConference(RunState& run) {
-  if (run.catalogue)
-    run.catalogue->BeginConference(run.ConfIndex - 1, run.ConfName, run.ConfSelector);
+  if (!run.catalogue) return;
+  // The main board always goes into ALLFILES.TXT, whatever its byte says.
+  const char selection = run.ConfIndex == 1 ? 'X' : run.ConfSelector;
+  run.catalogue->BeginConference(run.ConfIndex - 1, run.ConfName, selection);
 }
 
 EntryLineSink* CatalogueDirectory(RunState& run, EntryLineSink* web_page) {

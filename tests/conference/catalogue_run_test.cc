@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "base/config_record.h"
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
 #include "run/run_driver.h"
@@ -129,6 +130,19 @@ TEST(CatalogueRunTest, TheCataloguesAddNoOpeningOfADirFile) {
   EXPECT_EQ(plain, opens("/JSON /DUPES"));
   EXPECT_EQ(plain, opens("/HTML /JSON /DUPES"));
   EXPECT_GT(plain[0], 0);
+}
+
+TEST(CatalogueRunTest, OnANightWithoutListingsTheCatalogueIsTheSame) {
+  Board listings, none;
+  ASSERT_EQ(kExitNormal, listings.Run("/JSON /DUPES"));
+  // The configured day: Wednesday, and the run on a Saturday.
+  std::string record = none.File("/run/VORLA.CNF");
+  record[config_field::kAllFilesDay] = '4';
+  none.host.PutFile("/run/VORLA.CNF", record);
+  ASSERT_EQ(kExitNormal, none.Run("/JSON /DUPES"));
+  EXPECT_FALSE(none.host.Exists("/run/ALLFILES.TXT"));
+  EXPECT_EQ(listings.File("/run/files.json"), none.File("/run/files.json"));
+  EXPECT_EQ(listings.File("/run/DUPES.TXT"), none.File("/run/DUPES.TXT"));
 }
 
 TEST(CatalogueRunTest, TheCatalogueGoesWhereItIsTold) {
