@@ -7,17 +7,10 @@
 #include <map>
 
 #include "base/config_record.h"
-#include "conference/conference_test_tree.h"
-#include "conference/fixture_bbs.h"
-#include "run/run_driver.h"
-#include "support/faulty_host_fs.h"
-#include "support/fixed_clock.h"
+#include "conference/fixture_board.h"
 #include "support/golden.h"
-#include "support/memory_host_fs.h"
 
 namespace {
-
-const int64_t kFixtureTime = FixedClock::EpochOf(2026, 3, 1, 12, 0, 0);
 
 // Names listed twice: RULES.TXT in the DIR file two conferences share and again in Amiga
 // Demos; PKZ204G.EXE in General Utilities and Retro's uploads; TETRIS.ZIP twice in Games and
@@ -37,27 +30,9 @@ void AddDuplicates(MemoryHostFs& host) {
   add("/c/BBS/UPLOADS/MAINPRV", "FIXES.ZIP        2048  03-11-93  Patches\r\n");
 }
 
-struct Board {
-  Board() : clock(2026, 3, 14, 2, 30, 0), host(clock) {
-    PutFixtureBbs(host, kFixtureTime);
-    AddDuplicates(host);
-  }
-  int Run(const std::string& tail) {
-    Platform platform{watched, clock, display, "/run"};
-    return RunDriver(tail, platform);
-  }
-  std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> files;
-    for (const std::string& path : host.Entries("/")) {
-      if (std::optional<std::string> bytes = host.GetFile(path)) files[path] = *bytes;
-    }
-    return files;
-  }
-  std::string File(const std::string& path) { return host.GetFile(path).value_or("<missing>"); }
-  FixedClock clock;
-  MemoryHostFs host;
-  FaultyHostFs watched{host};
-  MessageDisplay display;
+// The fixture board with the names above.
+struct Board : FixtureBoard {
+  Board() : FixtureBoard(AddDuplicates) {}
 };
 
 TEST(CatalogueRunTest, TheCataloguesMatchTheGoldenFiles) {
@@ -110,25 +85,9 @@ TEST(CatalogueRunTest, TheCataloguesAddNoOpeningOfADirFile) {
       "/c/BBS/FILES/DIR1",    "/c/BBS/FILES/DIR2",   "/c/BBS/FILES/SHARED",
       "/c/BBS/FILES/DIR5",    "/c/BBS/AMIGA/AMDIR1", "/c/BBS/RETRO/RETDIR1",
       "/c/BBS/RETRO/RETDIR2", "/c/BBS/RETRO/RETUP",  "/c/BBS/UPLOADS/MAINUP"};
-  auto opens = [&](const std::string& tail) {
-    Board board;
-    std::vector<int> counts;
-    std::map<std::string, int> seen;
-    board.watched.SetHook([&](HostOp op, const std::string& path) {
-      if (op == HostOp::kOpen) ++seen[path];
-    });
-    // A first and a steady run.
-    for (int run = 1; run <= 2; ++run) {
-      seen.clear();
-      board.clock.Set(2026, 3, 13 + run, 2, 30, 0);
-      EXPECT_EQ(kExitNormal, board.Run(tail));
-      for (const std::string& dir_file : kDirFiles) counts.push_back(seen[dir_file]);
-    }
-    return counts;
-  };
-  const std::vector<int> plain = opens("");
-  EXPECT_EQ(plain, opens("/JSON /DUPES"));
-  EXPECT_EQ(plain, opens("/HTML /JSON /DUPES"));
+  const std::vector<int> plain = OpenCounts("", kDirFiles, AddDuplicates);
+  EXPECT_EQ(plain, OpenCounts("/JSON /DUPES", kDirFiles, AddDuplicates));
+  EXPECT_EQ(plain, OpenCounts("/HTML /JSON /DUPES", kDirFiles, AddDuplicates));
   EXPECT_GT(plain[0], 0);
 }
 

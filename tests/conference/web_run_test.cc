@@ -5,37 +5,14 @@
 
 #include <map>
 
-#include "conference/conference_test_tree.h"
-#include "conference/fixture_bbs.h"
-#include "run/run_driver.h"
-#include "support/faulty_host_fs.h"
-#include "support/fixed_clock.h"
+#include "conference/fixture_board.h"
 #include "support/golden.h"
-#include "support/memory_host_fs.h"
 
 namespace {
 
-const int64_t kFixtureTime = FixedClock::EpochOf(2026, 3, 1, 12, 0, 0);
 constexpr char kWebFolder[] = "/run/HTML/";
 
-struct Board {
-  Board() : clock(2026, 3, 14, 2, 30, 0), host(clock) { PutFixtureBbs(host, kFixtureTime); }
-  int Run(const std::string& tail) {
-    Platform platform{watched, clock, display, "/run"};
-    return RunDriver(tail, platform);
-  }
-  std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> files;
-    for (const std::string& path : host.Entries("/")) {
-      if (std::optional<std::string> bytes = host.GetFile(path)) files[path] = *bytes;
-    }
-    return files;
-  }
-  FixedClock clock;
-  MemoryHostFs host;
-  FaultyHostFs watched{host};
-  MessageDisplay display;
-};
+using Board = FixtureBoard;
 
 bool InWebFolder(const std::string& path) { return path.rfind(kWebFolder, 0) == 0; }
 
@@ -77,23 +54,8 @@ TEST(WebRunTest, ThePagesAddNoOpeningOfADirFile) {
   const std::vector<std::string> kDirFiles = {
       "/c/BBS/FILES/DIR1",   "/c/BBS/FILES/DIR2",    "/c/BBS/FILES/SHARED", "/c/BBS/FILES/DIR5",
       "/c/BBS/AMIGA/AMDIR1", "/c/BBS/RETRO/RETDIR1", "/c/BBS/RETRO/RETDIR2"};
-  auto opens = [&](const std::string& tail) {
-    Board board;
-    std::vector<int> counts;
-    std::map<std::string, int> seen;
-    board.watched.SetHook([&](HostOp op, const std::string& path) {
-      if (op == HostOp::kOpen) ++seen[path];
-    });
-    for (int run = 1; run <= 2; ++run) {
-      seen.clear();
-      board.clock.Set(2026, 3, 13 + run, 2, 30, 0);
-      EXPECT_EQ(kExitNormal, board.Run(tail));
-      for (const std::string& dir_file : kDirFiles) counts.push_back(seen[dir_file]);
-    }
-    return counts;
-  };
-  const std::vector<int> plain = opens("");
-  EXPECT_EQ(plain, opens("/HTML"));
+  const std::vector<int> plain = OpenCounts("", kDirFiles);
+  EXPECT_EQ(plain, OpenCounts("/HTML", kDirFiles));
   EXPECT_GT(plain[0], 0);
 }
 
