@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "base/config_record.h"
+#include "base/picture.h"
 #include "conference/fixture_board.h"
 #include "support/golden.h"
 
@@ -47,6 +49,28 @@ TEST(WebRunTest, ThePagesMatchTheGoldenFilesAndTheRunWritesNothingElseNew) {
   EXPECT_TRUE(web.host.Exists("/run/HTML/Retro.TXT"));
   EXPECT_EQ(without, others);
   EXPECT_FALSE(plain.host.Exists("/run/HTML"));
+}
+
+TEST(WebRunTest, TheIndexOffersEveryListingAndArchiveTheRunMade) {
+  Board board;
+  ASSERT_EQ(kExitNormal, board.Run("/HTML /NEW:7 /ZIP"));
+  const std::string index = board.File("/run/HTML/index.html");
+  for (const char* name :
+       {"Retro.TXT", "Retro.ZIP", "ALLFILES.TXT", "ALLFILES.ZIP", "NEWFILES.TXT", "NEWFILES.ZIP"}) {
+    SCOPED_TRACE(name);
+    const std::string copy = board.File(std::string("/run/HTML/") + name);
+    EXPECT_EQ(board.File(std::string("/run/") + name), copy);
+    EXPECT_NE(std::string::npos,
+              index.find("<li><a href=\"" + std::string(name) + "\">" + name + "</a> (" +
+                         GroupedDigits(static_cast<int64_t>(copy.size())) + " bytes)</li>"));
+  }
+  // A night without listings offers none.
+  std::string record = board.File("/run/VORLA.CNF");
+  record[config_field::kAllFilesDay] = '4';
+  board.host.PutFile("/run/VORLA.CNF", record);
+  board.clock.Set(2026, 3, 15, 2, 30, 0);
+  ASSERT_EQ(kExitNormal, board.Run("/HTML"));
+  EXPECT_EQ(std::string::npos, board.File("/run/HTML/index.html").find("Listings to download"));
 }
 
 TEST(WebRunTest, ThePagesAddNoOpeningOfADirFile) {
