@@ -1,4 +1,4 @@
-// The DOS command tail: the switches /CONF:nn, /ALLF and /MONO, and the configuration and
+// The DOS command tail: the switches of a run, and the configuration and
 // conference-selection file names they choose.
 #pragma once
 
@@ -34,9 +34,10 @@ struct CommandLine {
 };
 
 // Reads the switches of the command tail (what follows the program name) and chooses the
-// file names. Only the four letters after each slash count, in either case; anything else
-// is ignored without a message, and the scan ends at the first empty field ("//"). /HTML
-// may be followed by ":" and a folder, up to the next slash, blanks around it dropped.
+// file names. Only the four letters after each slash count, in either case (/DUPE for
+// /DUPES); anything else is ignored without a message, and the scan ends at the first
+// empty field ("//"). /HTML and /JSON may be followed by ":" and a folder, up to the next
+// slash, blanks around it dropped.
 // The three-letter words NEW and ZIP count when the next character is no letter or digit;
 // NEW's number is the rest of its field after one separator, trailing blanks aside.
 CommandLine ParseCommandLine(std::string_view tail);
