@@ -43,6 +43,8 @@ install(FILES ${vorla_dist}/examples/vorla.txt dist/examples/VORLA.DRV ${vorla_d
               dist/systemd/vorla@.timer ${vorla_dist}/examples/vorla.cron
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES dist/copyright ${vorla_dist}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The schema of the catalogue vorla /JSON writes (files.json).
+install(FILES docs/files.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(program vorla vorlacfg vorla-demo)
   install(FILES dist/bash-completion/vorla
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})

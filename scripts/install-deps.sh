@@ -21,6 +21,7 @@ for extra in "$@"; do
     script) command -v script >/dev/null 2>&1 || need+=(bsdutils) ;;
     unzip) command -v unzip >/dev/null 2>&1 || need+=(unzip) ;;
     python3) command -v python3 >/dev/null 2>&1 || need+=(python3) ;;
+    python3-jsonschema) python3 -c 'import jsonschema' >/dev/null 2>&1 || need+=(python3-jsonschema) ;;
     dpkg-dev) command -v dpkg-buildflags >/dev/null 2>&1 || need+=(dpkg-dev) ;;
     file) command -v file >/dev/null 2>&1 || need+=(file) ;;
     fakeroot) command -v fakeroot >/dev/null 2>&1 || need+=(fakeroot) ;;

@@ -2,7 +2,7 @@
 # Builds VORLA and runs every test. Installs what it needs when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh tmux strace clang-format clang-tidy unzip tidy chromium python3 fonts-dejavu-core
+bash scripts/install-deps.sh tmux strace clang-format clang-tidy unzip tidy chromium python3 python3-jsonschema fonts-dejavu-core
 bash scripts/lint.sh
 bash scripts/check-layers.sh
 bash scripts/tidy.sh

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "conference/catalogue_pass.h"
 #include "conference/directory_pass.h"
 #include "conference/listing_archive.h"
 #include "conference/listing_files.h"
@@ -120,6 +121,7 @@ void ConferencePass(RunState& run) {
   OpenStatsFile(run);
   run.log.LogConferenceEvent(run.clock, run.ConfName, 1);
   if (run.web) run.web->BeginConference(run.ConfIndex - 1, run.ConfName);
+  CatalogueConference(run);
 
   run.DirCount = DirListCount(*run.dir_list_file);
   run.DirSequence = 0;
@@ -142,6 +144,7 @@ void ConferencePass(RunState& run) {
   if (run.ConfSelector == 'Y' && settings.build_listings) {
     JoinConferenceListing(run);
     if (run.ZipRequest) ArchiveListing(run.fs, ListingStem(run.ConfName) + ".TXT");
+    RememberListingsMade(run, ListingStem(run.ConfName) + ".TXT");
   }
 }
 

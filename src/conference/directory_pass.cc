@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "conference/catalogue_pass.h"
 #include "conference/stats_file.h"
 #include "dirfile/dir_header.h"
 #include "dirfile/listing_section_header.h"
@@ -219,6 +220,7 @@ void DirectoryPass(RunState& run) {
   if (run.web && run.ListingState == 2 && run.DirNumber <= kRecentUploads) {
     run.web->LinkDirectory(run.DirDescription, counters, web_key);
   }
+  if (run.ListingState == 2) LinkCatalogueDirectory(run);
 
   if (run.ListingState < 2) {
     const bool on_web = run.web && run.DirNumber <= kRecentUploads;
@@ -247,12 +249,13 @@ void DirectoryPass(RunState& run) {
     args.header_path = run.HeaderPath;
     args.dir_number = run.DirNumber;
     args.body = listed ? &run.listing->body() : nullptr;
-    args.copy = web_page;
+    args.copy = CatalogueDirectory(run, web_page);
     args.watcher = watcher;
     args.pending = &rewrite;
     run.ListingState = WriteListingSection(run.fs, run.console, settings, args, &run.PageLines,
                                            &run.ListingPage, &outcome);
     if (on_web) run.web->EndDirectory();
+    EndCatalogueDirectory(run);
     // The last directory's rewrite has had this one's work to reach the disk.
     SettlePendingRewrite(run);
     // Left as it stands for this run, and maintained by a later one.

@@ -20,7 +20,11 @@
 #include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "dos/listing_file.h"
+#include "report/catalogue_json.h"
+#include "report/dupes_report.h"
+#include "report/entry_fan_out.h"
 #include "report/new_files.h"
+#include "report/search_page.h"
 #include "report/web_listing.h"
 
 struct RunState {
@@ -44,8 +48,11 @@ struct RunState {
   RunStamp Stamp{};
   Settings settings;
   int StopCode = 0;
-  int NewFilesDays = 0;     // /NEW:nn; 0 when NEWFILES.TXT is not asked for
-  bool ZipRequest = false;  // /ZIP
+  int NewFilesDays = 0;           // /NEW:nn; 0 when NEWFILES.TXT is not asked for
+  bool ZipRequest = false;        // /ZIP
+  bool CatalogueRequest = false;  // /JSON: files.json
+  std::string CatalogueFolder;    // its folder, a DOS path (empty: the current folder)
+  bool DupesRequest = false;      // /DUPES: DUPES.TXT, and dupes.html with /HTML
   // What the run went past that its log has no entry for, in the words of the summary on
   // standard error ("Selection File Not Found, Made Empty CONF.VRL"); see RunLog::Warnings.
   std::vector<std::string> Warnings;
@@ -118,4 +125,14 @@ struct RunState {
   std::unique_ptr<WebListing> web;             // the web pages, with /HTML
   std::unique_ptr<FileWriter> new_files_body;  // NEWFILES, the new-files listing's body
   std::unique_ptr<NewFilesListing> new_files;  // writes into new_files_body
+  // The catalogues fed by the listing pass (catalogue_pass.h): files.json, the web pages'
+  // search index, the duplicates table; the sink that hands each of them, and the web
+  // page, the entry section; where each directory's entries went, by header file.
+  std::unique_ptr<CatalogueJson> catalogue;
+  std::unique_ptr<SearchIndex> search;
+  std::unique_ptr<DupesTable> dupes;
+  EntryLineFanOut entry_copies;
+  std::map<std::string, std::pair<int, int>> CatalogueListedAt;
+  // The listings and archives this run made, for the web pages to offer (DOS paths).
+  std::vector<std::string> ListingsMade;
 };

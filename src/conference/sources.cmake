@@ -1,4 +1,5 @@
 list(APPEND VORLA_CORE_SOURCES
+  src/conference/catalogue_pass.cc
   src/conference/conference_pass.cc
   src/conference/directory_pass.cc
   src/conference/listing_archive.cc

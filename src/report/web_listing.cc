@@ -6,6 +6,7 @@
 #include "base/conference_file.h"
 #include "base/picture.h"
 #include "dirfile/dir_line.h"
+#include "report/dupes_report.h"
 #include "report/new_files.h"
 
 namespace {
@@ -68,6 +69,12 @@ std::string WebPageName(int conf_number, int dir_number, int page) {
   return name + ".html";
 }
 
+std::string WebPageHead(std::string_view title) { return PageHead(title); }
+
+std::string JoinDosPath(const std::string& folder, std::string_view name) {
+  return JoinDos(folder, name);
+}
+
 std::string WebStyleSheet() {
   return "/* The board's text screen: 80 columns of code page 437 in the PC palette. */\n"
          "body { margin: 1em; background-color: #000000; color: #aaaaaa;\n"
@@ -76,11 +83,28 @@ std::string WebStyleSheet() {
          "h1, h2 { color: #ffffff; font-weight: normal; }\n"
          "pre.screen { display: inline-block; margin: 0.5em 0; line-height: normal;\n"
          "             font-family: inherit; font-size: 16px; white-space: pre; }\n"
+         "/* The fonts' advance at 16px is an odd number of 128ths of a pixel, which the\n"
+         "   browser rounds at every colour change: a 128th less makes every column start\n"
+         "   on the same fraction of a pixel in every row, so the box's borders line up. */\n"
+         "pre.screen { letter-spacing: -0.0078125px; }\n"
          "table { border-collapse: collapse; margin-bottom: 1.5em; }\n"
          "th, td { padding: 0.1em 0.8em; border: 1px solid #555555; }\n"
          "th { color: #ffffff; font-weight: normal; }\n"
          "td.n { text-align: right; }\n"
-         "nav { margin: 0.5em 0; }\n" +
+         "td.n, td.d { white-space: nowrap; }\n"
+         "nav { margin: 0.5em 0; }\n"
+         "h1 { overflow-wrap: anywhere; }\n"
+         "/* On a phone's screen a table of directories shows each directory as a block, its\n"
+         "   figures one a line under their labels. */\n"
+         "@media (max-width: 40em) {\n"
+         "  body { margin: 0.5em; }\n"
+         "  table.list, table.list tbody, table.list tr, table.list td { display: block; }\n"
+         "  table.list thead { display: none; }\n"
+         "  table.list tr { border: 1px solid #555555; margin-bottom: 0.5em; }\n"
+         "  table.list td { border: none; }\n"
+         "  table.list td[data-label] { display: flex; justify-content: space-between; }\n"
+         "  table.list td[data-label]::before { content: attr(data-label); padding-right: 1em; }\n"
+         "}\n" +
          PaletteRules();
 }
 
@@ -236,6 +260,10 @@ EntryLineSink* WebListing::BeginDirectory(int dir_number, std::string_view descr
   Conference& conference = conferences_.back();
   const std::string page = WebPageName(conference.number, dir_number, 1);
   conference.rows.push_back(Row{TrimTrailing(description), counters, page});
+  for (int slot : kStatusSlots) {
+    totals_.DirFiles[slot] += counters.DirFiles[slot];
+    totals_.DirBytes[slot] += counters.DirBytes[slot];
+  }
   if (!key.empty()) pages_by_key_.emplace(key, page);
   const std::string title_html = HtmlText(TrimTrailing(title));
   WebNewFiles* new_files = share == NewFilesShare::kListed ? new_files_.get() : nullptr;
@@ -276,6 +304,20 @@ std::string WebListing::IndexPage() const {
   if (new_files_) {
     html += "<p><a href=\"" + std::string(kWebNewFilesName) + "\">New files</a></p>\n";
   }
+  for (const auto& [page, text] : links_) {
+    html += "<p><a href=\"" + page + "\">" + text + "</a></p>\n";
+  }
+  if (!downloads_.empty()) {
+    html += "<h2 id=\"downloads\">Listings to download</h2>\n<ul>\n";
+    for (const auto& [name, bytes] : downloads_) {
+      const std::string name_html = HtmlText(name);
+      html += "<li><a href=\"" + name_html + "\">" + name_html + "</a> (" + GroupedDigits(bytes) +
+              " bytes)</li>\n";
+    }
+    html += "</ul>\n";
+  }
+  html += "<h2 id=\"totals\">Board totals</h2>\n";
+  AppendCountsTable({Row{"All directories", totals_, ""}}, &html);
   for (const Conference& conference : conferences_) {
     html +=
         "<h2 id=\"c" + Digits(conference.number) + "\">" + HtmlText(conference.name) + "</h2>\n";
@@ -283,29 +325,45 @@ std::string WebListing::IndexPage() const {
       html += "<p>No directories.</p>\n";
       continue;
     }
-    html += "<table>\n<thead>\n<tr><th rowspan=\"2\">Directory</th>";
-    for (const char* status : kStatusNames) {
-      html += "<th colspan=\"2\">" + std::string(status) + "</th>";
-    }
-    html += "</tr>\n<tr>";
-    for (int k = 0; k < 3; ++k) html += "<th>Files</th><th>Bytes</th>";
-    html += "</tr>\n</thead>\n<tbody>\n";
-    for (const Row& row : conference.rows) {
-      const std::string description = HtmlText(row.description);
-      html += "<tr><td>";
-      html +=
-          row.page.empty() ? description : "<a href=\"" + row.page + "\">" + description + "</a>";
-      html += "</td>";
-      for (int slot : kStatusSlots) {
-        html += "<td class=\"n\">" + GroupedDigits(row.counters.DirFiles[slot]) +
-                "</td><td class=\"n\">" + GroupedDigits(row.counters.DirBytes[slot]) + "</td>";
-      }
-      html += "</tr>\n";
-    }
-    html += "</tbody>\n</table>\n";
+    AppendCountsTable(conference.rows, &html);
   }
   html += kPageTail;
   return html;
+}
+
+void WebListing::AppendCountsTable(const std::vector<Row>& rows, std::string* out) {
+  std::string& html = *out;
+  html += "<table class=\"list\">\n<thead>\n<tr><th rowspan=\"2\">Directory</th>";
+  for (const char* status : kStatusNames) {
+    html += "<th colspan=\"2\">" + std::string(status) + "</th>";
+  }
+  html += "</tr>\n<tr>";
+  for (int k = 0; k < 3; ++k) html += "<th>Files</th><th>Bytes</th>";
+  html += "</tr>\n</thead>\n<tbody>\n";
+  for (const Row& row : rows) {
+    const std::string description = HtmlText(row.description);
+    html += "<tr><td>";
+    html += row.page.empty() ? description : "<a href=\"" + row.page + "\">" + description + "</a>";
+    html += "</td>";
+    // On a narrow screen each figure stands on a line of its own, under its label.
+    for (int k = 0; k < 3; ++k) {
+      const int slot = kStatusSlots[k];
+      html += "<td class=\"n\" data-label=\"" + std::string(kStatusNames[k]) + " files\">" +
+              GroupedDigits(row.counters.DirFiles[slot]) + "</td><td class=\"n\" data-label=\"" +
+              kStatusNames[k] + " bytes\">" + GroupedDigits(row.counters.DirBytes[slot]) + "</td>";
+    }
+    html += "</tr>\n";
+  }
+  html += "</tbody>\n</table>\n";
+}
+
+void WebListing::AddIndexLink(std::string page, std::string text) {
+  written_.insert(page);
+  links_.emplace_back(std::move(page), std::move(text));
+}
+
+void WebListing::AddDownload(std::string name, int64_t bytes) {
+  downloads_.emplace_back(std::move(name), bytes);
 }
 
 void WebListing::Finish() {
@@ -323,7 +381,7 @@ void WebListing::Finish() {
 
   // Pages of directories that are gone, and a new-files page not made this run.
   for (const std::string& name : fs_.FolderNames(folder_)) {
-    const bool ours = IsDirPageName(name) || name == kWebNewFilesName;
+    const bool ours = IsDirPageName(name) || name == kWebNewFilesName || name == kDupesPageName;
     if (!ours || written_.count(name) != 0) continue;
     fs_.DeleteFile(PagePath(name));
   }

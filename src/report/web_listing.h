@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/settings.h"
@@ -29,6 +30,12 @@ inline constexpr char kWebNewFilesName[] = "new.html";
 // The page file name of a directory: "c" + conference number + "-d" + directory number, a
 // later page adding "-" + its number (page 1 has none): c0-d7.html, c2-d1000-3.html.
 std::string WebPageName(int conf_number, int dir_number, int page);
+
+// `name` in the DOS folder `folder` (the current folder when empty).
+std::string JoinDosPath(const std::string& folder, std::string_view name);
+
+// The head of a page of the site, up to and including "<body>", with its title (HTML text).
+std::string WebPageHead(std::string_view title);
 
 // The style sheet: monospace text, the PC palette.
 std::string WebStyleSheet();
@@ -125,6 +132,12 @@ class WebListing {
   // this run did not write. Nothing outside the folder is touched.
   void Finish();
 
+  // A page of the site beside the directories' (the search, the duplicates), linked from
+  // the index under `text`; a page so linked is this site's and stays.
+  void AddIndexLink(std::string page, std::string text);
+  // A listing or archive copied into the folder, offered for download on the index.
+  void AddDownload(std::string name, int64_t bytes);
+
   const std::string& folder() const { return folder_; }
   std::string PagePath(std::string_view name) const;
 
@@ -140,6 +153,8 @@ class WebListing {
     std::vector<Row> rows;
   };
   std::string IndexPage() const;
+  // A table of directories with their counts by status.
+  static void AppendCountsTable(const std::vector<Row>& rows, std::string* out);
 
   DosFs& fs_;
   std::string folder_;
@@ -150,4 +165,7 @@ class WebListing {
   std::map<std::string, std::string> pages_by_key_;
   std::set<std::string> written_;
   std::unique_ptr<WebDirPages> open_;
+  std::vector<std::pair<std::string, std::string>> links_;  // page, text
+  std::vector<std::pair<std::string, int64_t>> downloads_;  // name, bytes
+  DirCounters totals_;                                      // of the directories shown, each once
 };

@@ -171,6 +171,9 @@ constexpr Switch kSwitches[] = {
     {"ALLF", Match::kFourLetters, ReadRequest<&CommandLine::AllFilesRequest>},
     {"HTML", Match::kFourLetters,
      ReadFolderRequest<&CommandLine::WebRequest, &CommandLine::WebFolder>},
+    {"JSON", Match::kFourLetters,
+     ReadFolderRequest<&CommandLine::CatalogueRequest, &CommandLine::CatalogueFolder>},
+    {"DUPE", Match::kFourLetters, ReadRequest<&CommandLine::DupesRequest>},
     {"CONF", Match::kFourLetters, ReadConfigNumber},
     {"NEW", Match::kWord, ReadNewFilesDays},
     {"ZIP", Match::kWord, ReadRequest<&CommandLine::ZipRequest>},
@@ -268,6 +271,7 @@ std::optional<std::string> HelpText(std::string_view tail) {
       "conference-based DOS BBS, and keeps its DIR files in their maintained form.\n"
       "\n"
       "Usage: vorla [/CONF:nn] [/ALLF] [/NEW:nn] [/ZIP] [/MONO] [/HTML[:folder]]\n"
+      "             [/JSON[:folder]] [/DUPES]\n"
       "       vorla --help | --version\n"
       "\n"
       "  /CONF:nn  use configuration nn (1-99): VORLAnn.CNF and CONFnn.VRL instead of\n"
@@ -281,7 +285,14 @@ std::optional<std::string> HelpText(std::string_view tail) {
       "  /HTML[:folder]\n"
       "            also write the listings as web pages (index.html, a page per\n"
       "            directory, vorla.css; new.html with /NEW:nn) into folder, a DOS\n"
-      "            path (default HTML)\n"
+      "            path (default HTML); also search.html, a search of every entry\n"
+      "            that works in the browser, with its index search-index.js\n"
+      "  /JSON[:folder]\n"
+      "            also write files.json, the catalogue of every listed entry, into\n"
+      "            folder, a DOS path (default the web folder with /HTML, else the\n"
+      "            current folder)\n"
+      "  /DUPES    also write DUPES.TXT: every file name listed in more than one\n"
+      "            directory, with each place (dupes.html too with /HTML)\n"
       "  --help, -h, /?  print this text (wherever it stands; nothing is run)\n"
       "  --version       print the version (wherever it stands; nothing is run)\n"
       "\n"

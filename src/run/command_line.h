@@ -1,6 +1,6 @@
-// The DOS command tail: the run's switches (/CONF:nn, /ALLF, /MONO, /NEW:nn, /ZIP, /HTML),
-// the configuration and conference-selection file names they choose, and what a tail holds
-// besides them: words the run ignores and options no program of VORLA takes.
+// The DOS command tail: the run's switches (/CONF:nn, /ALLF, /MONO, /NEW:nn, /ZIP, /HTML,
+// /JSON, /DUPES), the configuration and conference-selection file names they choose, and
+// what a tail holds besides them: words the run ignores and options no program of VORLA takes.
 #pragma once
 
 #include <optional>
@@ -27,6 +27,10 @@ struct CommandLine {
   int NewFilesDays = 0;            // /NEW:nn: NEWFILES.TXT of the last nn days (1-999); 0 not
                                    // asked for; kBadNewFilesDays when nn is missing or wrong
   bool ZipRequest = false;         // /ZIP: each listing made also as a .ZIP archive
+  bool CatalogueRequest = false;   // /JSON or /JSON:folder: write files.json
+  std::string CatalogueFolder;     // its folder, a DOS path; empty: the web folder with
+                                   // /HTML, else the run folder
+  bool DupesRequest = false;       // /DUPES: write DUPES.TXT (and dupes.html with /HTML)
   std::string ConfigFileName = "VORLA.CNF";
   std::string SelectionFileName = "CONF.VRL";
   // What the run goes past, one sentence each for standard error: a word that is no switch
@@ -42,12 +46,12 @@ struct CommandLine {
 inline constexpr int kExitUsage = 2;
 
 // Reads the switches of the command tail (what follows the program name) and chooses the
-// file names. Only the four letters after each slash count, in either case, and the scan
-// ends at the first empty field ("//"). /HTML may be followed by ":" and a folder, up to
-// the next slash, blanks around it dropped. The three-letter words NEW and ZIP count when
-// the next character is no letter or digit; NEW's number is the rest of its field after one
-// separator, trailing blanks aside. Whatever is no switch is ignored and named in
-// Warnings; a word starting with "-" sets UsageProblem.
+// file names. Only the four letters after each slash count, in either case (/DUPE for
+// /DUPES), and the scan ends at the first empty field ("//"). /HTML and /JSON may be
+// followed by ":" and a folder, up to the next slash, blanks around it dropped. The
+// three-letter words NEW and ZIP count when the next character is no letter or digit; NEW's
+// number is the rest of its field after one separator, trailing blanks aside. Whatever is
+// no switch is ignored and named in Warnings; a word starting with "-" sets UsageProblem.
 CommandLine ParseCommandLine(std::string_view tail);
 
 // Sets the file names for line->ConfigNumber: VORLA<n>.CNF and CONF<n>.VRL for 1-99, the

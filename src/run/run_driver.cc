@@ -9,6 +9,7 @@
 
 #include "base/settings.h"
 #include "base/status_screen.h"
+#include "conference/catalogue_pass.h"
 #include "conference/conference_pass.h"
 #include "conference/listing_archive.h"
 #include "conference/listing_files.h"
@@ -128,6 +129,9 @@ int Run(RunState& run, std::string_view tail) {
   run.SelectionFileName = line.SelectionFileName;
   run.NewFilesDays = line.NewFilesDays;
   run.ZipRequest = line.ZipRequest;
+  run.CatalogueRequest = line.CatalogueRequest;
+  run.CatalogueFolder = line.CatalogueFolder;
+  run.DupesRequest = line.DupesRequest;
   if (run.NewFilesDays == kBadNewFilesDays) {
     run.StopCode = kStopBadSwitch;
     return ErrorStop(run, BadNewFilesMessage());
@@ -153,6 +157,18 @@ int Run(RunState& run, std::string_view tail) {
     run.web = std::make_unique<WebListing>(fs, run.WebFolder, settings, clock.Now());
     if (run.NewFilesDays > 0) run.web->ListNewFiles(NewFilesWindow{run.Stamp[5], run.NewFilesDays});
   }
+  std::string catalogue_path;
+  if (run.CatalogueRequest) {
+    // files.json goes with the web pages unless told otherwise.
+    if (run.CatalogueFolder.empty() && run.web) run.CatalogueFolder = run.WebFolder;
+    if (!run.CatalogueFolder.empty() && !fs.DirExists(run.CatalogueFolder) &&
+        fs.MakeDir(run.CatalogueFolder) != 0) {
+      run.StopCode = kStopCatalogueFolder;
+      return ErrorStop(run, run.CatalogueFolder);
+    }
+    catalogue_path = JoinDosPath(run.CatalogueFolder, kCatalogueName);
+  }
+  StartCatalogues(run, catalogue_path);
 
   // Screen, log and bulletin.
   console.SetColours(7, 0);
@@ -210,15 +226,22 @@ int Run(RunState& run, std::string_view tail) {
   }
   if (run.web) {
     console.PrintAt(15, 25, 14, 9, "Preparing the web pages" + std::string(12, ' '));
-    run.web->Finish();
-    run.web.reset();
   }
+  FinishCatalogues(run);
   run.log.LogNormalEnd(clock);
   const bool new_files = run.new_files != nullptr;
   if (build_listings) AssembleAllFiles(run);
   if (new_files) AssembleNewFiles(run);
   if (run.ZipRequest && build_listings) ArchiveListing(fs, "ALLFILES.TXT");
   if (run.ZipRequest && new_files) ArchiveListing(fs, kNewFilesListingName);
+  // The web pages come last, so that their index offers the listings just made.
+  if (run.web) {
+    if (build_listings) RememberListingsMade(run, "ALLFILES.TXT");
+    if (new_files) RememberListingsMade(run, kNewFilesListingName);
+    OfferListingsOnTheWeb(run);
+    run.web->Finish();
+    run.web.reset();
+  }
 
   console.SetColours(7, 0);
   console.Clear();
@@ -369,6 +392,8 @@ std::vector<std::string> ErrorStopLines(int stop_code, std::string_view detail) 
       return {std::string(detail)};
     case kStopWebFolder:
       return {"Unable to create the web folder " + std::string(detail)};
+    case kStopCatalogueFolder:
+      return {"Unable to create the catalogue folder " + std::string(detail)};
     default:
       return {};
   }

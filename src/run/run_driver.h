@@ -45,13 +45,14 @@ inline constexpr int kExitErrorStop = 1;       // a missing or unusable input fi
 inline constexpr int kExitUnforeseenStop = 2;  // any other failure
 
 // Values of RunState::StopCode: which input stopped the run.
-inline constexpr int kStopConferenceFile = 1;  // CNAMES.@@@ missing or empty
-inline constexpr int kStopConfigMissing = 2;   // configuration file missing or empty
-inline constexpr int kStopConfigShort = 3;     // configuration file shorter than its record
-inline constexpr int kStopDriveMap = 4;        // a malformed line in VORLA.DRV
-inline constexpr int kStopWebFolder = 5;       // the /HTML folder missing and not creatable
-inline constexpr int kStopRunLocked = 6;       // another run holds the folder's run lock
-inline constexpr int kStopBadSwitch = 7;       // /NEW without a number of days from 1 to 999
+inline constexpr int kStopConferenceFile = 1;   // CNAMES.@@@ missing or empty
+inline constexpr int kStopConfigMissing = 2;    // configuration file missing or empty
+inline constexpr int kStopConfigShort = 3;      // configuration file shorter than its record
+inline constexpr int kStopDriveMap = 4;         // a malformed line in VORLA.DRV
+inline constexpr int kStopWebFolder = 5;        // the /HTML folder missing and not creatable
+inline constexpr int kStopRunLocked = 6;        // another run holds the folder's run lock
+inline constexpr int kStopBadSwitch = 7;        // /NEW without a number of days from 1 to 999
+inline constexpr int kStopCatalogueFolder = 8;  // the /JSON folder missing and not creatable
 
 // Reads VORLA.DRV from the current directory, when there is one, into *drives. Returns
 // what is wrong with it ("VORLA.DRV line n: ..."), the run's stop message, or nothing when

@@ -1,4 +1,5 @@
 list(APPEND VORLA_TEST_SOURCES
+  tests/conference/catalogue_run_test.cc
   tests/conference/conference_pass_test.cc
   tests/conference/directory_pass_test.cc
   tests/conference/fixture_bbs.cc

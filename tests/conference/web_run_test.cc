@@ -5,37 +5,16 @@
 
 #include <map>
 
-#include "conference/conference_test_tree.h"
-#include "conference/fixture_bbs.h"
-#include "run/run_driver.h"
-#include "support/faulty_host_fs.h"
-#include "support/fixed_clock.h"
+#include "base/config_record.h"
+#include "base/picture.h"
+#include "conference/fixture_board.h"
 #include "support/golden.h"
-#include "support/memory_host_fs.h"
 
 namespace {
 
-const int64_t kFixtureTime = FixedClock::EpochOf(2026, 3, 1, 12, 0, 0);
 constexpr char kWebFolder[] = "/run/HTML/";
 
-struct Board {
-  Board() : clock(2026, 3, 14, 2, 30, 0), host(clock) { PutFixtureBbs(host, kFixtureTime); }
-  int Run(const std::string& tail) {
-    Platform platform{watched, clock, display, "/run"};
-    return RunDriver(tail, platform);
-  }
-  std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> files;
-    for (const std::string& path : host.Entries("/")) {
-      if (std::optional<std::string> bytes = host.GetFile(path)) files[path] = *bytes;
-    }
-    return files;
-  }
-  FixedClock clock;
-  MemoryHostFs host;
-  FaultyHostFs watched{host};
-  MessageDisplay display;
-};
+using Board = FixtureBoard;
 
 bool InWebFolder(const std::string& path) { return path.rfind(kWebFolder, 0) == 0; }
 
@@ -54,13 +33,44 @@ TEST(WebRunTest, ThePagesMatchTheGoldenFilesAndTheRunWritesNothingElseNew) {
       continue;
     }
     SCOPED_TRACE(path);
+    const std::string name = path.substr(sizeof kWebFolder - 1);
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".TXT") {
+      // A listing the run made, offered for download as it is.
+      EXPECT_EQ(with.at("/run/" + name), bytes);
+      continue;
+    }
     ++pages;
-    EXPECT_TRUE(MatchesGolden("web/" + path.substr(sizeof kWebFolder - 1), bytes));
+    EXPECT_TRUE(MatchesGolden("web/" + name, bytes));
   }
-  // Index, style sheet, and the listed directories of the main board, Amiga and Retro.
-  EXPECT_EQ(2 + 5 + 2 + 3, pages);
+  // Index, style sheet, search page and index, and the listed directories of the main
+  // board, Amiga and Retro.
+  EXPECT_EQ(4 + 5 + 2 + 3, pages);
+  EXPECT_TRUE(web.host.Exists("/run/HTML/ALLFILES.TXT"));
+  EXPECT_TRUE(web.host.Exists("/run/HTML/Retro.TXT"));
   EXPECT_EQ(without, others);
   EXPECT_FALSE(plain.host.Exists("/run/HTML"));
+}
+
+TEST(WebRunTest, TheIndexOffersEveryListingAndArchiveTheRunMade) {
+  Board board;
+  ASSERT_EQ(kExitNormal, board.Run("/HTML /NEW:7 /ZIP"));
+  const std::string index = board.File("/run/HTML/index.html");
+  for (const char* name :
+       {"Retro.TXT", "Retro.ZIP", "ALLFILES.TXT", "ALLFILES.ZIP", "NEWFILES.TXT", "NEWFILES.ZIP"}) {
+    SCOPED_TRACE(name);
+    const std::string copy = board.File(std::string("/run/HTML/") + name);
+    EXPECT_EQ(board.File(std::string("/run/") + name), copy);
+    EXPECT_NE(std::string::npos,
+              index.find("<li><a href=\"" + std::string(name) + "\">" + name + "</a> (" +
+                         GroupedDigits(static_cast<int64_t>(copy.size())) + " bytes)</li>"));
+  }
+  // A night without listings offers none.
+  std::string record = board.File("/run/VORLA.CNF");
+  record[config_field::kAllFilesDay] = '4';
+  board.host.PutFile("/run/VORLA.CNF", record);
+  board.clock.Set(2026, 3, 15, 2, 30, 0);
+  ASSERT_EQ(kExitNormal, board.Run("/HTML"));
+  EXPECT_EQ(std::string::npos, board.File("/run/HTML/index.html").find("Listings to download"));
 }
 
 TEST(WebRunTest, ThePagesAddNoOpeningOfADirFile) {
@@ -68,23 +78,8 @@ TEST(WebRunTest, ThePagesAddNoOpeningOfADirFile) {
   const std::vector<std::string> kDirFiles = {
       "/c/BBS/FILES/DIR1",   "/c/BBS/FILES/DIR2",    "/c/BBS/FILES/SHARED", "/c/BBS/FILES/DIR5",
       "/c/BBS/AMIGA/AMDIR1", "/c/BBS/RETRO/RETDIR1", "/c/BBS/RETRO/RETDIR2"};
-  auto opens = [&](const std::string& tail) {
-    Board board;
-    std::vector<int> counts;
-    std::map<std::string, int> seen;
-    board.watched.SetHook([&](HostOp op, const std::string& path) {
-      if (op == HostOp::kOpen) ++seen[path];
-    });
-    for (int run = 1; run <= 2; ++run) {
-      seen.clear();
-      board.clock.Set(2026, 3, 13 + run, 2, 30, 0);
-      EXPECT_EQ(kExitNormal, board.Run(tail));
-      for (const std::string& dir_file : kDirFiles) counts.push_back(seen[dir_file]);
-    }
-    return counts;
-  };
-  const std::vector<int> plain = opens("");
-  EXPECT_EQ(plain, opens("/HTML"));
+  const std::vector<int> plain = OpenCounts("", kDirFiles);
+  EXPECT_EQ(plain, OpenCounts("/HTML", kDirFiles));
   EXPECT_GT(plain[0], 0);
 }
 

@@ -4,7 +4,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -102,4 +105,46 @@ TEST(WholeRunE2eTest, MemoryStaysBoundedWhateverALinesLength) {
   const std::string maintained = tree.Read("c/BBS/FILES/DIR2");
   EXPECT_TRUE(maintained.substr(maintained.find("\r\n") + 2) == old_dir().substr(8));
   EXPECT_NE(tree.Read("ALLFILES.TXT").find(huge() + "\r\n"), std::string::npos);
+}
+
+// The catalogue, the search index and the web pages are written as the DIR file is read:
+// a large DIR file costs the run no more memory with them. (VORLA_CATALOGUE_DIR_MB sets the
+// DIR file's size: 64 MB unless told, 500 for the figure in the README.)
+TEST(WholeRunE2eTest, MemoryStaysBoundedWithTheCataloguesOfALargeDirFile) {
+  const char* env = std::getenv("VORLA_CATALOGUE_DIR_MB");
+  const size_t megabytes = env != nullptr ? std::strtoul(env, nullptr, 10) : 64;
+  E2eTree tree;
+  PutFixtureBbs(tree);
+  std::string block;
+  int64_t entries = 0;
+  for (int n = 0; n < 10000; ++n, ++entries) {
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "F%07d.ZIP  %8d  01-02-93  A file of the large directory %d\r\n", n, 1000 + n, n);
+    block += line;
+    if (n % 10 == 0) block += "                                 | more about it\r\n";
+  }
+  const size_t blocks = megabytes * (1 << 20) / block.size() + 1;
+  {
+    std::ofstream out(tree.dir() + "/c/BBS/FILES/DIR2", std::ios::binary);
+    for (size_t b = 0; b < blocks; ++b) out << block;
+  }
+  entries *= static_cast<int64_t>(blocks);
+
+  const E2eResult result = tree.Run({"/ALLF", "/HTML", "/JSON"});
+  ASSERT_EQ(0, result.exit_status) << result.out << result.err;
+  rusage usage{};
+  ASSERT_EQ(0, ::getrusage(RUSAGE_CHILDREN, &usage));
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident size in KB";
+#endif
+  // Every entry is in the catalogue and the search index, each once.
+  for (const char* file : {"HTML/files.json", "HTML/search-index.js"}) {
+    SCOPED_TRACE(file);
+    std::ifstream in(tree.dir() + "/" + file, std::ios::binary);
+    std::string line;
+    int64_t found = 0;
+    while (std::getline(in, line)) found += line.find("\"F0") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(entries, found);
+  }
 }

@@ -25,6 +25,7 @@ expected=(
   ./usr/share/bash-completion/completions/vorla ./usr/share/bash-completion/completions/vorlacfg
   ./usr/share/bash-completion/completions/vorla-demo
   ./usr/share/doc/vorla/copyright ./usr/share/doc/vorla/changelog.gz
+  ./usr/share/doc/vorla/files.schema.json
   ./usr/share/doc/vorla/examples/vorla.txt ./usr/share/doc/vorla/examples/VORLA.DRV
   ./usr/share/doc/vorla/examples/vorla@.service ./usr/share/doc/vorla/examples/vorla@.timer
   ./usr/share/doc/vorla/examples/vorla.cron

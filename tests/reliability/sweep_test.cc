@@ -24,9 +24,13 @@
 
 namespace {
 
-// The new-files listing, the archives and the web pages too: they are published like the
-// other listings.
-const std::vector<std::string> kRunArgs = {"/ALLF", "/NEW:14", "/ZIP", "/HTML"};
+// The new-files listing, the archives, the web pages and the catalogues too: they are
+// published like the other listings.
+const std::vector<std::string> kRunArgs = {"/ALLF", "/NEW:14", "/ZIP", "/HTML", "/JSON", "/DUPES"};
+// Outputs that a stopped run leaves as they were or puts in place whole, never in part.
+const char* const kWholeOutputs[] = {"HTML/files.json",  "DUPES.TXT",        "HTML/dupes.html",
+                                     "HTML/search.html", "HTML/index.html",  "HTML/search-index.js",
+                                     "ALLFILES.TXT",     "HTML/ALLFILES.TXT"};
 // The calls that put bytes into a file: a full disk fails them all.
 const char* const kWriteFamily[] = {"write",   "writev",          "pwrite64",
                                     "pwritev", "copy_file_range", "sendfile"};
@@ -108,6 +112,29 @@ bool FullDiskMatters(const SyscallRecord& call) {
     if (c.seq > call.seq && IsWriteCall(c.name)) return true;
   }
   return false;
+}
+
+// The outputs of kWholeOutputs that a stopped run left neither as they were nor as an
+// undisturbed run writes them (the clock masked).
+std::vector<std::string> HalfWritten(const TreeSnapshot& stopped) {
+  std::vector<std::string> problems;
+  for (const char* path : kWholeOutputs) {
+    const auto now = stopped.find(path);
+    const auto old_bytes = world->before.find(path);
+    const auto new_bytes = world->after.find(path);
+    if (now == stopped.end()) {
+      if (old_bytes != world->before.end()) problems.push_back(std::string(path) + ": gone");
+      continue;
+    }
+    const std::string masked = MaskClock(now->second);
+    const bool old_whole =
+        old_bytes != world->before.end() && masked == MaskClock(old_bytes->second);
+    const bool new_whole =
+        new_bytes != world->after.end() && masked == MaskClock(new_bytes->second);
+    if (!old_whole && !new_whole)
+      problems.push_back(std::string(path) + ": neither its old nor its new bytes");
+  }
+  return problems;
 }
 
 // The tree is the demo BBS as generated (its first run: every DIR file backed up and
@@ -209,9 +236,11 @@ class SweepTest : public testing::TestWithParam<TreeState> {
         std::stringstream text;
         text << in.rdbuf();
         problems[i] = check(points[i], r, text.str());
+        const TreeSnapshot stopped = SnapshotTree(dir);
         for (const std::string& d :
-             DamageFound(world->before, world->after, SnapshotTree(dir), world->generated))
+             DamageFound(world->before, world->after, stopped, world->generated))
           problems[i].push_back("damage: " + d);
+        for (const std::string& d : HalfWritten(stopped)) problems[i].push_back(d);
         if (problems[i].empty()) {
           // A rerun must repair everything: same outputs as a run never disturbed.
           const ProcessResult again = RunVorla(dir, kRunArgs, dir + "-rerun");
@@ -328,10 +357,12 @@ TEST_P(SweepTest, FullDiskFromAnyFileChangeOnStopsWithError61) {
     // A folder that cannot be made leaves its files without a path: error 76 is the honest
     // report of a full disk met by mkdir.
     const bool mkdir = p.call.name.rfind("mkdir", 0) == 0;
-    // The web folder is made before anything is written: one that cannot be made is an
-    // orderly stop that names it.
-    if (mkdir && p.call.target == "HTML" && r.exit_status == 1 &&
-        Contains(console, "Unable to create the web folder HTML")) {
+    if (mkdir && p.call.target == "HTML") {
+      // The web folder is made before anything is read or written: the run stops in order,
+      // as for any web folder it cannot make.
+      if (r.exit_status != 1) problems.push_back("exit status " + std::to_string(r.exit_status));
+      if (!Contains(console, "Unable to create the web folder HTML"))
+        problems.push_back("no word of the web folder on the console: " + console);
       return problems;
     }
     const bool said_61 = Contains(console, ErrorLine(61));

@@ -102,6 +102,13 @@ std::string MaskClock(const std::string& bytes) {
       i += 9;
       continue;
     }
+    // yyyy-mm-ddT, the date of a time in ISO 8601
+    if (i + 11 <= s.size() && Digits(s, i, 4) && s[i + 4] == '-' && Digits(s, i + 5, 2) &&
+        s[i + 7] == '-' && Digits(s, i + 8, 2) && s[i + 10] == 'T') {
+      s.replace(i, 11, "YYYY-MM-DDT");
+      i += 10;
+      continue;
+    }
     // hh:mm:ss
     if (Digits(s, i, 2) && s[i + 2] == ':' && Digits(s, i + 3, 2) && s[i + 5] == ':' &&
         Digits(s, i + 6, 2)) {

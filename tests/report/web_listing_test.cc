@@ -109,6 +109,8 @@ TEST_F(WebListingTest, TheIndexListsConferencesInOrderWithEscapedTexts) {
   web.LinkDirectory("Again", Counts(1, 2), "/c/A.VRL");
   web.LinkDirectory("Unlisted", Counts(0, 0), "/c/NONE.VRL");
   web.BeginConference(4, "Empty");
+  web.AddIndexLink("search.html", "Search the files");
+  web.AddDownload("A&B.TXT", 1234567);
   web.Finish();
 
   const std::string index = Page("index.html");
@@ -117,9 +119,21 @@ TEST_F(WebListingTest, TheIndexListsConferencesInOrderWithEscapedTexts) {
   EXPECT_EQ(std::string::npos, index.find("<script"));
   EXPECT_NE(std::string::npos,
             index.find("<tr><td><a href=\"c0-d1.html\">&lt;script&gt;alert(1)&lt;/script&gt;</a>"
-                       "</td><td class=\"n\">1,234</td><td class=\"n\">5,678,901</td>"
-                       "<td class=\"n\">2</td><td class=\"n\">2,048</td>"
-                       "<td class=\"n\">1</td><td class=\"n\">7</td></tr>"));
+                       "</td><td class=\"n\" data-label=\"ONLINE files\">1,234</td>"
+                       "<td class=\"n\" data-label=\"ONLINE bytes\">5,678,901</td>"
+                       "<td class=\"n\" data-label=\"OFF-LINE files\">2</td>"
+                       "<td class=\"n\" data-label=\"OFF-LINE bytes\">2,048</td>"
+                       "<td class=\"n\" data-label=\"DELETED files\">1</td>"
+                       "<td class=\"n\" data-label=\"DELETED bytes\">7</td></tr>"));
+  // The board's totals count a directory shown under several conferences once.
+  EXPECT_NE(std::string::npos,
+            index.find("<h2 id=\"totals\">Board totals</h2>\n<table class=\"list\">"));
+  EXPECT_NE(std::string::npos,
+            index.find("<tr><td>All directories</td><td class=\"n\" data-label=\"ONLINE "
+                       "files\">1,234</td><td class=\"n\" data-label=\"ONLINE bytes\">5,678,901<"));
+  EXPECT_NE(std::string::npos, index.find("<p><a href=\"search.html\">Search the files</a></p>"));
+  EXPECT_NE(std::string::npos,
+            index.find("<li><a href=\"A&amp;B.TXT\">A&amp;B.TXT</a> (1,234,567 bytes)</li>"));
   EXPECT_NE(std::string::npos, index.find("<h2 id=\"c3\">Q&amp;A</h2>"));
   EXPECT_NE(std::string::npos, index.find("<tr><td><a href=\"c0-d1.html\">Again</a></td>"));
   EXPECT_NE(std::string::npos, index.find("<tr><td>Unlisted</td>"));

@@ -146,6 +146,31 @@ TEST(ParseCommandLineTest, WebPagesAndTheirFolder) {
   EXPECT_NE(std::string::npos, HelpText("--help")->find("/HTML[:folder]"));
 }
 
+TEST(ParseCommandLineTest, CatalogueAndDuplicates) {
+  struct Case {
+    const char* tail;
+    bool catalogue;
+    const char* folder;
+    bool dupes;
+  };
+  const Case kCases[] = {
+      {"", false, "", false},
+      {"/JSON", true, "", false},  // the web folder with /HTML, else the run folder
+      {"/json:C:\\PUB /dupes", true, "C:\\PUB", true},
+      {"/JSON: D:\\DATA  /HTML:WEB", true, "D:\\DATA", false},
+      {"/DUPES /JSON:", true, "", true},
+      {"/DUPE", false, "", true},  // four letters count, as for every switch
+      {"/DUP /JSO", false, "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << '"');
+    const CommandLine line = ParseCommandLine(c.tail);
+    EXPECT_EQ(c.catalogue, line.CatalogueRequest);
+    EXPECT_EQ(c.folder, line.CatalogueFolder);
+    EXPECT_EQ(c.dupes, line.DupesRequest);
+  }
+}
+
 TEST(SelectConfigFilesTest, OutOfRangeNumbersFallBackToTheDefault) {
   for (int number : {-1, 100, 250}) {
     SCOPED_TRACE(number);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks screenshots of the web pages: the index shows its heading and links, and on a
-directory page the heading drawn with colour code 1F is white on blue and the double-line
-box is drawn with joined lines. Usage: png_pixels.py INDEX.png DIRECTORY.png"""
+directory page the heading drawn with colour code 1F is white on blue, the double-line box
+is drawn with joined lines and its right border stands in line in every row.
+Usage: png_pixels.py INDEX.png DIRECTORY.png"""
 import struct
 import sys
 import zlib
@@ -112,8 +113,14 @@ def check_directory(path):
              f"of a box {box_height} px high")
     if longest_across < 600:
         fail(f"{path}: the box's rules are broken: longest horizontal line {longest_across} px")
+    # The right border in line: its outer line is drawn with the same pixels in every row
+    # between the box's top and bottom rules.
+    right = max(x for y in box_rows for x in range(width) if rows[y][x] == BLUE)
+    borders = {tuple(rows[y][right - 4:right + 1]) for y in range(top + 6, bottom - 5)}
+    if len(borders) != 1:
+        fail(f"{path}: the box's right border is drawn {len(borders)} ways: a row out of line")
     print(f"{path}: white on blue {white_on_blue} px, box {box_height} px high, sides "
-          f"{longest_down} px, rules {longest_across} px")
+          f"{longest_down} px, rules {longest_across} px, right border in line")
 
 
 check_index(sys.argv[1])

@@ -24,6 +24,8 @@
 #include "dos/run_lock.h"
 #include "dos/text_trim.h"
 #include "dos/unforeseen_error.h"
+#include "report/catalogue_json.h"
+#include "report/dupes_report.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
 #include "report/web_listing.h"
@@ -92,6 +94,7 @@ class Checker {
     if (!CheckSwitches()) return Finish();
     if (!ReadConfig()) return Finish();
     CheckWebFolder();
+    CheckCatalogues();
     CheckRunFiles();
     CheckNewFiles();
     CheckConferences();
@@ -384,6 +387,33 @@ class Checker {
     }
     web_index_ = folder + "\\" + kWebIndexName;
     Needs(web_index_, WebStyleSheet().size() + kWebBytesPerPage);
+  }
+
+  // /JSON: files.json in its folder (made by the run when it is missing); /DUPES:
+  // DUPES.TXT in the run folder.
+  void CheckCatalogues() {
+    if (command_.CatalogueRequest) {
+      std::string folder = command_.CatalogueFolder;
+      if (folder.empty() && command_.WebRequest) folder = command_.WebFolder;
+      const std::string catalogue = JoinDosPath(folder, kCatalogueName);
+      Say("Catalogue      " + Where(catalogue));
+      if (!folder.empty() && !fs_->DirExists(folder)) {
+        const WriteForesight made = fs_->ForeseeWrite(folder, WriteWay::kFolder);
+        if (made.error != 0) {
+          Stop(folder, made.host, "the catalogue folder: " + made.reason,
+               "the run stops before it writes anything: \"" +
+                   ErrorStopLines(kStopCatalogueFolder, folder)[0] + "\"");
+        } else {
+          Say("  the run makes this folder");
+        }
+      } else {
+        Writes(catalogue, WriteWay::kBeside, "the catalogue");
+      }
+    }
+    if (command_.DupesRequest) {
+      Say("Duplicates     " + Where(kDupesListingName));
+      Writes(kDupesListingName, WriteWay::kBeside, "the duplicates report");
+    }
   }
 
   void CheckRunFiles() {

@@ -19,7 +19,7 @@ constexpr char kUsage[] =
     "  show [VORLA.CNF]              print the text form of a configuration record; make\n"
     "                                turns it back into the same bytes\n"
     "  init [-o TEXTFILE]            print (or write) a commented example text form\n"
-    "  check [/CONF:nn] [/ALLF] [/HTML[:folder]] [/NEW:nn] [/ZIP]\n"
+    "  check [/CONF:nn] [/ALLF] [/HTML[:folder]] [/NEW:nn] [/ZIP] [/JSON[:folder]] [/DUPES]\n"
     "                                report every stop a VORLA run started in this folder\n"
     "                                with these switches would meet and whether its work\n"
     "                                fits on the disks, without writing or changing anything\n"

@@ -412,6 +412,28 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "it writes anything: \"Unable to create the web folder C:\\NOPE\\WEB\"",
        kExitErrorStop, "Unable to create the web folder C:\\NOPE\\WEB",
        "/ALLF /HTML:C:\\NOPE\\WEB"},
+      {"a catalogue folder whose parent folder does not exist", nothing,
+       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/c/NOPE"); },
+       "C:\\NOPE\\CAT: the catalogue folder: the folder C:\\NOPE does not exist; the run stops "
+       "before it writes anything: \"Unable to create the catalogue folder C:\\NOPE\\CAT\"",
+       kExitErrorStop, "Unable to create the catalogue folder C:\\NOPE\\CAT",
+       "/ALLF /JSON:C:\\NOPE\\CAT"},
+      {"a catalogue folder the run may not write in",
+       [](Fs& fs) {
+         fs.set_permissions_enforced(true);
+         fs.PutDir(std::string(kRoot) + "/c/PUB");
+         ASSERT_EQ(0, fs.SetMode(std::string(kRoot) + "/c/PUB", 0555));
+       },
+       [](Fs& fs) { ASSERT_EQ(0, fs.SetMode(std::string(kRoot) + "/c/PUB", 0755)); },
+       "C:\\PUB\\files.json (/bbs/c/PUB/files.json): the catalogue: no permission to make files "
+       "in its folder; the run stops: \"Error  70  occured\"",
+       kExitUnforeseenStop, "Error  70  occured", "/ALLF /JSON:C:\\PUB /DUPES"},
+      {"a folder where DUPES.TXT goes",
+       [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/DUPES.TXT"); }, rename("/DUPES.TXT", "/Old"),
+       "DUPES.TXT (/bbs/DUPES.TXT): the duplicates report: a folder stands where the file goes; "
+       "the run stops: " +
+           e75,
+       kExitUnforeseenStop, "Error  75  occured", "/ALLF /DUPES"},
       {"a folder where ALLFILES.ZIP goes",
        [](Fs& fs) { fs.PutDir(std::string(kRoot) + "/ALLFILES.ZIP"); },
        rename("/ALLFILES.ZIP", "/Old"),
