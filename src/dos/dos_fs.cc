@@ -157,12 +157,19 @@ std::optional<HostStat> DosFs::RefusePublishingOverDirFile(const std::string& ho
   if (IsProtected(host_path, target, st)) {
     throw UnforeseenError{kErrPathAccess, "publishing over the DIR file " + host_path};
   }
-  return st;
+  return target == host_path || InBoard(target) ? st : std::nullopt;
+}
+
+std::optional<HostStat> DosFs::ReplacedAt(const std::string& host_path) {
+  std::string target;
+  std::optional<HostStat> st = LookThrough(host_path, &target);
+  // A link out of the board is replaced itself: nothing of what it leads to is kept.
+  return target == host_path || InBoard(target) ? st : std::nullopt;
 }
 
 void DosFs::DeleteFile(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
-  if (!r) return;
+  if (!r || !InBoard(r->host)) return;
   // The look for the DIR files also tells when there is nothing to delete.
   bool no_entry = false;
   if (!protected_paths_.empty()) {
@@ -231,6 +238,7 @@ std::unique_ptr<FileCopy> DosFs::BeginCopyAfresh(std::string_view source, const 
     *onto_dir_file = true;
     return nullptr;
   }
+  if (!InBoard(dst->host)) return nullptr;
   const int removed = no_entry ? ENOENT : host_.Remove(dst->host);
   if (removed == 0) NoteRemoved(dst->host);
   std::optional<Resolved> src = Resolve(source);
@@ -252,6 +260,8 @@ void DosFs::RefuseCopyOntoItself(const std::string& source, const std::string& d
 }
 
 std::unique_ptr<FileCopy> DosFs::MakeCopy(const std::string& destination, const HostStat& opened) {
+  // The copy takes the place of the destination's name, a link there included.
+  if (!InBoard(destination)) return nullptr;
   std::unique_ptr<ReplacingFile> beside;
   if (ReplacingFile::Create(host_, destination, kTempSuffix, kNewFilePerm, &beside) != 0) {
     return nullptr;
@@ -279,7 +289,7 @@ int DosFs::FinishCopy(FileCopy& copy) {
 
 int DosFs::MakeDir(std::string_view path) {
   std::optional<Resolved> r = Resolve(path);
-  if (!r || r->found) return 1;
+  if (!r || r->found || !InBoard(r->host)) return 1;
   if (host_.MakeDir(r->host) != 0) return 1;
   TakeFolderOwner(r->host);
   NoteCreated(r->host);
@@ -356,7 +366,7 @@ std::unique_ptr<LineReader> DosFs::OpenLinesIfPresent(std::string_view name, uin
 }
 
 std::unique_ptr<FileWriter> DosFs::Create(std::string_view name) {
-  const std::string host = CreatablePath(name, "creating");
+  const std::string host = InPlacePath(name, "creating");
   std::unique_ptr<HostFile> file;
   if (int err = OpenHost(host, OpenMode::kCreate, &file); err != 0) {
     ThrowHostError(err, "creating " + host);
@@ -365,7 +375,7 @@ std::unique_ptr<FileWriter> DosFs::Create(std::string_view name) {
 }
 
 std::unique_ptr<FileWriter> DosFs::Append(std::string_view name) {
-  const std::string host = CreatablePath(name, "appending to");
+  const std::string host = InPlacePath(name, "appending to");
   std::unique_ptr<HostFile> file;
   if (int err = OpenHost(host, OpenMode::kAppend, &file); err != 0) {
     ThrowHostError(err, "appending to " + host);
@@ -374,13 +384,11 @@ std::unique_ptr<FileWriter> DosFs::Append(std::string_view name) {
 }
 
 std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name, OldVersion old_version) {
-  std::string host = CreatablePath(name, "creating");
-  // A published file that is a symbolic link has its target replaced; the link stays. The
-  // same look tells what is there now.
-  std::optional<HostStat> existing;
-  if (int err = host_.FollowLinkAndStat(host, &host, &existing); err != 0) {
-    ThrowHostError(err, "creating " + host);
-  }
+  // A published file that is a symbolic link into the board has its target replaced, and
+  // the link stays; one out of it is itself replaced. The same look tells what is there now.
+  WritePlace place = PlaceToWrite(CreatablePath(name, "creating"), "creating");
+  const std::string host = std::move(place.path);
+  const std::optional<HostStat> existing = std::move(place.there);
   if (IsProtected(host, host, existing)) {
     throw UnforeseenError{kErrPathAccess, "publishing over the DIR file " + host};
   }
@@ -473,7 +481,8 @@ void DosFs::RemoveSpares() {
 }
 
 std::unique_ptr<RandomFile> DosFs::OpenRandom(std::string_view name, Access access) {
-  const std::string host = CreatablePath(name, "opening");
+  const std::string host =
+      access == Access::kRead ? CreatablePath(name, "opening") : InPlacePath(name, "opening");
   const OpenMode mode = access == Access::kRead ? OpenMode::kRead : OpenMode::kReadWrite;
   std::unique_ptr<HostFile> file;
   if (int err = OpenHost(host, mode, &file); err != 0) ThrowHostError(err, "opening " + host);
@@ -505,10 +514,14 @@ std::optional<HostStat> DosFs::Snapshot(std::string_view name) {
 std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
                                                    const HostStat& expected) {
   const std::string host = CreatablePath(name, "rewriting");
-  std::string target;
-  if (int err = host_.FollowLink(host, &target); err != 0) {
-    ThrowHostError(err, "rewriting " + host);
+  // The listing pass leaves a DIR file out of the board alone (DirFileLinkedOutside); one
+  // that has become a link out since is not replaced either.
+  const WritePlace place = PlaceToWrite(host, "rewriting");
+  if (place.link_out) {
+    throw UnforeseenError{kErrPathAccess,
+                          "rewriting " + host + " (a link leads it out of the mapped folders)"};
   }
+  const std::string& target = place.path;
   std::unique_ptr<ReplacingFile> beside;
   // Only the run reads the temporary; it gets the DIR file's bits just before the rename.
   if (int err = ReplacingFile::Create(host_, target, kTempSuffix, 0600, &beside); err != 0) {

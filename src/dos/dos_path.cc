@@ -185,6 +185,69 @@ void DosFs::NoteRemoved(const std::string& host_path) {
   }
 }
 
+const std::vector<std::string>& DosFs::Board() {
+  if (board_) return *board_;
+  // Found at the first write, when every mapped folder is there: a missing one holds
+  // nothing to write into.
+  board_.emplace();
+  std::vector<std::string> folders{current_dir_};
+  for (const std::optional<std::string>& root : drives_.roots) {
+    if (root) folders.push_back(root->starts_with('/') ? *root : JoinHostPath(current_dir_, *root));
+  }
+  for (const std::string& folder : folders) {
+    if (std::string real; host_.RealFolder(folder, &real) == 0) board_->push_back(std::move(real));
+  }
+  return *board_;
+}
+
+bool DosFs::InBoard(const std::string& host_path) {
+  const auto [dir, name] = SplitHostPath(host_path);
+  std::string real;
+  // A folder that is not there holds nothing to write: the write fails by itself.
+  if (host_.RealFolder(dir, &real) != 0) return true;
+  if (name == "..") {
+    real = SplitHostPath(real).first;
+  } else if (name != "." && !name.empty()) {
+    real = JoinHostPath(real, name);
+  }
+  for (const std::string& root : Board()) {
+    if (root == "/" || real == root ||
+        (real.size() > root.size() && real.starts_with(root) && real[root.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+DosFs::WritePlace DosFs::PlaceToWrite(const std::string& host_path, const std::string& what) {
+  WritePlace place;
+  if (int err = host_.FollowLinkAndStat(host_path, &place.path, &place.there); err != 0) {
+    ThrowHostError(err, what + " " + host_path);
+  }
+  if (place.path != host_path && !InBoard(place.path)) {
+    place.path = host_path;
+    place.there.reset();
+    place.link_out = true;
+  }
+  if (!InBoard(place.path)) {
+    throw UnforeseenError{kErrPathAccess,
+                          what + " " + host_path + " (a link leads it out of the mapped folders)"};
+  }
+  return place;
+}
+
+std::string DosFs::InPlacePath(std::string_view name, const char* what) {
+  const WritePlace place = PlaceToWrite(CreatablePath(name, what), what);
+  if (place.link_out && host_.Remove(place.path) == 0) NoteRemoved(place.path);
+  return place.path;
+}
+
+bool DosFs::DirFileLinkedOutside(std::string_view name) {
+  std::optional<Resolved> r = Resolve(name);
+  std::string target;
+  return r && host_.FollowLink(r->host, &target) == 0 && !InBoard(target);
+}
+
 WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
   WriteForesight out;
   const std::string_view path = DosText(name);

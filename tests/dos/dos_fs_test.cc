@@ -178,7 +178,7 @@ TEST_F(DosFsTest, CopyFileResultCodes) {
        "C:\\BBS\\DIR1.BAK", 5},
       {"destination folder missing", {}, "C:\\BBS\\DIR1", "C:\\NOPE\\DIR1.BAK", -1},
       {"destination drive unmapped", {}, "C:\\BBS\\DIR1", "D:\\DIR1.BAK", -1},
-      {"destination denied", HostFault(HostOp::kOpen, EACCES).Mode(OpenMode::kCreate),
+      {"destination denied", HostFault(HostOp::kOpen, EACCES).Mode(OpenMode::kCreateNew),
        "C:\\BBS\\DIR1", "C:\\BBS\\DIR1.BAK", -1},
       {"disk full", HostFault(HostOp::kWrite, ENOSPC).Allow(3), "C:\\BBS\\DIR1",
        "C:\\BBS\\DIR1.BAK", -1},
