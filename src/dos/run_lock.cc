@@ -17,6 +17,9 @@ std::optional<std::unique_ptr<HostLock>> TakeRunLock(HostFs& host, const std::st
   const int err = host.Lock(path, &lock, holder);
   if (err == EWOULDBLOCK) return std::nullopt;
   if (err == ENOSYS) return std::unique_ptr<HostLock>();
+  // The lock is the one file the run never writes through a link, not even into the board:
+  // removing a link to make the file would race with another run doing the same.
+  if (err == ELOOP) ThrowHostError(err, "locking " + path + " (a symbolic link, never followed)");
   if (err != 0) ThrowHostError(err, "locking " + path);
   return lock;
 }
