@@ -589,3 +589,69 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
     EXPECT_EQ(c.error, met);
   }
 }
+
+// The board is the mapped folders and the run folder; nothing outside it is written, and a
+// link is followed only where it leads into it.
+TEST_F(DosFsTest, NothingOutsideTheBoardIsWrittenWhateverTheLinks) {
+  memory_.PutFile("/out/F", "outside");
+  memory_.PutFile("/srv/c2/F", "twin of the drive's folder");
+  memory_.PutLink("/srv/c/OUT", "/out");        // a folder out of the board
+  memory_.PutLink("/srv/c/TWIN", "/srv/c2/F");  // a name that only begins like the drive's
+  memory_.PutLink("/srv/c/MENU", "../../out/F");
+  memory_.PutLink("/run/VORLA.LOG", "/out/F");
+  memory_.PutLink("/run/WORK", "/out/GONE");  // leading nowhere
+  memory_.PutFile("/srv/c/LOGS/STATS", "kept in the board");
+  memory_.PutLink("/run/STATS", "/srv/c/LOGS/STATS");  // into the board: followed
+  memory_.PutLink("/run/LIST", "rel/e/LIST");          // into the run folder: followed
+  struct Case {
+    const char* label;
+    std::function<void()> write;
+    int error;            // 0: written, in the board
+    const char* replaced;  // a link that the written file takes the place of
+  };
+  const auto publish = [&](const char* name) {
+    auto file = fs_.Publish(name);
+    file->Line("new");
+    file->Close();
+  };
+  const Case kCases[] = {
+      {"published through a link out", [&] { publish("C:\\MENU"); }, 0, "/srv/c/MENU"},
+      {"published through a twin's link", [&] { publish("C:\\TWIN"); }, 0, "/srv/c/TWIN"},
+      {"published into a linked folder", [&] { publish("C:\\OUT\\F"); }, kErrPathAccess, nullptr},
+      {"the run log opened in place",
+       [&] { fs_.OpenRandom("VORLA.LOG", DosFs::Access::kReadWrite)->WriteAt(0, "new\r\n"); }, 0,
+       "/run/VORLA.LOG"},
+      {"a work file created", [&] { fs_.Create("WORK")->Line("new"); }, 0, "/run/WORK"},
+      {"a work file in a linked folder", [&] { fs_.Create("C:\\OUT\\W"); }, kErrPathAccess,
+       nullptr},
+      {"deleted in a linked folder", [&] { fs_.DeleteFile("C:\\OUT\\F"); }, 0, nullptr},
+      {"a folder made in a linked folder", [&] { EXPECT_EQ(1, fs_.MakeDir("C:\\OUT\\NEW")); }, 0,
+       nullptr},
+      {"copied into a linked folder",
+       [&] { EXPECT_EQ(-1, fs_.CopyFile("C:\\BBS\\DIR1", "C:\\OUT\\COPY")); }, 0, nullptr},
+      {"copied onto a link out", [&] { EXPECT_EQ(0, fs_.CopyFile("C:\\BBS\\DIR1", "C:\\MENU")); },
+       0, "/srv/c/MENU"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<std::string> outside = memory_.Entries("/out");
+    EXPECT_EQ(c.error, ErrorOf(c.write));
+    EXPECT_EQ(outside, memory_.Entries("/out"));
+    EXPECT_EQ("outside", memory_.GetFile("/out/F"));
+    EXPECT_EQ("twin of the drive's folder", memory_.GetFile("/srv/c2/F"));
+    if (c.replaced != nullptr) {
+      std::string target;
+      ASSERT_EQ(0, memory_.FollowLink(c.replaced, &target));
+      EXPECT_EQ(c.replaced, target);  // a file now, not the link
+      EXPECT_TRUE(memory_.GetFile(c.replaced).has_value());
+    }
+  }
+  // Links into the board go on leading where they did; the file there is written.
+  fs_.OpenRandom("STATS", DosFs::Access::kReadWrite)->WriteAt(0, "new");
+  publish("LIST");
+  EXPECT_EQ("newt in the board", memory_.GetFile("/srv/c/LOGS/STATS"));
+  EXPECT_EQ("new\r\n", memory_.GetFile("/run/rel/e/LIST"));
+  EXPECT_TRUE(fs_.DirFileLinkedOutside("C:\\OUT\\F"));
+  EXPECT_FALSE(fs_.DirFileLinkedOutside("C:\\MENU"));  // a file by now
+  EXPECT_FALSE(fs_.DirFileLinkedOutside("STATS"));
+}
