@@ -403,7 +403,8 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name, OldVersion 
     HostStat old_bytes;
     int err = host_.Open(old_path, OpenMode::kOverwrite, 0, &file);
     if (err == 0) err = file->OpenedAs(&old_bytes);
-    if (err == 0 && old_bytes.is_other) err = EEXIST;  // not a file to write into
+    // Not a file to write into: a device, or one with a name elsewhere as well.
+    if (err == 0 && (old_bytes.is_other || old_bytes.names > 1)) err = EEXIST;
     if (err == 0) err = file->CheckUnshared();
     if (err == 0) {
       return std::make_unique<PublishedFile>(

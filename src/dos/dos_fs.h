@@ -275,7 +275,7 @@ class DosFs {
   };
   WritePlace PlaceToWrite(const std::string& host_path, const std::string& what);
   // CreatablePath for a file opened for writing where it stands: a link out of the board
-  // there is removed first.
+  // there, or a file that has other names as well (a hard link), is removed first.
   std::string InPlacePath(std::string_view name, const char* what);
   const std::vector<std::string>& Board();
   int OpenHost(const std::string& host_path, OpenMode mode, std::unique_ptr<HostFile>* out);

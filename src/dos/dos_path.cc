@@ -238,7 +238,9 @@ DosFs::WritePlace DosFs::PlaceToWrite(const std::string& host_path, const std::s
 
 std::string DosFs::InPlacePath(std::string_view name, const char* what) {
   const WritePlace place = PlaceToWrite(CreatablePath(name, what), what);
-  if (place.link_out && host_.Remove(place.path) == 0) NoteRemoved(place.path);
+  // The run's own files have one name; a second one (a hard link) may lie anywhere.
+  const bool other_names = place.there && !place.there->is_dir && place.there->names > 1;
+  if ((place.link_out || other_names) && host_.Remove(place.path) == 0) NoteRemoved(place.path);
   return place.path;
 }
 

@@ -24,6 +24,7 @@ struct HostStat {
   uint64_t inode = 0;
   uint32_t uid = 0;  // owner
   uint32_t gid = 0;  // group
+  uint32_t names = 1;  // hard links: the names the file has
 };
 
 // Whether two looks found the same file, unchanged between them: the same device and inode,

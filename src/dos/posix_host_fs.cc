@@ -37,6 +37,7 @@ void FillStat(const struct stat& st, HostStat* out) {
   out->inode = static_cast<uint64_t>(st.st_ino);
   out->uid = static_cast<uint32_t>(st.st_uid);
   out->gid = static_cast<uint32_t>(st.st_gid);
+  out->names = static_cast<uint32_t>(st.st_nlink);
 }
 
 // The notice that somebody opens a leased file comes as SIGIO, whose default action ends

@@ -322,4 +322,43 @@ TEST(LinkTest, LinksInsideTheBoardGoOnWorking) {
   if (!HasFailure()) RemoveTree(state.root);
 }
 
+// A hard link is a link too: a second name, outside the board, of a file the run writes in
+// place (a kept old version, the run log, a statistics file). Each is left to the outside
+// name, and the run makes its own file.
+TEST(LinkTest, HardLinksOutOfTheBoardAreLeftToTheirOtherName) {
+  State state;
+  std::string why;
+  if (!SetUpState(true, &state, &why)) GTEST_SKIP() << why;
+  // Old versions are kept from the second run on; the undisturbed twin runs alongside.
+  const std::string board = state.root + "/hard/board";
+  const std::string twin = state.root + "/hard/twin";
+  const std::string outside = state.root + "/hard/outside";
+  for (const std::string& tree : {board, twin}) {
+    CopyTree(state.pristine, tree);
+    ASSERT_EQ(0, RunVorla(tree, kRunArgs, tree + "-second").exit_status);
+  }
+  fs::create_directories(outside);
+  const char* const kNames[] = {"ALLFILES.TXT$$$", "c/BBS/MAIN/VORLA/DIR1.VRL$$$", "VORLA.LOG",
+                                "c/BBS/STATS/1.DAT"};
+  for (const char* name : kNames) {
+    ASSERT_TRUE(fs::exists(fs::path(board) / name)) << name;
+    std::string flat = name;
+    std::replace(flat.begin(), flat.end(), '/', '_');
+    fs::rename(fs::path(board) / name, fs::path(outside) / flat);
+    fs::create_hard_link(fs::path(outside) / flat, fs::path(board) / name);
+  }
+  const TreeSnapshot outside_before = Entries(outside, true);
+  const ProcessResult run = RunVorla(board, kRunArgs, state.root + "/hard/run");
+  ASSERT_EQ(0, run.exit_status) << run.out << run.err;
+  ASSERT_EQ(0, RunVorla(twin, kRunArgs, twin + "-run").exit_status);
+  for (const std::string& d : Differences(outside_before, Entries(outside, true))) {
+    ADD_FAILURE() << "outside the board: " << d;
+  }
+  const TreeSnapshot expected = Entries(twin);
+  for (const std::string& d : CompareTrees(expected, Entries(board), HistoryFiles(expected))) {
+    ADD_FAILURE() << "board: " << d;
+  }
+  if (!HasFailure()) RemoveTree(state.root);
+}
+
 }  // namespace
