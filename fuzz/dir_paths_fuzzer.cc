@@ -35,10 +35,10 @@ const std::string kEntries =
 const std::string kOldDir = "Header line\r\n" + kEntries;
 
 // The DIR-like files of the tree and outside it; all start alike.
-const char* const kInside[] = {"/bbs/c/BBS/DIR1",           "/bbs/c/BBS/dir1", "/bbs/c/BBS/DIR2",
-                               "/bbs/c/BBS/DIR2.BAK",       "/bbs/c/X",        "/bbs/d/X",
-                               "/bbs/c/BBS/VORLA/DIR1.VRL", "/bbs/MENU.X",     "/bbs/DIRR",
-                               "/bbs/e/X"};
+const char* const kInside[] = {
+    "/bbs/c/BBS/DIR1", "/bbs/c/BBS/dir1", "/bbs/c/BBS/DIR2",           "/bbs/c/BBS/DIR2.BAK",
+    "/bbs/c/X",        "/bbs/d/X",        "/bbs/c/BBS/VORLA/DIR1.VRL", "/bbs/MENU.X",
+    "/bbs/DIRR",       "/bbs/e/X"};
 const char* const kOutside[] = {"/outside/X", "/outside/DIR1", "/X", "/bbs-twin/X"};
 
 // Sets of links, one per bit 3 to 7 of the first byte: name -> where it leads.

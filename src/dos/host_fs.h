@@ -22,8 +22,8 @@ struct HostStat {
   uint32_t mode = 0;       // permission bits (07777)
   uint64_t device = 0;
   uint64_t inode = 0;
-  uint32_t uid = 0;  // owner
-  uint32_t gid = 0;  // group
+  uint32_t uid = 0;    // owner
+  uint32_t gid = 0;    // group
   uint32_t names = 1;  // hard links: the names the file has
 };
 

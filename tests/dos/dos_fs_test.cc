@@ -606,7 +606,7 @@ TEST_F(DosFsTest, NothingOutsideTheBoardIsWrittenWhateverTheLinks) {
   struct Case {
     const char* label;
     std::function<void()> write;
-    int error;            // 0: written, in the board
+    int error;             // 0: written, in the board
     const char* replaced;  // a link that the written file takes the place of
   };
   const auto publish = [&](const char* name) {

@@ -76,10 +76,10 @@ std::vector<std::string> Differences(const TreeSnapshot& a, const TreeSnapshot& 
 struct State {
   std::string root;
   std::string pristine;
-  TreeSnapshot before;  // the pristine tree's files
-  TreeSnapshot after;   // the undisturbed run's
-  std::set<std::string> files;    // every file name the run creates, writes, renames or deletes
-  std::set<std::string> folders;  // and the folders it makes
+  TreeSnapshot before;              // the pristine tree's files
+  TreeSnapshot after;               // the undisturbed run's
+  std::set<std::string> files;      // every file name the run creates, writes, renames or deletes
+  std::set<std::string> folders;    // and the folders it makes
   std::set<std::string> dir_files;  // the DIR files among the files (backed up, rewritten)
 };
 
@@ -108,7 +108,8 @@ bool SetUpState(bool steady, State* state, std::string* why) {
     return false;
   }
   state->after = SnapshotTree(traced);
-  for (const SyscallRecord& call : FileChangingCalls(ParseStraceLog(ReadFile(log), traced), traced)) {
+  for (const SyscallRecord& call :
+       FileChangingCalls(ParseStraceLog(ReadFile(log), traced), traced)) {
     const std::string& name = call.target;
     if (name.empty() || name.find(".strace") != std::string::npos) continue;
     // The folders it syncs are the board's own, not names it writes.
@@ -236,8 +237,8 @@ void RunTable(const State& state, const std::vector<Row>& rows, const char* tabl
     if (problems[i].empty()) continue;
     ++failed;
     std::ostringstream msg;
-    msg << table << ": " << rows[i].label << " (tree kept in " << state.root << "/" << table
-        << "-" << i << ")";
+    msg << table << ": " << rows[i].label << " (tree kept in " << state.root << "/" << table << "-"
+        << i << ")";
     for (const std::string& p : problems[i]) msg << "\n  " << p;
     ADD_FAILURE() << msg.str();
   }
