@@ -388,7 +388,7 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name, OldVersion 
   // the link stays; one out of it is itself replaced. The same look tells what is there now.
   WritePlace place = PlaceToWrite(CreatablePath(name, "creating"), "creating");
   const std::string host = std::move(place.path);
-  const std::optional<HostStat> existing = std::move(place.there);
+  const std::optional<HostStat> existing = place.there;
   if (IsProtected(host, host, existing)) {
     throw UnforeseenError{kErrPathAccess, "publishing over the DIR file " + host};
   }

@@ -183,7 +183,7 @@ std::vector<std::string> RunRow(const State& state, const Row& row, const std::s
                                  : "(a link leads it out of the mapped folders)";
     if (run.exit_status != 2) problems.push_back("exit " + std::to_string(run.exit_status));
     if (run.err.find(says) == std::string::npos) problems.push_back("said: " + run.err);
-    if (lock_link && now != board_before) problems.push_back("the refused run wrote files");
+    if (lock_link && now != board_before) problems.emplace_back("the refused run wrote files");
     return problems;
   }
   if (run.exit_status != 0) {
@@ -202,7 +202,7 @@ std::vector<std::string> RunRow(const State& state, const Row& row, const std::s
     }
     if (ReadFile(board + "/VORLA.LOG").find("**** Linked Outside, Not Rewritten") ==
         std::string::npos) {
-      problems.push_back("VORLA.LOG: no \"Linked Outside\" entry");
+      problems.emplace_back("VORLA.LOG: no \"Linked Outside\" entry");
     }
   }
   for (const auto& [path, text] : now) {
