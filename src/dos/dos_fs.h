@@ -160,8 +160,8 @@ class DosFs {
   bool TestShare() { return false; }  // no SHARE on this host
 
   // What writing `name` the given way would meet (a blank name, an unmapped drive, a
-  // missing folder, a folder or a device where the file goes, no permission), found by
-  // looking only.
+  // missing folder, a folder or a device where the file goes, a folder that a link leads out
+  // of the board, no permission), found by looking only.
   WriteForesight ForeseeWrite(std::string_view name, WriteWay way);
 
   // Opens; a failure throws UnforeseenError with the run's error number.

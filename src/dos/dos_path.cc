@@ -283,9 +283,19 @@ WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
     out.reason = std::move(reason);
     return out;
   };
+  if (!InBoard(r->host)) {
+    out.error = kErrPathAccess;
+    out.reason = "a link leads its folder out of the mapped folders";
+    return out;
+  }
   HostStat st;
   const bool there = r->found && host_.Stat(r->host, &st) == 0;
   if (way == WriteWay::kFolder) {
+    if (there && st.is_dir && !InBoard(JoinHostPath(r->host, "."))) {
+      out.error = kErrPathAccess;
+      out.reason = "the folder is a link out of the mapped folders";
+      return out;
+    }
     if (there && st.is_dir) return out;
     if (there) return refused(ENOTDIR, "a file stands where the folder goes");
     if (int err = host_.CheckAccess(SplitHostPath(r->host).first, Permission::kWrite); err != 0) {
@@ -297,7 +307,8 @@ WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
   if (there && st.is_other) return refused(ENXIO, "a device or pipe stands where the file goes");
   if (way == WriteWay::kBeside || !there) {
     std::string target = r->host;
-    if (there && host_.FollowLink(r->host, &target) != 0) target = r->host;
+    // A link out of the board gives way to the file: it is written beside the link.
+    if (there && (host_.FollowLink(r->host, &target) != 0 || !InBoard(target))) target = r->host;
     if (int err = host_.CheckAccess(SplitHostPath(target).first, Permission::kWrite); err != 0) {
       return refused(err, "no permission to make files in its folder");
     }

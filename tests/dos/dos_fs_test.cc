@@ -542,6 +542,11 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
   memory_.PutFile("/srv/c/BBS/LOCKED", "x", std::nullopt, 0444);
   memory_.PutDir("/srv/c/RO");
   ASSERT_EQ(0, memory_.SetMode("/srv/c/RO", 0555));
+  // Out of the board: a folder, and a file in a folder nobody may write.
+  memory_.PutFile("/out/F", "outside");
+  ASSERT_EQ(0, memory_.SetMode("/out", 0555));
+  memory_.PutLink("/srv/c/OUT", "/out");
+  memory_.PutLink("/srv/c/MENU", "/out/F");
   struct Case {
     const char* name;
     WriteWay way;
@@ -564,6 +569,9 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
       {"C:\\BBS\\VORLA", WriteWay::kFolder, 0, ""},
       {"C:\\BBS\\DIR1", WriteWay::kFolder, 76, "a file stands where the folder goes"},
       {"C:\\RO\\VORLA", WriteWay::kFolder, 70, "the folder cannot be made: no permission"},
+      {"C:\\OUT\\X.TXT", WriteWay::kInPlace, 75, "a link leads its folder out"},
+      {"C:\\OUT\\F", WriteWay::kBeside, 75, "a link leads its folder out"},
+      {"C:\\MENU", WriteWay::kBeside, 0, ""},  // the link gives way to the file
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -588,6 +596,8 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
     }
     EXPECT_EQ(c.error, met);
   }
+  EXPECT_EQ(kErrPathAccess, fs_.ForeseeWrite("C:\\OUT", WriteWay::kFolder).error);
+  EXPECT_EQ("outside", memory_.GetFile("/out/F"));
 }
 
 // The board is the mapped folders and the run folder; nothing outside it is written, and a
