@@ -271,6 +271,24 @@ std::unique_ptr<FileCopy> DosFs::MakeCopy(const std::string& destination, const 
   return std::make_unique<FileCopy>(std::move(beside), opened, made);
 }
 
+int DosFs::TakeOwnCopy(const std::string& host_path, const HostStat& st) {
+  std::unique_ptr<HostFile> in;
+  if (int err = host_.Open(host_path, OpenMode::kRead, 0, &in); err != 0) return err;
+  std::unique_ptr<ReplacingFile> beside;
+  if (int err = ReplacingFile::Create(host_, host_path, kTempSuffix, st.mode, &beside); err != 0) {
+    return err;
+  }
+  FileCopy copy(std::move(beside), st);
+  copy.CopyRest(*in);
+  ReplacingFile& file = copy.file();
+  if (copy.spoiled()) return EIO;
+  if (int err = file.CloseFile(); err != 0) return err;
+  // The bits and, where the run may set it, the owner of the file it replaces.
+  host_.SetOwner(file.temp_path(), st.uid, st.gid);
+  if (int err = host_.SetMode(file.temp_path(), st.mode); err != 0) return err;
+  return file.Commit();
+}
+
 int DosFs::FinishCopy(FileCopy& copy) {
   ReplacingFile& file = copy.file();
   // A spoiled copy is removed with `copy`, and the destination keeps what it held.

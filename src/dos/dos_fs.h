@@ -275,8 +275,12 @@ class DosFs {
   };
   WritePlace PlaceToWrite(const std::string& host_path, const std::string& what);
   // CreatablePath for a file opened for writing where it stands: a link out of the board
-  // there, or a file that has other names as well (a hard link), is removed first.
+  // there is removed first, and a file that has other names as well (a hard link) is
+  // replaced by a copy of its own.
   std::string InPlacePath(std::string_view name, const char* what);
+  // Puts a copy of the file at `host_path` (status `st`: its bytes, bits and owner) in its
+  // place. 0 or an errno value (the file then as it was).
+  int TakeOwnCopy(const std::string& host_path, const HostStat& st);
   const std::vector<std::string>& Board();
   int OpenHost(const std::string& host_path, OpenMode mode, std::unique_ptr<HostFile>* out);
   // The copy's refusals (see CopyFile): `there` is what the destination holds now (links

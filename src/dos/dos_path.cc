@@ -238,9 +238,14 @@ DosFs::WritePlace DosFs::PlaceToWrite(const std::string& host_path, const std::s
 
 std::string DosFs::InPlacePath(std::string_view name, const char* what) {
   const WritePlace place = PlaceToWrite(CreatablePath(name, what), what);
-  // The run's own files have one name; a second one (a hard link) may lie anywhere.
-  const bool other_names = place.there && !place.there->is_dir && place.there->names > 1;
-  if ((place.link_out || other_names) && host_.Remove(place.path) == 0) NoteRemoved(place.path);
+  if (place.link_out && host_.Remove(place.path) == 0) NoteRemoved(place.path);
+  // The run's own files have one name; a second one (a hard link) may lie anywhere, and
+  // keeps the file as it stands: the run goes on with a copy of its own.
+  if (place.there && !place.there->is_dir && place.there->names > 1) {
+    if (int err = TakeOwnCopy(place.path, *place.there); err != 0) {
+      ThrowHostError(err, std::string(what) + " " + place.path);
+    }
+  }
   return place.path;
 }
 

@@ -474,10 +474,15 @@ int PosixHostFs::SetModTime(const std::string& path, int64_t mtime) {
 }
 
 int PosixHostFs::SetMode(const std::string& path, uint32_t mode) {
-  return ::fchmodat(AT_FDCWD, path.c_str(), static_cast<mode_t>(mode & 07777),
-                    AT_SYMLINK_NOFOLLOW) == 0
-             ? 0
-             : errno;
+  const auto bits = static_cast<mode_t>(mode & 07777);
+  if (::fchmodat(AT_FDCWD, path.c_str(), bits, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  if (errno != EOPNOTSUPP && errno != ENOTSUP) return errno;
+  // The C library needs /proc to set the bits of a name that is no link without following
+  // one; without it, a name that is no link has them set as it stands.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return EOPNOTSUPP;
+  return ::chmod(path.c_str(), bits) == 0 ? 0 : errno;
 }
 
 int PosixHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {

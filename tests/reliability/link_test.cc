@@ -325,7 +325,7 @@ TEST(LinkTest, LinksInsideTheBoardGoOnWorking) {
 
 // A hard link is a link too: a second name, outside the board, of a file the run writes in
 // place (a kept old version, the run log, a statistics file). Each is left to the outside
-// name, and the run makes its own file.
+// name as it stands, and the run goes on with a file of its own (the run log a copy).
 TEST(LinkTest, HardLinksOutOfTheBoardAreLeftToTheirOtherName) {
   State state;
   std::string why;
@@ -359,6 +359,8 @@ TEST(LinkTest, HardLinksOutOfTheBoardAreLeftToTheirOtherName) {
   for (const std::string& d : CompareTrees(expected, Entries(board), HistoryFiles(expected))) {
     ADD_FAILURE() << "board: " << d;
   }
+  // The run log keeps its history: the board's copy goes on from it.
+  EXPECT_EQ(MaskClock(expected.at("VORLA.LOG")), MaskClock(ReadFile(board + "/VORLA.LOG")));
   if (!HasFailure()) RemoveTree(state.root);
 }
 
