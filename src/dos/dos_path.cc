@@ -294,7 +294,7 @@ WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
     return out;
   }
   HostStat st;
-  const bool there = r->found && host_.Stat(r->host, &st) == 0;
+  bool there = r->found && host_.Stat(r->host, &st) == 0;
   if (way == WriteWay::kFolder) {
     if (there && st.is_dir && !InBoard(JoinHostPath(r->host, "."))) {
       out.error = kErrPathAccess;
@@ -308,12 +308,14 @@ WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
     }
     return out;
   }
+  std::string target = r->host;
+  if (r->found && host_.FollowLink(r->host, &target) != 0) target = r->host;
+  // A link out of the board gives way to the file: what it leads to counts for nothing.
+  if (target != r->host && !InBoard(target)) there = false;
   if (there && st.is_dir) return refused(EISDIR, "a folder stands where the file goes");
   if (there && st.is_other) return refused(ENXIO, "a device or pipe stands where the file goes");
   if (way == WriteWay::kBeside || !there) {
-    std::string target = r->host;
-    // A link out of the board gives way to the file: it is written beside the link.
-    if (there && (host_.FollowLink(r->host, &target) != 0 || !InBoard(target))) target = r->host;
+    if (!there) target = r->host;
     if (int err = host_.CheckAccess(SplitHostPath(target).first, Permission::kWrite); err != 0) {
       return refused(err, "no permission to make files in its folder");
     }

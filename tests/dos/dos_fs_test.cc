@@ -547,6 +547,8 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
   ASSERT_EQ(0, memory_.SetMode("/out", 0555));
   memory_.PutLink("/srv/c/OUT", "/out");
   memory_.PutLink("/srv/c/MENU", "/out/F");
+  memory_.PutFile("/out/G", "outside, nobody may write it", std::nullopt, 0444);
+  memory_.PutLink("/srv/c/WORK", "/out/G");
   struct Case {
     const char* name;
     WriteWay way;
@@ -572,6 +574,7 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
       {"C:\\OUT\\X.TXT", WriteWay::kInPlace, 75, "a link leads its folder out"},
       {"C:\\OUT\\F", WriteWay::kBeside, 75, "a link leads its folder out"},
       {"C:\\MENU", WriteWay::kBeside, 0, ""},  // the link gives way to the file
+      {"C:\\WORK", WriteWay::kInPlace, 0, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -598,6 +601,7 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
   }
   EXPECT_EQ(kErrPathAccess, fs_.ForeseeWrite("C:\\OUT", WriteWay::kFolder).error);
   EXPECT_EQ("outside", memory_.GetFile("/out/F"));
+  EXPECT_EQ("outside, nobody may write it", memory_.GetFile("/out/G"));
 }
 
 // The board is the mapped folders and the run folder; nothing outside it is written, and a
