@@ -282,6 +282,9 @@ class DosFs {
   // place. 0 or an errno value (the file then as it was).
   int TakeOwnCopy(const std::string& host_path, const HostStat& st);
   const std::vector<std::string>& Board();
+  // Where the folder really is (HostFs::RealFolder), each folder found once a run from the
+  // one it is in: a look at whether its name is a link.
+  int RealFolderOf(const std::string& dir, std::string* real);
   int OpenHost(const std::string& host_path, OpenMode mode, std::unique_ptr<HostFile>* out);
   // The copy's refusals (see CopyFile): `there` is what the destination holds now (links
   // followed), nothing when it holds nothing.
@@ -311,5 +314,6 @@ class DosFs {
   std::set<std::pair<uint64_t, uint64_t>> protected_ids_;  // and their device, inode
   std::map<std::string, std::pair<uint32_t, uint32_t>> folder_owners_;  // folder -> uid, gid
   std::string floor_;  // ".." of a relative path stops here (see HostPath)
-  std::optional<std::vector<std::string>> board_;  // real paths of the board's folders
+  std::optional<std::vector<std::string>> board_;    // real paths of the board's folders
+  std::map<std::string, std::string> real_folders_;  // host folder -> where it really is
 };

@@ -167,6 +167,7 @@ void DosFs::NoteRemoved(const std::string& host_path) {
   auto [dir, name] = SplitHostPath(host_path);
   resolved_.clear();
   listings_.erase(host_path);  // a folder's own listing, if it was one
+  real_folders_.erase(host_path);
   auto it = listings_.find(dir);
   if (it == listings_.end()) return;
   Folder& folder = it->second;
@@ -200,11 +201,36 @@ const std::vector<std::string>& DosFs::Board() {
   return *board_;
 }
 
+int DosFs::RealFolderOf(const std::string& dir, std::string* real) {
+  if (auto seen = real_folders_.find(dir); seen != real_folders_.end()) {
+    *real = seen->second;
+    return 0;
+  }
+  // From the folder it is in, known already: one look at the name, whether it is a link.
+  const auto [parent, name] = SplitHostPath(dir);
+  std::string target;
+  std::optional<HostStat> st;
+  int err = 0;
+  if (parent == dir || name.empty() || name == "." || name == ".." ||
+      host_.FollowLinkAndStat(dir, &target, &st) != 0 || target != dir) {
+    err = host_.RealFolder(dir, real);
+  } else if (!st || !st->is_dir) {
+    err = st ? ENOTDIR : ENOENT;
+  } else {
+    // The same look tells the folder's owner (see TakeFolderOwner).
+    folder_owners_.emplace(dir, std::make_pair(st->uid, st->gid));
+    err = RealFolderOf(parent, real);
+    if (err == 0) *real = JoinHostPath(*real, name);
+  }
+  if (err == 0) real_folders_.emplace(dir, *real);
+  return err;
+}
+
 bool DosFs::InBoard(const std::string& host_path) {
   const auto [dir, name] = SplitHostPath(host_path);
   std::string real;
   // A folder that is not there holds nothing to write: the write fails by itself.
-  if (host_.RealFolder(dir, &real) != 0) return true;
+  if (RealFolderOf(dir, &real) != 0) return true;
   if (name == "..") {
     real = SplitHostPath(real).first;
   } else if (name != "." && !name.empty()) {
