@@ -1,12 +1,15 @@
 // Whole runs over the in-memory host with directory-list records whose DIR paths are
 // arbitrary bytes (NULs, "..", drive letters, long names, case twins, names of other DIR
-// files, of their backups, of a header file and of the directory menu). After each run nothing
-// outside the run folder has changed, and every DIR file the records name holds its old bytes or
-// its maintained form: a marker line followed by its entry section.
+// files, of their backups, of a header file and of the directory menu), in a tree with
+// symbolic links at names the run reads and writes, leading into it and out of it. After
+// each run nothing outside the run folder has changed, and every DIR file the records name
+// (a link into the tree: the file it leads to) holds its old bytes or its maintained form:
+// a marker line followed by its entry section.
 //
 // The first input byte picks the switches (bit 0 the clean-up switch, so backups are
 // removed; bit 1 listings are built; bit 2 the upload directory takes the last record's
-// path); the rest are the records' 30-byte path fields, at most 8.
+// path) and, in bits 3 to 7, which sets of links the tree holds (kLinks); the rest are the
+// records' 30-byte path fields, at most 8.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -32,10 +35,31 @@ const std::string kEntries =
 const std::string kOldDir = "Header line\r\n" + kEntries;
 
 // The DIR-like files of the tree and outside it; all start alike.
-const char* const kInside[] = {"/bbs/c/BBS/DIR1",           "/bbs/c/BBS/dir1", "/bbs/c/BBS/DIR2",
-                               "/bbs/c/BBS/DIR2.BAK",       "/bbs/c/X",        "/bbs/d/X",
-                               "/bbs/c/BBS/VORLA/DIR1.VRL", "/bbs/MENU.X",     "/bbs/DIRR"};
+const char* const kInside[] = {
+    "/bbs/c/BBS/DIR1", "/bbs/c/BBS/dir1", "/bbs/c/BBS/DIR2",           "/bbs/c/BBS/DIR2.BAK",
+    "/bbs/c/X",        "/bbs/d/X",        "/bbs/c/BBS/VORLA/DIR1.VRL", "/bbs/MENU.X",
+    "/bbs/DIRR",       "/bbs/e/X"};
 const char* const kOutside[] = {"/outside/X", "/outside/DIR1", "/X", "/bbs-twin/X"};
+
+// Sets of links, one per bit 3 to 7 of the first byte: name -> where it leads.
+struct LinkSet {
+  const char* names[3];
+  const char* targets[3];
+};
+const LinkSet kLinks[] = {
+    // DIR files shared inside the tree, by a linked folder and by their own link.
+    {{"/bbs/c/LINKED", "/bbs/c/BBS/SHARED", nullptr}, {"/bbs/d", "../../d/X", nullptr}},
+    // A DIR file and a folder the run writes into, both out of it.
+    {{"/bbs/c/BBS/DIR3", "/bbs/c/BBS/OUT", nullptr}, {"/outside/DIR1", "/outside", nullptr}},
+    // Temporaries and a backup.
+    {{"/bbs/c/BBS/DIR1$$$", "/bbs/c/BBS/DIR2.BAK$$$", "/bbs/c/BBS/DIR1.BAK"},
+     {"/X", "../../../outside/X", "/bbs-twin/X"}},
+    // The menu and the run log out of it (into a twin of the run folder's name too), and a
+    // header file's folder that is a link to a file.
+    {{"/bbs/MENU.X", "/bbs/VORLA.LOG", "/bbs/c/BBS/VORLA"}, {"/outside/X", "/bbs-twin/LOG", "/X"}},
+    // A header file's folder out of it, and its kept old version.
+    {{"/bbs/e/VORLA", "/bbs/c/BBS/VORLA/DIR1.VRL$$$", nullptr}, {"/outside", "/X", nullptr}},
+};
 
 std::string Record(const std::string& path) {
   std::string record(96, ' ');
@@ -70,6 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* path : kInside) memory.PutFile(path, kOldDir);
   for (const char* path : kOutside) memory.PutFile(path, kOldDir);
   memory.PutDir("/bbs/e");
+  for (size_t set = 0; set < std::size(kLinks); ++set) {
+    if ((flags & (8u << set)) == 0) continue;
+    for (size_t i = 0; i < 3 && kLinks[set].names[i] != nullptr; ++i) {
+      const std::string name = kLinks[set].names[i];
+      if (memory.Exists(name)) memory.Remove(name);
+      memory.PutLink(name, kLinks[set].targets[i]);
+    }
+  }
   memory.PutFile("/bbs/VORLA.DRV", "C: c\r\nD: d\r\n");
   ConfigBytes config;
   config.clean_up = (flags & 1) ? 'N' : 'Y';
@@ -100,7 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> all = paths;
     if (flags & 4) all.push_back(upload);
     for (const std::string& path : all) {
-      if (std::optional<std::string> host = probe.HostPath(path)) named.insert(*host);
+      std::optional<std::string> host = probe.HostPath(path);
+      std::string target, folder;
+      if (host && memory.FollowLink(*host, &target) == 0 &&
+          memory.RealFolder(SplitHostPath(target).first, &folder) == 0) {
+        named.insert(JoinHostPath(folder, SplitHostPath(target).second));
+      }
     }
   }
   const std::map<std::string, std::string> outside = Outside(memory);

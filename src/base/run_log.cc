@@ -55,6 +55,10 @@ void RunLog::LogOwnerNotKept(std::string_view path) {
   WriteWarning("Owner Not Kept, Not Rewritten ", path);
 }
 
+void RunLog::LogLinkedOutside(std::string_view path) {
+  WriteWarning("Linked Outside, Not Rewritten ", path);
+}
+
 void RunLog::LogHeldOpen(std::string_view path) { WriteWarning("Held Open, Not Rewritten ", path); }
 
 void RunLog::WriteWarning(std::string_view words, std::string_view path) {

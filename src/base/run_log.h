@@ -35,6 +35,8 @@ class RunLog {
   void LogTooLarge(std::string_view path);
   // "**** Owner Not Kept, Not Rewritten " + path.
   void LogOwnerNotKept(std::string_view path);
+  // "**** Linked Outside, Not Rewritten " + path: a link leads it out of the mapped folders.
+  void LogLinkedOutside(std::string_view path);
   // The end entry and the closing separator, then the log is closed.
   void LogNormalEnd(Clock& clock);
   // After the normal end only: "VORLA Program Stopped with Error nn at hh:mm:ss" in the

@@ -262,6 +262,7 @@ void DirectoryPass(RunState& run) {
     if (outcome.backup_is_dir_file) run.log.LogBackupIsDirFile(run.DirFilePath);
     if (outcome.read_only) run.log.LogReadOnly(run.DirFilePath);
     if (outcome.too_large) run.log.LogTooLarge(run.DirFilePath);
+    if (outcome.linked_outside) run.log.LogLinkedOutside(run.DirFilePath);
     if (rewrite) {
       // With the clean-up switch "N" the backup of a DIR file rewritten in this pass goes; a
       // failed backup, a file without entries and one the host changed meanwhile keep theirs.

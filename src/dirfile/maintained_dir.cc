@@ -86,6 +86,9 @@ int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,
       done.read_only = true;
     } else if (opened.size > fs.largest_rewrite()) {
       done.too_large = true;
+    } else if (fs.DirFileLinkedOutside(dir_path)) {
+      // Out of the board, where the run writes nothing: the same.
+      done.linked_outside = true;
     } else {
       // A backup that cannot be made leaves the DIR file as it is: it is only listed. One
       // that would take the place of another DIR file of the run is not made, and so

@@ -51,6 +51,7 @@ struct ListingSectionOutcome {
   bool held_open = false;           // another process held the DIR file open: it was left as it is
   bool backup_is_dir_file = false;  // the backup's name is a DIR file of the run: left as is
   bool read_only = false;           // nobody may write the DIR file: left as it is
+  bool linked_outside = false;      // a link leads it out of the board: left as it is
   bool owner_not_kept = false;      // its owner could not be kept: left as it is
   bool too_large = false;           // larger than DosFs::largest_rewrite(): left as it is
 };

@@ -197,12 +197,19 @@ std::optional<HostStat> DosFs::RefusePublishingOverDirFile(const std::string& ho
   if (IsProtected(host_path, target, st)) {
     throw UnforeseenError{kErrPathAccess, "publishing over the DIR file " + host_path};
   }
-  return st;
+  return target == host_path || InBoard(target) ? st : std::nullopt;
+}
+
+std::optional<HostStat> DosFs::ReplacedAt(const std::string& host_path) {
+  std::string target;
+  std::optional<HostStat> st = LookThrough(host_path, &target);
+  // A link out of the board is replaced itself: nothing of what it leads to is kept.
+  return target == host_path || InBoard(target) ? st : std::nullopt;
 }
 
 void DosFs::DeleteFile(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
-  if (!r) return;
+  if (!r || !InBoard(r->host)) return;
   // The look for the DIR files also tells when there is nothing to delete.
   bool no_entry = false;
   if (!protected_paths_.empty()) {
@@ -271,6 +278,7 @@ std::unique_ptr<FileCopy> DosFs::BeginCopyAfresh(std::string_view source, const 
     *onto_dir_file = true;
     return nullptr;
   }
+  if (!InBoard(dst->host)) return nullptr;
   const int removed = no_entry ? ENOENT : host_.Remove(dst->host);
   if (removed == 0) NoteRemoved(dst->host);
   std::optional<Resolved> src = Resolve(source);
@@ -292,6 +300,8 @@ void DosFs::RefuseCopyOntoItself(const std::string& source, const std::string& d
 }
 
 std::unique_ptr<FileCopy> DosFs::MakeCopy(const std::string& destination, const HostStat& opened) {
+  // The copy takes the place of the destination's name, a link there included.
+  if (!InBoard(destination)) return nullptr;
   std::unique_ptr<ReplacingFile> beside;
   if (ReplacingFile::Create(host_, destination, kTempSuffix, kNewFilePerm, &beside) != 0) {
     return nullptr;
@@ -299,6 +309,24 @@ std::unique_ptr<FileCopy> DosFs::MakeCopy(const std::string& destination, const 
   std::optional<HostStat> made;
   if (HostStat st; beside->file().OpenedAs(&st) == 0) made = st;
   return std::make_unique<FileCopy>(std::move(beside), opened, made);
+}
+
+int DosFs::TakeOwnCopy(const std::string& host_path, const HostStat& st) {
+  std::unique_ptr<HostFile> in;
+  if (int err = host_.Open(host_path, OpenMode::kRead, 0, &in); err != 0) return err;
+  std::unique_ptr<ReplacingFile> beside;
+  if (int err = ReplacingFile::Create(host_, host_path, kTempSuffix, st.mode, &beside); err != 0) {
+    return err;
+  }
+  FileCopy copy(std::move(beside), st);
+  copy.CopyRest(*in);
+  ReplacingFile& file = copy.file();
+  if (copy.spoiled()) return EIO;
+  if (int err = file.CloseFile(); err != 0) return err;
+  // The bits and, where the run may set it, the owner of the file it replaces.
+  host_.SetOwner(file.temp_path(), st.uid, st.gid);
+  if (int err = host_.SetMode(file.temp_path(), st.mode); err != 0) return err;
+  return file.Commit();
 }
 
 int DosFs::FinishCopy(FileCopy& copy) {
@@ -319,7 +347,7 @@ int DosFs::FinishCopy(FileCopy& copy) {
 
 int DosFs::MakeDir(std::string_view path) {
   std::optional<Resolved> r = Resolve(path);
-  if (!r || r->found) return 1;
+  if (!r || r->found || !InBoard(r->host)) return 1;
   if (host_.MakeDir(r->host) != 0) return 1;
   TakeFolderOwner(r->host);
   NoteCreated(r->host);
@@ -396,7 +424,7 @@ std::unique_ptr<LineReader> DosFs::OpenLinesIfPresent(std::string_view name, uin
 }
 
 std::unique_ptr<FileWriter> DosFs::Create(std::string_view name) {
-  const std::string host = CreatablePath(name, "creating");
+  const std::string host = InPlacePath(name, "creating");
   std::unique_ptr<HostFile> file;
   if (int err = OpenHost(host, OpenMode::kCreate, &file); err != 0) {
     ThrowHostError(err, "creating " + host);
@@ -405,7 +433,7 @@ std::unique_ptr<FileWriter> DosFs::Create(std::string_view name) {
 }
 
 std::unique_ptr<FileWriter> DosFs::Append(std::string_view name) {
-  const std::string host = CreatablePath(name, "appending to");
+  const std::string host = InPlacePath(name, "appending to");
   std::unique_ptr<HostFile> file;
   if (int err = OpenHost(host, OpenMode::kAppend, &file); err != 0) {
     ThrowHostError(err, "appending to " + host);
@@ -414,13 +442,11 @@ std::unique_ptr<FileWriter> DosFs::Append(std::string_view name) {
 }
 
 std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name, OldVersion old_version) {
-  std::string host = CreatablePath(name, "creating");
-  // A published file that is a symbolic link has its target replaced; the link stays. The
-  // same look tells what is there now.
-  std::optional<HostStat> existing;
-  if (int err = host_.FollowLinkAndStat(host, &host, &existing); err != 0) {
-    ThrowHostError(err, "creating " + host);
-  }
+  // A published file that is a symbolic link into the board has its target replaced, and
+  // the link stays; one out of it is itself replaced. The same look tells what is there now.
+  WritePlace place = PlaceToWrite(CreatablePath(name, "creating"), "creating");
+  const std::string host = std::move(place.path);
+  const std::optional<HostStat> existing = place.there;
   if (IsProtected(host, host, existing)) {
     throw UnforeseenError{kErrPathAccess, "publishing over the DIR file " + host};
   }
@@ -435,7 +461,8 @@ std::unique_ptr<PublishedFile> DosFs::Publish(std::string_view name, OldVersion 
     HostStat old_bytes;
     int err = host_.Open(old_path, OpenMode::kOverwrite, 0, &file);
     if (err == 0) err = file->OpenedAs(&old_bytes);
-    if (err == 0 && old_bytes.is_other) err = EEXIST;  // not a file to write into
+    // Not a file to write into: a device, or one with a name elsewhere as well.
+    if (err == 0 && (old_bytes.is_other || old_bytes.names > 1)) err = EEXIST;
     if (err == 0) err = file->CheckUnshared();
     if (err == 0) {
       return std::make_unique<PublishedFile>(
@@ -513,7 +540,8 @@ void DosFs::RemoveSpares() {
 }
 
 std::unique_ptr<RandomFile> DosFs::OpenRandom(std::string_view name, Access access) {
-  const std::string host = CreatablePath(name, "opening");
+  const std::string host =
+      access == Access::kRead ? CreatablePath(name, "opening") : InPlacePath(name, "opening");
   const OpenMode mode = access == Access::kRead ? OpenMode::kRead : OpenMode::kReadWrite;
   std::unique_ptr<HostFile> file;
   if (int err = OpenHost(host, mode, &file); err != 0) ThrowHostError(err, "opening " + host);
@@ -545,10 +573,14 @@ std::optional<HostStat> DosFs::Snapshot(std::string_view name) {
 std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
                                                    const HostStat& expected) {
   const std::string host = CreatablePath(name, "rewriting");
-  std::string target;
-  if (int err = host_.FollowLink(host, &target); err != 0) {
-    ThrowHostError(err, "rewriting " + host);
+  // The listing pass leaves a DIR file out of the board alone (DirFileLinkedOutside); one
+  // that has become a link out since is not replaced either.
+  const WritePlace place = PlaceToWrite(host, "rewriting");
+  if (place.link_out) {
+    throw UnforeseenError{kErrPathAccess,
+                          "rewriting " + host + " (a link leads it out of the mapped folders)"};
   }
+  const std::string& target = place.path;
   std::unique_ptr<ReplacingFile> beside;
   // Only the run reads the temporary; it gets the DIR file's bits just before the rename.
   if (int err = ReplacingFile::Create(host_, target, kTempSuffix, 0600, &beside); err != 0) {

@@ -101,15 +101,30 @@ class DosFs {
   // Another process has it open (a node appending): a run waits for it, then leaves it as
   // it stands. False when nobody has or the host cannot tell. Changes nothing.
   bool DirFileHeldOpen(std::string_view name);
+  // It lies outside the board, reached through a symbolic link (its own or a folder's): it
+  // is listed but neither backed up nor rewritten, as nothing out there is ever written.
+  bool DirFileLinkedOutside(std::string_view name);
+
+  // The board is the mapped folders of the drive map and the run folder, where they really
+  // are. Nothing outside it is ever created, written, replaced or deleted: the run writes
+  // through a symbolic link only where the file it leads to lies in the board (a sysop may
+  // share a file by a link inside the board). A link out of it at a name the run writes is
+  // itself replaced by the file (a DIR file is left alone: DirFileLinkedOutside), and a
+  // file whose folder lies outside, reached through a linked folder, is not written at
+  // all: a create, write or copy there throws UnforeseenError (error 75), a delete or a new
+  // folder there is not made.
+  bool InBoard(const std::string& host_path);
 
   // The DIR files of this run. None is ever deleted or made the destination of a copy:
   // such a request throws UnforeseenError.
   void ProtectDirFile(std::string_view dos_path);
   bool IsProtectedDirFile(std::string_view dos_path);
   // A published file never replaces one either: throws UnforeseenError when `host_path` (a
-  // resolved host path) is a DIR file of this run. Else returns the status of the file it
-  // names now (links followed), nothing when none is there.
+  // resolved host path) is a DIR file of this run. Else returns the status of the file that
+  // publishing there replaces (a link followed into the board only), nothing when none.
   std::optional<HostStat> RefusePublishingOverDirFile(const std::string& host_path);
+  // The same look without the refusal.
+  std::optional<HostStat> ReplacedAt(const std::string& host_path);
 
   // File services with DOS result values.
   FilePresence FilePresent(std::string_view name);
@@ -152,8 +167,8 @@ class DosFs {
   bool TestShare() { return false; }  // no SHARE on this host
 
   // What writing `name` the given way would meet (a blank name, an unmapped drive, a
-  // missing folder, a folder or a device where the file goes, no permission), found by
-  // looking only.
+  // missing folder, a folder or a device where the file goes, a folder that a link leads out
+  // of the board, no permission), found by looking only.
   WriteForesight ForeseeWrite(std::string_view name, WriteWay way);
 
   // Opens; a failure throws UnforeseenError with the run's error number.
@@ -167,7 +182,8 @@ class DosFs {
   std::unique_ptr<FileWriter> Create(std::string_view name);  // created or truncated
   std::unique_ptr<FileWriter> Append(std::string_view name);  // created when missing
   // Written beside `name` (name + kTempSuffix) and swapped into its place when closed; a
-  // symbolic link has the file it points to replaced. The old version stays as the
+  // symbolic link has the file it points to replaced when that lies in the board, and is
+  // itself replaced when it leads out of it (see InBoard). The old version stays as the
   // folder's spare, written over in place by the next file published there and swapped in
   // under its own name (the temporary name of the folder's first file published in the
   // run), unless anybody else holds it open or this run published it; bytes over a spare's
@@ -259,6 +275,28 @@ class DosFs {
   std::optional<HostStat> Probe(std::string_view name);
   Folder* Listing(const std::string& host_dir);
   std::string CreatablePath(std::string_view name, const char* what);  // throws 76 when no folder
+  // Where a file the run writes at `host_path` goes (see InBoard): `path` is the file a link
+  // there leads to when that lies in the board, else `host_path` itself (`link_out` when a
+  // link leading out of the board stands there, to be replaced); `there` is the status of
+  // the file at `path`, nothing when none is there or the link is to be replaced. Throws
+  // UnforeseenError when `path`'s folder lies outside the board.
+  struct WritePlace {
+    std::string path;
+    std::optional<HostStat> there;
+    bool link_out = false;
+  };
+  WritePlace PlaceToWrite(const std::string& host_path, const std::string& what);
+  // CreatablePath for a file opened for writing where it stands: a link out of the board
+  // there is removed first, and a file that has other names as well (a hard link) is
+  // replaced by a copy of its own.
+  std::string InPlacePath(std::string_view name, const char* what);
+  // Puts a copy of the file at `host_path` (status `st`: its bytes, bits and owner) in its
+  // place. 0 or an errno value (the file then as it was).
+  int TakeOwnCopy(const std::string& host_path, const HostStat& st);
+  const std::vector<std::string>& Board();
+  // Where the folder really is (HostFs::RealFolder), each folder found once a run from the
+  // one it is in: a look at whether its name is a link.
+  int RealFolderOf(const std::string& dir, std::string* real);
   int OpenHost(const std::string& host_path, OpenMode mode, std::unique_ptr<HostFile>* out);
   // The copy's refusals (see CopyFile): `there` is what the destination holds now (links
   // followed), nothing when it holds nothing.
@@ -293,4 +331,6 @@ class DosFs {
   std::map<std::pair<uint64_t, uint64_t>, std::vector<std::string>> protected_ids_;
   std::map<std::string, std::pair<uint32_t, uint32_t>> folder_owners_;  // folder -> uid, gid
   std::string floor_;  // ".." of a relative path stops here (see HostPath)
+  std::optional<std::vector<std::string>> board_;    // real paths of the board's folders
+  std::map<std::string, std::string> real_folders_;  // host folder -> where it really is
 };

@@ -167,6 +167,7 @@ void DosFs::NoteRemoved(const std::string& host_path) {
   auto [dir, name] = SplitHostPath(host_path);
   resolved_.clear();
   listings_.erase(host_path);  // a folder's own listing, if it was one
+  real_folders_.erase(host_path);
   auto it = listings_.find(dir);
   if (it == listings_.end()) return;
   Folder& folder = it->second;
@@ -183,6 +184,101 @@ void DosFs::NoteRemoved(const std::string& host_path) {
       break;
     }
   }
+}
+
+const std::vector<std::string>& DosFs::Board() {
+  if (board_) return *board_;
+  // Found at the first write, when every mapped folder is there: a missing one holds
+  // nothing to write into.
+  board_.emplace();
+  std::vector<std::string> folders{current_dir_};
+  for (const std::optional<std::string>& root : drives_.roots) {
+    if (root) folders.push_back(root->starts_with('/') ? *root : JoinHostPath(current_dir_, *root));
+  }
+  for (const std::string& folder : folders) {
+    if (std::string real; host_.RealFolder(folder, &real) == 0) board_->push_back(std::move(real));
+  }
+  return *board_;
+}
+
+int DosFs::RealFolderOf(const std::string& dir, std::string* real) {
+  if (auto seen = real_folders_.find(dir); seen != real_folders_.end()) {
+    *real = seen->second;
+    return 0;
+  }
+  // From the folder it is in, known already: one look at the name, whether it is a link.
+  const auto [parent, name] = SplitHostPath(dir);
+  std::string target;
+  std::optional<HostStat> st;
+  int err = 0;
+  if (parent == dir || name.empty() || name == "." || name == ".." ||
+      host_.FollowLinkAndStat(dir, &target, &st) != 0 || target != dir) {
+    err = host_.RealFolder(dir, real);
+  } else if (!st || !st->is_dir) {
+    err = st ? ENOTDIR : ENOENT;
+  } else {
+    // The same look tells the folder's owner (see TakeFolderOwner).
+    folder_owners_.emplace(dir, std::make_pair(st->uid, st->gid));
+    err = RealFolderOf(parent, real);
+    if (err == 0) *real = JoinHostPath(*real, name);
+  }
+  if (err == 0) real_folders_.emplace(dir, *real);
+  return err;
+}
+
+bool DosFs::InBoard(const std::string& host_path) {
+  const auto [dir, name] = SplitHostPath(host_path);
+  std::string real;
+  // A folder that is not there holds nothing to write: the write fails by itself.
+  if (RealFolderOf(dir, &real) != 0) return true;
+  if (name == "..") {
+    real = SplitHostPath(real).first;
+  } else if (name != "." && !name.empty()) {
+    real = JoinHostPath(real, name);
+  }
+  for (const std::string& root : Board()) {
+    if (root == "/" || real == root ||
+        (real.size() > root.size() && real.starts_with(root) && real[root.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+DosFs::WritePlace DosFs::PlaceToWrite(const std::string& host_path, const std::string& what) {
+  WritePlace place;
+  if (int err = host_.FollowLinkAndStat(host_path, &place.path, &place.there); err != 0) {
+    ThrowHostError(err, what + " " + host_path);
+  }
+  if (place.path != host_path && !InBoard(place.path)) {
+    place.path = host_path;
+    place.there.reset();
+    place.link_out = true;
+  }
+  if (!InBoard(place.path)) {
+    throw UnforeseenError{kErrPathAccess,
+                          what + " " + host_path + " (a link leads it out of the mapped folders)"};
+  }
+  return place;
+}
+
+std::string DosFs::InPlacePath(std::string_view name, const char* what) {
+  const WritePlace place = PlaceToWrite(CreatablePath(name, what), what);
+  if (place.link_out && host_.Remove(place.path) == 0) NoteRemoved(place.path);
+  // The run's own files have one name; a second one (a hard link) may lie anywhere, and
+  // keeps the file as it stands: the run goes on with a copy of its own.
+  if (place.there && !place.there->is_dir && place.there->names > 1) {
+    if (int err = TakeOwnCopy(place.path, *place.there); err != 0) {
+      ThrowHostError(err, std::string(what) + " " + place.path);
+    }
+  }
+  return place.path;
+}
+
+bool DosFs::DirFileLinkedOutside(std::string_view name) {
+  std::optional<Resolved> r = Resolve(name);
+  std::string target;
+  return r && host_.FollowLink(r->host, &target) == 0 && !InBoard(target);
 }
 
 WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
@@ -218,9 +314,19 @@ WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
     out.reason = std::move(reason);
     return out;
   };
+  if (!InBoard(r->host)) {
+    out.error = kErrPathAccess;
+    out.reason = "a link leads its folder out of the mapped folders";
+    return out;
+  }
   HostStat st;
-  const bool there = r->found && host_.Stat(r->host, &st) == 0;
+  bool there = r->found && host_.Stat(r->host, &st) == 0;
   if (way == WriteWay::kFolder) {
+    if (there && st.is_dir && !InBoard(JoinHostPath(r->host, "."))) {
+      out.error = kErrPathAccess;
+      out.reason = "the folder is a link out of the mapped folders";
+      return out;
+    }
     if (there && st.is_dir) return out;
     if (there) return refused(ENOTDIR, "a file stands where the folder goes");
     if (int err = host_.CheckAccess(SplitHostPath(r->host).first, Permission::kWrite); err != 0) {
@@ -228,11 +334,14 @@ WriteForesight DosFs::ForeseeWrite(std::string_view name, WriteWay way) {
     }
     return out;
   }
+  std::string target = r->host;
+  if (r->found && host_.FollowLink(r->host, &target) != 0) target = r->host;
+  // A link out of the board gives way to the file: what it leads to counts for nothing.
+  if (target != r->host && !InBoard(target)) there = false;
   if (there && st.is_dir) return refused(EISDIR, "a folder stands where the file goes");
   if (there && st.is_other) return refused(ENXIO, "a device or pipe stands where the file goes");
   if (way == WriteWay::kBeside || !there) {
-    std::string target = r->host;
-    if (there && host_.FollowLink(r->host, &target) != 0) target = r->host;
+    if (!there) target = r->host;
     if (int err = host_.CheckAccess(SplitHostPath(target).first, Permission::kWrite); err != 0) {
       return refused(err, "no permission to make files in its folder");
     }

@@ -22,8 +22,9 @@ struct HostStat {
   uint32_t mode = 0;       // permission bits (07777)
   uint64_t device = 0;
   uint64_t inode = 0;
-  uint32_t uid = 0;  // owner
-  uint32_t gid = 0;  // group
+  uint32_t uid = 0;    // owner
+  uint32_t gid = 0;    // group
+  uint32_t names = 1;  // hard links: the names the file has
 };
 
 // Whether two looks found the same file, unchanged between them: the same device and inode,
@@ -37,13 +38,16 @@ inline bool SameFileUnchanged(const HostStat& a, const HostStat& b) {
 // removed in it.
 enum class Permission { kRead, kWrite, kReadWrite };
 
+// Every mode that writes leaves a symbolic link at the last name alone: the open fails
+// (ELOOP, or EEXIST for kCreateNew), so nothing is ever written through one. Whoever means
+// to write where a link leads follows it first (DosFs decides where that is allowed).
 enum class OpenMode {
   kRead,       // existing file, read only
   kCreate,     // create or truncate, write only
+  kCreateNew,  // a new file, write only: EEXIST when anything stands under the name
   kAppend,     // create when missing, write at the end
   kReadWrite,  // create when missing, read and write anywhere
-  kOverwrite,  // existing file, write only from the start, neither created nor
-               // truncated; a symbolic link is not followed (ELOOP)
+  kOverwrite,  // existing file, write only from the start, neither created nor truncated
 };
 
 // An open host file. Reads and writes move a position, except the *At forms.
@@ -142,6 +146,9 @@ class HostFs {
                    std::unique_ptr<HostFile>* out) = 0;
   // Follows symbolic links.
   virtual int Stat(const std::string& path, HostStat* out) = 0;
+  // Where the folder `dir` really is: every symbolic link on the way followed, "." and ".."
+  // taken out (an absolute path). ENOENT or ENOTDIR when it is no folder.
+  virtual int RealFolder(const std::string& dir, std::string* out) = 0;
   // Names in the folder, without "." and "..", in no particular order.
   virtual int ListDir(const std::string& dir, std::vector<std::string>* names) = 0;
   // Replaces `to` atomically when it exists. Links are not followed (a link is renamed).
@@ -156,6 +163,8 @@ class HostFs {
   // Removes a file or a link (not a folder).
   virtual int Remove(const std::string& path) = 0;
   virtual int MakeDir(const std::string& path) = 0;
+  // These two leave a symbolic link alone: a link's own time is set, and its bits are
+  // not set at all (EOPNOTSUPP).
   virtual int SetModTime(const std::string& path, int64_t mtime) = 0;
   virtual int SetMode(const std::string& path, uint32_t mode) = 0;
   // Gives the file or folder (a link itself, not followed) this owner and group. EPERM

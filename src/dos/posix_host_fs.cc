@@ -17,6 +17,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -39,6 +40,7 @@ void FillStat(const struct stat& st, HostStat* out) {
   out->inode = static_cast<uint64_t>(st.st_ino);
   out->uid = static_cast<uint32_t>(st.st_uid);
   out->gid = static_cast<uint32_t>(st.st_gid);
+  out->names = static_cast<uint32_t>(st.st_nlink);
 }
 
 // The notice that somebody opens a leased file comes as SIGIO, whose default action ends
@@ -393,13 +395,16 @@ int PosixHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
       flags |= O_RDONLY;
       break;
     case OpenMode::kCreate:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+      break;
+    case OpenMode::kCreateNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
       break;
     case OpenMode::kAppend:
-      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
       break;
     case OpenMode::kReadWrite:
-      flags |= O_RDWR | O_CREAT;
+      flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
       break;
     case OpenMode::kOverwrite:
       flags |= O_WRONLY | O_NOFOLLOW;
@@ -430,6 +435,16 @@ int PosixHostFs::Stat(const std::string& path, HostStat* out) {
   if (::stat(path.c_str(), &st) != 0) return errno;
   FillStat(st, out);
   return 0;
+}
+
+int PosixHostFs::RealFolder(const std::string& dir, std::string* out) {
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return errno;
+  struct stat st;
+  const int err = ::stat(real, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (err == 0) *out = real;
+  std::free(real);
+  return err;
 }
 
 int PosixHostFs::ListDir(const std::string& dir, std::vector<std::string>* names) {
@@ -468,11 +483,19 @@ int PosixHostFs::SetModTime(const std::string& path, int64_t mtime) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(mtime);
   times[1].tv_nsec = 0;
-  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 0 : errno;
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 int PosixHostFs::SetMode(const std::string& path, uint32_t mode) {
-  return ::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+  const auto bits = static_cast<mode_t>(mode & 07777);
+  if (::fchmodat(AT_FDCWD, path.c_str(), bits, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  if (errno != EOPNOTSUPP && errno != ENOTSUP) return errno;
+  // The C library needs /proc to set the bits of a name that is no link without following
+  // one; without it, a name that is no link has them set as it stands.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return EOPNOTSUPP;
+  return ::chmod(path.c_str(), bits) == 0 ? 0 : errno;
 }
 
 int PosixHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {

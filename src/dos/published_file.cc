@@ -120,8 +120,7 @@ void PublishedFile::Close() {
     if (err == 0) err = file->WriteAt(r.offset, r.bytes.data(), r.bytes.size());
     if (err != 0) fail(err, "writing ");
     // The move takes a while for a large file: what stands in its place is looked at again.
-    HostStat now;
-    old = host.Stat(host_path(), &now) == 0 ? std::optional<HostStat>(now) : std::nullopt;
+    old = fs_.ReplacedAt(host_path());
   }
   // Cut what a shorter replacement or a spare's padding left past the end.
   if (replacement_ || spare_bytes_) {

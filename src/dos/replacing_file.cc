@@ -1,12 +1,28 @@
 #include "dos/replacing_file.h"
 
+#include <cerrno>
 #include <utility>
+
+namespace {
+
+// Removals of what stands under a temporary's name before its create gives up: more are
+// needed only when somebody keeps putting something there.
+constexpr int kCreateTries = 3;
+
+}  // namespace
 
 int ReplacingFile::Create(HostFs& host, std::string target, std::string_view suffix, uint32_t perm,
                           std::unique_ptr<ReplacingFile>* out) {
   std::string temp = target + std::string(suffix);
   std::unique_ptr<HostFile> file;
-  if (int err = host.Open(temp, OpenMode::kCreate, perm, &file); err != 0) return err;
+  // Always a new file: whatever stands under the name (a temporary a killed run left, a
+  // symbolic link, a hard link to some other file) is removed, never written into.
+  int err = host.Open(temp, OpenMode::kCreateNew, perm, &file);
+  for (int tries = 0; err == EEXIST && tries < kCreateTries; ++tries) {
+    if (int removed = host.Remove(temp); removed != 0 && removed != ENOENT) return removed;
+    err = host.Open(temp, OpenMode::kCreateNew, perm, &file);
+  }
+  if (err != 0) return err;
   *out = std::make_unique<ReplacingFile>(host, std::move(target), std::move(temp), std::move(file));
   return 0;
 }

@@ -20,8 +20,9 @@ class ReplacingFile {
     bool sync_folder = false;  // make the rename itself survive a power loss
   };
 
-  // Creates (or truncates) the temporary with `perm`. Returns 0 or an errno value; on
-  // failure *out is left empty and nothing is made.
+  // Creates the temporary anew with `perm` (what stood under its name is removed first,
+  // never written into or followed). Returns 0 or an errno value; on failure *out is left
+  // empty and nothing is made.
   static int Create(HostFs& host, std::string target, std::string_view suffix, uint32_t perm,
                     std::unique_ptr<ReplacingFile>* out);
   // Takes charge of `file`, already open under the temporary name `temp`.

@@ -281,7 +281,7 @@ TEST(WholeRunTest, ARunThatStopsWhileARewriteWaitsForItsPlaceLeavesTheDirFileAsI
                                {"C:\\BBS\\FILES\\SHARED", "Shared Text Files"}}));
   const std::string original = memory.GetFile("/c/BBS/FILES/DIR2").value_or("");
   FaultyHostFs host(memory);
-  host.Fail(HostFault(HostOp::kOpen, EACCES).Path("SHARED.VRL").Mode(OpenMode::kCreate));
+  host.Fail(HostFault(HostOp::kOpen, EACCES).Path("SHARED.VRL").Mode(OpenMode::kCreateNew));
   bool rewritten = false;  // DIR2's maintained form was written before the stop
   host.SetHook([&](HostOp op, const std::string& path) {
     if (op == HostOp::kOpen && path == std::string("/c/BBS/FILES/DIR2") + kTempSuffix) {

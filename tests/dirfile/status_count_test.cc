@@ -218,7 +218,8 @@ TEST_F(StatusCountTest, FailedBackupSaysSoOnceAndLeavesTheDirFile) {
     HostFault fault;
   };
   const Case kCases[] = {
-      {"backup not created", HostFault(HostOp::kOpen, EACCES).Path(".BAK").Mode(OpenMode::kCreate)},
+      {"backup not created",
+       HostFault(HostOp::kOpen, EACCES).Path(".BAK").Mode(OpenMode::kCreateNew)},
       {"disk full", HostFault(HostOp::kWrite, ENOSPC).Path(".BAK").Allow(4)},
       {"backup not renamed", HostFault(HostOp::kRename, EIO).Path(".BAK")},
   };

@@ -29,8 +29,8 @@ class DirRewriteTest : public testing::Test {
  protected:
   DirRewriteTest() {
     memory_.PutFile(kDirPath, kOldBytes, kOldTime, 0664);
-    memory_.PutFile("/data/real/DIR2", kOldBytes, kOldTime, 0660);
-    memory_.PutLink("/srv/c/BBS/DIR2", "../../../data/real/DIR2");
+    memory_.PutFile("/srv/c/SHARED/DIR2", kOldBytes, kOldTime, 0660);
+    memory_.PutLink("/srv/c/BBS/DIR2", "../SHARED/DIR2");
   }
 
   // The new content of the maintained form, large enough for several writes.
@@ -143,14 +143,30 @@ TEST_F(DirRewriteTest, ALinkedDirFileHasItsTargetReplacedAndTheLinkStays) {
   const auto normal = [](const std::string& path) {
     return std::filesystem::path(path).lexically_normal().string();
   };
-  EXPECT_EQ(std::string("/data/real/DIR2") + kTempSuffix, normal(temp_folder));
-  EXPECT_EQ("maintained\r\n", memory_.GetFile("/data/real/DIR2"));
+  EXPECT_EQ(std::string("/srv/c/SHARED/DIR2") + kTempSuffix, normal(temp_folder));
+  EXPECT_EQ("maintained\r\n", memory_.GetFile("/srv/c/SHARED/DIR2"));
   std::string target;
   ASSERT_EQ(0, memory_.FollowLink("/srv/c/BBS/DIR2", &target));
-  EXPECT_EQ("/data/real/DIR2", normal(target));  // still a link to the same file
+  EXPECT_EQ("/srv/c/SHARED/DIR2", normal(target));  // still a link to the same file
   HostStat st;
-  ASSERT_EQ(0, memory_.Stat("/data/real/DIR2", &st));
+  ASSERT_EQ(0, memory_.Stat("/srv/c/SHARED/DIR2", &st));
   EXPECT_EQ(0660u, st.mode);
+}
+
+TEST_F(DirRewriteTest, ADirFileOutOfTheBoardIsNeverReplaced) {
+  // Through its own link, and through a linked folder.
+  memory_.PutFile("/data/real/DIR3", kOldBytes, kOldTime, 0664);
+  memory_.PutLink("/srv/c/BBS/DIR3", "/data/real/DIR3");
+  memory_.PutLink("/srv/c/OUT", "/data/real");
+  EXPECT_FALSE(fs_.DirFileLinkedOutside("C:\\BBS\\DIR1"));
+  EXPECT_FALSE(fs_.DirFileLinkedOutside("C:\\BBS\\DIR2"));
+  for (const char* name : {"C:\\BBS\\DIR3", "C:\\OUT\\DIR3"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs_.DirFileLinkedOutside(name));
+    EXPECT_THROW(Rewrite(name, "maintained\r\n"), UnforeseenError);
+    EXPECT_EQ(kOldBytes, memory_.GetFile("/data/real/DIR3"));
+    EXPECT_TRUE(NoTemporaryLeft());
+  }
 }
 
 TEST_F(DirRewriteTest, ADirFileChangedSinceTheBackupIsNotReplaced) {
@@ -274,7 +290,7 @@ TEST_F(DirRewriteTest, WithoutCommitNothingIsReplaced) {
     rewrite->Append(NewContent());
   }
   ExpectUntouched();
-  faulty_.Fail(HostFault(HostOp::kOpen, EACCES).Mode(OpenMode::kCreate));
+  faulty_.Fail(HostFault(HostOp::kOpen, EACCES).Mode(OpenMode::kCreateNew));
   const std::optional<HostStat> expected = fs_.Snapshot("C:\\BBS\\DIR1");
   EXPECT_THROW(fs_.BeginDirRewrite("C:\\BBS\\DIR1", *expected), UnforeseenError);
   ExpectUntouched();

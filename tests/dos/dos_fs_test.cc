@@ -178,7 +178,7 @@ TEST_F(DosFsTest, CopyFileResultCodes) {
        "C:\\BBS\\DIR1.BAK", 5},
       {"destination folder missing", {}, "C:\\BBS\\DIR1", "C:\\NOPE\\DIR1.BAK", -1},
       {"destination drive unmapped", {}, "C:\\BBS\\DIR1", "D:\\DIR1.BAK", -1},
-      {"destination denied", HostFault(HostOp::kOpen, EACCES).Mode(OpenMode::kCreate),
+      {"destination denied", HostFault(HostOp::kOpen, EACCES).Mode(OpenMode::kCreateNew),
        "C:\\BBS\\DIR1", "C:\\BBS\\DIR1.BAK", -1},
       {"disk full", HostFault(HostOp::kWrite, ENOSPC).Allow(3), "C:\\BBS\\DIR1",
        "C:\\BBS\\DIR1.BAK", -1},
@@ -542,6 +542,13 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
   memory_.PutFile("/srv/c/BBS/LOCKED", "x", std::nullopt, 0444);
   memory_.PutDir("/srv/c/RO");
   ASSERT_EQ(0, memory_.SetMode("/srv/c/RO", 0555));
+  // Out of the board: a folder, and a file in a folder nobody may write.
+  memory_.PutFile("/out/F", "outside");
+  ASSERT_EQ(0, memory_.SetMode("/out", 0555));
+  memory_.PutLink("/srv/c/OUT", "/out");
+  memory_.PutLink("/srv/c/MENU", "/out/F");
+  memory_.PutFile("/out/G", "outside, nobody may write it", std::nullopt, 0444);
+  memory_.PutLink("/srv/c/WORK", "/out/G");
   struct Case {
     const char* name;
     WriteWay way;
@@ -564,6 +571,10 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
       {"C:\\BBS\\VORLA", WriteWay::kFolder, 0, ""},
       {"C:\\BBS\\DIR1", WriteWay::kFolder, 76, "a file stands where the folder goes"},
       {"C:\\RO\\VORLA", WriteWay::kFolder, 70, "the folder cannot be made: no permission"},
+      {"C:\\OUT\\X.TXT", WriteWay::kInPlace, 75, "a link leads its folder out"},
+      {"C:\\OUT\\F", WriteWay::kBeside, 75, "a link leads its folder out"},
+      {"C:\\MENU", WriteWay::kBeside, 0, ""},  // the link gives way to the file
+      {"C:\\WORK", WriteWay::kInPlace, 0, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -588,4 +599,73 @@ TEST_F(DosFsTest, ForeseeWriteAgreesWithTheWriteItself) {
     }
     EXPECT_EQ(c.error, met);
   }
+  EXPECT_EQ(kErrPathAccess, fs_.ForeseeWrite("C:\\OUT", WriteWay::kFolder).error);
+  EXPECT_EQ("outside", memory_.GetFile("/out/F"));
+  EXPECT_EQ("outside, nobody may write it", memory_.GetFile("/out/G"));
+}
+
+// The board is the mapped folders and the run folder; nothing outside it is written, and a
+// link is followed only where it leads into it.
+TEST_F(DosFsTest, NothingOutsideTheBoardIsWrittenWhateverTheLinks) {
+  memory_.PutFile("/out/F", "outside");
+  memory_.PutFile("/srv/c2/F", "twin of the drive's folder");
+  memory_.PutLink("/srv/c/OUT", "/out");        // a folder out of the board
+  memory_.PutLink("/srv/c/TWIN", "/srv/c2/F");  // a name that only begins like the drive's
+  memory_.PutLink("/srv/c/MENU", "../../out/F");
+  memory_.PutLink("/run/VORLA.LOG", "/out/F");
+  memory_.PutLink("/run/WORK", "/out/GONE");  // leading nowhere
+  memory_.PutFile("/srv/c/LOGS/STATS", "kept in the board");
+  memory_.PutLink("/run/STATS", "/srv/c/LOGS/STATS");  // into the board: followed
+  memory_.PutLink("/run/LIST", "rel/e/LIST");          // into the run folder: followed
+  struct Case {
+    const char* label;
+    std::function<void()> write;
+    int error;             // 0: written, in the board
+    const char* replaced;  // a link that the written file takes the place of
+  };
+  const auto publish = [&](const char* name) {
+    auto file = fs_.Publish(name);
+    file->Line("new");
+    file->Close();
+  };
+  const Case kCases[] = {
+      {"published through a link out", [&] { publish("C:\\MENU"); }, 0, "/srv/c/MENU"},
+      {"published through a twin's link", [&] { publish("C:\\TWIN"); }, 0, "/srv/c/TWIN"},
+      {"published into a linked folder", [&] { publish("C:\\OUT\\F"); }, kErrPathAccess, nullptr},
+      {"the run log opened in place",
+       [&] { fs_.OpenRandom("VORLA.LOG", DosFs::Access::kReadWrite)->WriteAt(0, "new\r\n"); }, 0,
+       "/run/VORLA.LOG"},
+      {"a work file created", [&] { fs_.Create("WORK")->Line("new"); }, 0, "/run/WORK"},
+      {"a work file in a linked folder", [&] { fs_.Create("C:\\OUT\\W"); }, kErrPathAccess,
+       nullptr},
+      {"deleted in a linked folder", [&] { fs_.DeleteFile("C:\\OUT\\F"); }, 0, nullptr},
+      {"a folder made in a linked folder", [&] { EXPECT_EQ(1, fs_.MakeDir("C:\\OUT\\NEW")); }, 0,
+       nullptr},
+      {"copied into a linked folder",
+       [&] { EXPECT_EQ(-1, fs_.CopyFile("C:\\BBS\\DIR1", "C:\\OUT\\COPY")); }, 0, nullptr},
+      {"copied onto a link out", [&] { EXPECT_EQ(0, fs_.CopyFile("C:\\BBS\\DIR1", "C:\\MENU")); },
+       0, "/srv/c/MENU"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<std::string> outside = memory_.Entries("/out");
+    EXPECT_EQ(c.error, ErrorOf(c.write));
+    EXPECT_EQ(outside, memory_.Entries("/out"));
+    EXPECT_EQ("outside", memory_.GetFile("/out/F"));
+    EXPECT_EQ("twin of the drive's folder", memory_.GetFile("/srv/c2/F"));
+    if (c.replaced != nullptr) {
+      std::string target;
+      ASSERT_EQ(0, memory_.FollowLink(c.replaced, &target));
+      EXPECT_EQ(c.replaced, target);  // a file now, not the link
+      EXPECT_TRUE(memory_.GetFile(c.replaced).has_value());
+    }
+  }
+  // Links into the board go on leading where they did; the file there is written.
+  fs_.OpenRandom("STATS", DosFs::Access::kReadWrite)->WriteAt(0, "new");
+  publish("LIST");
+  EXPECT_EQ("newt in the board", memory_.GetFile("/srv/c/LOGS/STATS"));
+  EXPECT_EQ("new\r\n", memory_.GetFile("/run/rel/e/LIST"));
+  EXPECT_TRUE(fs_.DirFileLinkedOutside("C:\\OUT\\F"));
+  EXPECT_FALSE(fs_.DirFileLinkedOutside("C:\\MENU"));  // a file by now
+  EXPECT_FALSE(fs_.DirFileLinkedOutside("STATS"));
 }

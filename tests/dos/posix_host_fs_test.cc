@@ -132,6 +132,24 @@ TEST_P(HostFsContractTest, ErrorsAreThoseOfLinux) {
        ENOENT},
       {"overwrite a link", [&] { return fs_->Open(P("link"), OpenMode::kOverwrite, 0, &f); },
        ELOOP},
+      // No write goes through a link at the last name, not even where it leads nowhere.
+      {"create through a link", [&] { return fs_->Open(P("link"), OpenMode::kCreate, 0644, &f); },
+       ELOOP},
+      {"create through a dangling link",
+       [&] { return fs_->Open(P("dangling"), OpenMode::kCreate, 0644, &f); }, ELOOP},
+      {"append through a link", [&] { return fs_->Open(P("link"), OpenMode::kAppend, 0644, &f); },
+       ELOOP},
+      {"read and write through a link",
+       [&] { return fs_->Open(P("d/rel"), OpenMode::kReadWrite, 0644, &f); }, ELOOP},
+      {"create anew over a dangling link",
+       [&] { return fs_->Open(P("dangling"), OpenMode::kCreateNew, 0644, &f); }, EEXIST},
+      {"create anew over a file",
+       [&] { return fs_->Open(P("d/f"), OpenMode::kCreateNew, 0644, &f); }, EEXIST},
+      {"set the bits of a link", [&] { return fs_->SetMode(P("link"), 0600); }, EOPNOTSUPP},
+      {"real folder of a file", [&] { return fs_->RealFolder(P("d/f"), &names.emplace_back()); },
+       ENOTDIR},
+      {"real folder missing", [&] { return fs_->RealFolder(P("none"), &names.emplace_back()); },
+       ENOENT},
       {"swap with missing", [&] { return fs_->Exchange(P("d/f"), P("none")); }, ENOENT},
   };
   for (const Case& c : kCases) {
@@ -163,10 +181,11 @@ TEST_P(HostFsContractTest, FilesFoldersAndLinksBehaveAlike) {
   EXPECT_EQ(EBADF, f->Write("x", 1));
   f.reset();
 
-  // Stat, times and bits through links.
+  // Stat through links; times and bits are set on the file itself, a link's never reach it.
   HostStat st;
-  ASSERT_EQ(0, fs_->SetModTime(P("link"), 946684799));
-  ASSERT_EQ(0, fs_->SetMode(P("d/rel"), 0640));
+  ASSERT_EQ(0, fs_->SetModTime(P("d/f"), 946684799));
+  ASSERT_EQ(0, fs_->SetMode(P("d/f"), 0640));
+  ASSERT_EQ(0, fs_->SetModTime(P("link"), 1000000000));
   ASSERT_EQ(0, fs_->Stat(P("d/f"), &st));
   EXPECT_FALSE(st.is_dir);
   EXPECT_EQ(5u, st.size);
@@ -227,10 +246,19 @@ TEST_P(HostFsContractTest, FilesFoldersAndLinksBehaveAlike) {
   ASSERT_EQ(0, fs_->Remove(P("link2")));
   EXPECT_EQ("new bytes", Get("d/f"));
 
-  // Creating through a dangling link makes its target.
-  ASSERT_EQ(0, fs_->Open(P("dangling"), OpenMode::kCreate, 0644, &f));
+  // Writing through a dangling link makes nothing; a new file is made where nothing is.
+  EXPECT_EQ(ELOOP, fs_->Open(P("dangling"), OpenMode::kAppend, 0644, &f));
+  EXPECT_EQ("<missing>", Get("missing"));
+  ASSERT_EQ(0, fs_->Open(P("d/anew"), OpenMode::kCreateNew, 0600, &f));
   f->Close();
-  EXPECT_EQ("", Get("missing"));
+  EXPECT_EQ("", Get("d/anew"));
+
+  // Where a folder really is: its links followed, "." and ".." taken out.
+  std::string real_d, real_via_link;
+  ASSERT_EQ(0, fs_->RealFolder(P("d"), &real_d));
+  ASSERT_EQ(0, fs_->RealFolder(P("dirlink/../dirlink/."), &real_via_link));
+  EXPECT_EQ(real_d, real_via_link);
+  EXPECT_TRUE(real_d.starts_with("/") && real_d.ends_with("/d")) << real_d;
 
   // Folders: make, sync, rename over an empty one.
   EXPECT_EQ(0, fs_->MakeDir(P("e")));

@@ -133,16 +133,30 @@ TEST_F(PublishedFileTest, AFileWhoseWritingFailedIsNotPublished) {
   EXPECT_TRUE(NoTemporaryLeft());
 }
 
-TEST_F(PublishedFileTest, ALinkStaysALink) {
-  memory_.PutFile("/www/LIST.TXT", "old listing");
-  memory_.PutLink("/run/LIST.TXT", "/www/LIST.TXT");
-  auto file = fs_.Publish("LIST.TXT");
-  file->Line("new listing");
-  file->Close();
-  EXPECT_EQ("new listing\r\n", memory_.GetFile("/www/LIST.TXT"));
+TEST_F(PublishedFileTest, ALinkIntoTheBoardStaysALinkOneOutOfItIsReplaced) {
+  memory_.PutFile("/run/www/LIST.TXT", "old listing");
+  memory_.PutLink("/run/LIST.TXT", "www/LIST.TXT");
+  memory_.PutFile("/www/MENU.TXT", "outside");
+  memory_.PutLink("/run/MENU.TXT", "/www/MENU.TXT");
+  memory_.PutLink("/run/GONE.TXT", "/www/GONE.TXT");  // leading nowhere
+  for (const char* name : {"LIST.TXT", "MENU.TXT", "GONE.TXT"}) {
+    auto file = fs_.Publish(name);
+    file->Line("new listing");
+    file->Close();
+  }
+  EXPECT_EQ("new listing\r\n", memory_.GetFile("/run/www/LIST.TXT"));
   std::string target;
   ASSERT_EQ(0, memory_.FollowLink("/run/LIST.TXT", &target));
-  EXPECT_EQ("/www/LIST.TXT", target);
+  EXPECT_EQ("/run/www/LIST.TXT", target);
+  // Out of the board the link gives way to the file, and what it led to stays as it was.
+  for (const char* name : {"/run/MENU.TXT", "/run/GONE.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ("new listing\r\n", memory_.GetFile(name));
+    ASSERT_EQ(0, memory_.FollowLink(name, &target));
+    EXPECT_EQ(name, target);
+  }
+  EXPECT_EQ("outside", memory_.GetFile("/www/MENU.TXT"));
+  EXPECT_FALSE(memory_.Exists("/www/GONE.TXT"));
   fs_.RemoveSpares();
   EXPECT_TRUE(NoTemporaryLeft());
 }

@@ -4,6 +4,7 @@
 add_executable(vorla_reliability_tests
   tests/reliability/bad_input_test.cc
   tests/reliability/concurrent_append_test.cc
+  tests/reliability/link_test.cc
   tests/reliability/process.cc
   tests/reliability/reliability_tree.cc
   tests/reliability/sweep_test.cc

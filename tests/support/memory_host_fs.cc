@@ -305,10 +305,12 @@ int MemoryHostFs::Open(const std::string& path, OpenMode mode, uint32_t perm,
                        std::unique_ptr<HostFile>* out) {
   std::string c;
   if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
-  if (mode == OpenMode::kOverwrite) {
+  if (mode != OpenMode::kRead) {
+    // As O_NOFOLLOW (and O_EXCL) have it: a link at the last name is never written through.
     std::string unfollowed;
     if (int err = Canonical(path, Follow::kNo, &unfollowed); err != 0) return err;
     Node* link = Find(unfollowed);
+    if (mode == OpenMode::kCreateNew && link != nullptr) return EEXIST;
     if (link != nullptr && link->kind == Kind::kLink) return ELOOP;
   }
   Node* n = Find(c);
@@ -359,6 +361,16 @@ int MemoryHostFs::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) 
   if (int err = MayGiveOwner(uid, gid); err != 0) return err;
   n->data->uid = uid;
   n->data->gid = gid;
+  return 0;
+}
+
+int MemoryHostFs::RealFolder(const std::string& dir, std::string* out) {
+  std::string c;
+  if (int err = Canonical(dir, Follow::kYes, &c); err != 0) return err;
+  Node* n = Find(c);
+  if (n == nullptr) return ENOENT;
+  if (n->kind != Kind::kDir) return ENOTDIR;
+  *out = std::move(c);
   return 0;
 }
 
@@ -450,9 +462,10 @@ int MemoryHostFs::MakeDir(const std::string& path) {
 
 int MemoryHostFs::SetModTime(const std::string& path, int64_t mtime) {
   std::string c;
-  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  if (int err = Canonical(path, Follow::kNo, &c); err != 0) return err;
   Node* n = Find(c);
   if (n == nullptr) return ENOENT;
+  if (n->kind == Kind::kLink) return 0;  // the link's own time, which nobody reads here
   n->data->mtime = mtime;
   ++n->data->changes;
   return 0;
@@ -460,9 +473,10 @@ int MemoryHostFs::SetModTime(const std::string& path, int64_t mtime) {
 
 int MemoryHostFs::SetMode(const std::string& path, uint32_t mode) {
   std::string c;
-  if (int err = Canonical(path, Follow::kYes, &c); err != 0) return err;
+  if (int err = Canonical(path, Follow::kNo, &c); err != 0) return err;
   Node* n = Find(c);
   if (n == nullptr) return ENOENT;
+  if (n->kind == Kind::kLink) return EOPNOTSUPP;
   n->data->mode = mode & 07777;
   return 0;
 }

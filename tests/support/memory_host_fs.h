@@ -63,6 +63,7 @@ class MemoryHostFs : public HostFs {
   int Open(const std::string& path, OpenMode mode, uint32_t perm,
            std::unique_ptr<HostFile>* out) override;
   int Stat(const std::string& path, HostStat* out) override;
+  int RealFolder(const std::string& dir, std::string* out) override;
   int ListDir(const std::string& dir, std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Exchange(const std::string& a, const std::string& b) override;

@@ -706,6 +706,13 @@ class Checker {
                dir_path + "\"");
       return;
     }
+    if (fs_->DirFileLinkedOutside(dir_path)) {
+      Note(dir_path, HostOf(dir_path), "a link leads it out of the mapped folders",
+           "the run lists it, neither backs it up nor rewrites it, and logs \"**** Linked Outside, "
+           "Not Rewritten " +
+               dir_path + "\"");
+      return;
+    }
     if (fs_->IsProtectedDirFile(BackupPathOf(dir_path))) {
       Note(dir_path, HostOf(dir_path),
            "its backup " + BackupPathOf(dir_path) + " is a DIR file of the run",

@@ -466,6 +466,18 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "neither backs it up nor rewrites it, and logs \"**** Read Only, Not Rewritten "
        "C:\\BBS\\ARCADE\\DIR1\"",
        kExitNormal, ""},
+      {"a DIR file a link leads out of the mapped folders",
+       [](Fs& fs) {
+         const std::string dir = std::string(kRoot) + "/c/BBS/ARCADE/DIR1";
+         fs.PutFile("/elsewhere/DIR1", *fs.GetFile(dir));
+         ASSERT_EQ(0, fs.Remove(dir));
+         fs.PutLink(dir, "/elsewhere/DIR1");
+       },
+       nothing,
+       "C:\\BBS\\ARCADE\\DIR1 (/bbs/c/BBS/ARCADE/DIR1): a link leads it out of the mapped "
+       "folders; the run lists it, neither backs it up nor rewrites it, and logs \"**** Linked "
+       "Outside, Not Rewritten C:\\BBS\\ARCADE\\DIR1\"",
+       kExitNormal, ""},
       {"a backup that would take another DIR file's place",
        [](Fs& fs) {
          ASSERT_EQ(0, fs.Rename(std::string(kRoot) + "/c/BBS/ARCADE/DIR2",
