@@ -24,6 +24,16 @@ set(VORLA_SYSTEMD_UNITDIR ${vorla_systemd_unitdir}
 set(vorla_dist ${CMAKE_CURRENT_BINARY_DIR}/dist)
 
 install(TARGETS vorla vorlacfg vorla-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (CPack, "cmake --install --strip") also drops the compiler's notes, as
+# debhelper's dh_strip does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program vorla vorlacfg vorla-demo)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 
 # The example configuration text is what "vorlacfg init" prints, so it always reads back.
 add_custom_command(OUTPUT ${vorla_dist}/examples/vorla.txt
