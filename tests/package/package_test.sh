@@ -253,14 +253,14 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
   # the filter, and of /proc it read only its own process (ProcSubset=pid,
   # ProtectProc=invisible); nothing below /home (ProtectHome=yes).
   if [ ${#trace[@]} -gt 0 ]; then
-    calls=$(awk '/execve\(".*\/vorla"/ { run = 1 } run' "$tmp/trace" |
-      sed -En 's/^[0-9]+ +(<\.\.\. )?([a-z0-9_]+)[( ].*/\2/p' | sort -u)
+    awk '/execve\(".*\/vorla"/ { run = 1 } run' "$tmp/trace" >"$tmp/run-trace"  # setpriv's calls left out
+    calls=$(sed -En 's/^[0-9]+ +(<\.\.\. )?([a-z0-9_]+)[( ].*/\2/p' "$tmp/run-trace" | sort -u)
     [ -n "$calls" ] || fail "strace saw no call of the run"
     denied=$(comm -23 <(printf '%s\n' "$calls") <(allowed_calls))
     [ -z "$denied" ] || fail "system calls outside the service's filter: $denied"
-    proc=$(grep -oE '"/proc/[^"]*"' "$tmp/trace" | grep -vE '^"/proc/(self|thread-self|[0-9]+)/' || true)
+    proc=$(grep -oE '"/proc/[^"]*"' "$tmp/run-trace" | grep -vE '^"/proc/(self|thread-self|[0-9]+)/' || true)
     [ -z "$proc" ] || fail "the run reads /proc outside its own process: $proc"
-    ! grep -q '"/home/\|"/root/' "$tmp/trace" || fail "the run looks into /home or /root"
+    ! grep -q '"/home/\|"/root/' "$tmp/run-trace" || fail "the run looks into /home or /root"
   fi
 
   # The cron.d line of the README's set-up, switches from the same file, on the same board
@@ -322,17 +322,33 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
 fi
 
 # ---- Install, remove, purge: in a dpkg database of its own ---------------------------------
-db=$tmp/dpkg-root
-mkdir -p "$db/var/lib/dpkg/info" "$db/var/lib/dpkg/updates"
-touch "$db/var/lib/dpkg/status"
-leftover() { find "$db" -mindepth 1 -not -path "$db/var" -not -path "$db/var/lib" -not -path "$db/var/lib/dpkg*"; }
-dpkg_here() { dpkg --root="$db" --force-not-root --force-depends --log=/dev/null "$@" >/dev/null 2>&1; }
-dpkg_here -i "$deb" || fail "dpkg -i failed"
-[ -x "$db/usr/bin/vorla" ] || fail "dpkg -i installed no /usr/bin/vorla"
-dpkg_here -r vorla || fail "dpkg -r failed"
-[ -z "$(leftover)" ] || fail "left after dpkg -r: $(leftover)"
-dpkg_here -i "$deb" && dpkg_here -P vorla || fail "dpkg -i then -P failed"
-[ -z "$(leftover)" ] || fail "left after dpkg -P: $(leftover)"
-! dpkg --root="$db" -s vorla >/dev/null 2>&1 || fail "dpkg still knows vorla after the purge"
+# The maintainer scripts run outside a chroot, with DPKG_ROOT naming the root, as the
+# postinst that makes the user allows. The user stays after a purge, as Debian keeps system
+# users; the switches file, a conffile, goes with the purge only.
+for package in "$deb" "$dh_deb"; do
+  db=$tmp/dpkg-root
+  rm -rf "$db"
+  mkdir -p "$db/var/lib/dpkg/info" "$db/var/lib/dpkg/updates"
+  touch "$db/var/lib/dpkg/status"
+  leftover() {
+    find "$db" -mindepth 1 -not -path "$db/var" -not -path "$db/var/lib" -not -path "$db/var/lib/dpkg*" \
+      -not -regex "$db/etc\(/\(passwd\|group\|shadow\|gshadow\|\.pwd\.lock\)\)?" ${1:+-not -regex "$db$1"}
+  }
+  dpkg_here() {
+    dpkg --root="$db" --force-not-root --force-depends --force-script-chrootless --log=/dev/null "$@" \
+      >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log" >&2; return 1; }
+  }
+  name=$(basename "$package")
+  dpkg_here -i "$package" || fail "dpkg -i $name failed"
+  [ -x "$db/usr/bin/vorla" ] || fail "dpkg -i $name installed no /usr/bin/vorla"
+  grep -q '^vorla:x:[0-9]*:[0-9]*:[^:]*:[^:]*:/usr/sbin/nologin$' "$db/etc/passwd" ||
+    fail "dpkg -i $name made no system user vorla: $(cat "$db/etc/passwd" 2>&1)"
+  dpkg_here -r vorla || fail "dpkg -r failed"
+  [ -z "$(leftover '/etc/default\(/vorla\)?')" ] || fail "left after dpkg -r: $(leftover '/etc/default\(/vorla\)?')"
+  [ -f "$db/etc/default/vorla" ] || fail "dpkg -r took the switches file away"
+  dpkg_here -i "$package" && dpkg_here -P vorla || fail "dpkg -i then -P $name failed"
+  [ -z "$(leftover)" ] || fail "left after dpkg -P: $(leftover)"
+  ! dpkg --root="$db" -s vorla >/dev/null 2>&1 || fail "dpkg still knows vorla after the purge"
+done
 
-echo "package test: $deb passed"
+echo "package test: $deb and $(basename "$dh_deb") passed"
