@@ -68,13 +68,31 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vorla/copyright |
 
 # ---- lintian: nothing, pedantic tags included ----------------------------------------------
 lint() {
-  lintian --allow-root --pedantic --fail-on error,warning,info,pedantic "$@" >"$tmp/lintian" 2>&1 || {
+  lintian --allow-root --info --pedantic --fail-on error,warning,info,pedantic "$@" >"$tmp/lintian" 2>&1 || {
     cat "$tmp/lintian" >&2
     fail "lintian reports on $*"
   }
   cat "$tmp/lintian"
 }
 lint "$deb"
+
+# ---- Any build folder: cpack packs under /usr, "cmake --install" under its prefix ----------
+# The package's build folder configured again for /usr/local (nothing is compiled anew).
+names() { dpkg-deb -c "$1" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; print }' | sed 's/^ *//' | grep -vx './' | sort; }
+unit_of() { dpkg-deb --fsys-tarfile "$1" | tar -xO "./$unitdir/vorla@.service"; }
+build=$(dirname "$deb")
+cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr/local >/dev/null
+(cd "$build" && cpack -G DEB -B "$tmp/cpack-local") >/dev/null 2>&1 || fail "cpack in a /usr/local build folder"
+local_deb=$(ls "$tmp"/cpack-local/vorla_*.deb)
+diff <(names "$deb") <(names "$local_deb") >"$tmp/names.diff" ||
+  fail "cpack in a /usr/local build folder packs other files: $(cat "$tmp/names.diff")"
+cmp -s <(unit_of "$deb") <(unit_of "$local_deb") ||
+  fail "cpack in a /usr/local build folder writes another vorla@.service"
+DESTDIR=$tmp/local cmake --install "$build" >/dev/null
+local_unit=$tmp/local/usr/local/lib/systemd/system/vorla@.service
+grep -qx 'ExecStart=/usr/local/bin/vorla $VORLA_ARGS' "$local_unit" &&
+  grep -qx 'EnvironmentFile=-/usr/local/etc/default/vorla' "$local_unit" &&
+  [ -f "$tmp/local/usr/local/etc/default/vorla" ] || fail "cmake --install under /usr/local"
 
 # ---- The same package from debian/ ---------------------------------------------------------
 # Built in a copy of the sources, since dpkg-buildpackage writes beside the source folder.
@@ -87,7 +105,6 @@ git ls-files -z --cached --others --exclude-standard | xargs -0 tar -cf - | tar 
   fail "dpkg-buildpackage -us -uc -b failed"
 }
 dh_deb=$(ls "$tmp"/source/vorla_*.deb)
-names() { dpkg-deb -c "$1" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; print }' | sed 's/^ *//' | grep -vx './' | sort; }
 diff <(names "$deb") <(names "$dh_deb") >"$tmp/names.diff" ||
   fail "the CPack and the debhelper package hold different files: $(cat "$tmp/names.diff")"
 for field in Package Version Architecture Section Priority Suggests; do
