@@ -220,6 +220,20 @@ allowed_calls() {
   printf '%s\n' "$allowed"
 }
 
+# The cron.d line (crontab's syntax) as cron runs it, with the unpacked binary and switches
+# file: run_job FOLDER [COMMAND...] prints what cron would mail, COMMAND (setpriv) running it.
+cron=$root/usr/share/doc/vorla/examples/vorla.cron
+grep -qE '^[0-9]+ +[0-9]+ +\* +\* +\* +[a-z_][a-z0-9_-]* +cd /srv/bbs && ' "$cron" ||
+  fail "vorla.cron has no nightly line"
+job=$(grep -E '^[0-9]' "$cron" | sed -E 's/^([^ ]+ +){6}//')
+job=${job//\/usr\/bin\/vorla/$bin\/vorla}
+job=${job//\/etc\/default\/vorla/$root\/etc\/default\/vorla}
+run_job() {
+  local folder=$1
+  shift
+  (cd / && "$@" sh -c "${job//\/srv\/bbs/$folder}" 2>&1)
+}
+
 # A board of another user, its group set up as the README says, the service's user in that
 # group: the service's run maintains it, every DIR file keeps its owner, and each switch
 # shows in what the run wrote. Needs root to take the ids.
@@ -284,12 +298,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
   # kind but run by a user of the group who does not own it and lacks the service's
   # capabilities: the DIR files are left as they stand and the mail says so.
   make_board "$tmp/cron/board"
-  job=$(grep -E '^[0-9]' "$root/usr/share/doc/vorla/examples/vorla.cron" | sed -E 's/^([^ ]+ +){6}//')
-  job=${job//\/usr\/bin\/vorla/$bin\/vorla}
-  job=${job//\/etc\/default\/vorla/$root\/etc\/default\/vorla}
-  mail=$(cd / && setpriv --reuid="$service_id" --regid="$service_id" --groups="$board_id" \
-    --inh-caps=-all --bounding-set=-all sh -c "${job//\/srv\/bbs/$tmp/cron/board}" 2>&1) ||
-    fail "the cron job ended with $?: $mail"
+  mail=$(run_job "$tmp/cron/board" setpriv --reuid="$service_id" --regid="$service_id" \
+    --groups="$board_id" --inh-caps=-all --bounding-set=-all) || fail "the cron job ended with $?: $mail"
   grep -aq "Owner Not Kept, Not Rewritten" "$tmp/cron/board/VORLA.LOG" ||
     fail "the run without the capabilities rewrote DIR files it cannot give back"
   [ -s "$tmp/cron/board/NEWFILES.TXT" ] || fail "the cron job's switches did not reach the run"
@@ -304,14 +314,8 @@ else
   echo "package test: not root, the service's capabilities are not tried"
 fi
 
-# The cron.d line: crontab's syntax, and a mail with a stopped run's status and messages,
-# none for a run that went through without a warning.
-grep -qE '^[0-9]+ +[0-9]+ +\* +\* +\* +[a-z_][a-z0-9_-]* +cd /srv/bbs && ' "$root/usr/share/doc/vorla/examples/vorla.cron" ||
-  fail "vorla.cron has no nightly line"
-job=$(grep -E '^[0-9]' "$root/usr/share/doc/vorla/examples/vorla.cron" | sed -E 's/^([^ ]+ +){6}//')
-job=${job//\/usr\/bin\/vorla/$bin\/vorla}
-job=${job//\/etc\/default\/vorla/$root\/etc\/default\/vorla}
-run_job() { sh -c "${job//\/srv\/bbs/$1}" 2>&1; }  # folder: what cron would mail
+# The cron mail: a stopped run's status and messages, nothing for a run that went through
+# without a warning.
 mkdir "$tmp/empty"
 mail=$(run_job "$tmp/empty")
 case $mail in
