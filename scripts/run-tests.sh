@@ -12,8 +12,9 @@ cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 # ---- The Debian package ----------------------------------------------------------------
-# Built as a sysop builds it (scripts/package.sh), checked with lintian, unpacked and used
-# from a temporary root, installed and purged in a dpkg database of its own.
+# Built as a sysop builds it (scripts/package.sh) and again from debian/ with
+# dpkg-buildpackage, checked with lintian, unpacked and used from a temporary root (the
+# README's nightly set-up included), installed and purged in a dpkg database of its own.
 bash scripts/install-deps.sh dpkg-dev file lintian groff man-db systemd bash-completion debhelper pkg-config build-essential
 bash tests/package/package_test.sh
 
