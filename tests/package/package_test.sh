@@ -111,7 +111,16 @@ for field in Package Version Architecture Section Priority Suggests; do
   [ "$(dpkg-deb -f "$deb" "$field")" = "$(dpkg-deb -f "$dh_deb" "$field")" ] ||
     fail "$field differs: $(dpkg-deb -f "$deb" "$field") and $(dpkg-deb -f "$dh_deb" "$field")"
 done
-[ "$(dpkg-deb -f "$dh_deb" Version)" = "$(dpkg-deb -f "$deb" Version)" ] || fail "versions differ"
+depends() { dpkg-deb -f "$1" Depends | sed 's/, /\n/g' | sort; }
+[ "$(depends "$deb")" = "$(depends "$dh_deb")" ] ||
+  fail "Depends differ: $(dpkg-deb -f "$deb" Depends) and $(dpkg-deb -f "$dh_deb" Depends)"
+# Every file but the binaries (each build strips its own) has the same bytes.
+sums() {  # package, folder to unpack it into
+  dpkg-deb -x "$1" "$2"
+  (cd "$2" && find . -type f ! -path './usr/bin/*' -exec md5sum {} + | sort -k 2)
+}
+diff <(sums "$deb" "$tmp/sums-cpack") <(sums "$dh_deb" "$tmp/sums-dh") >"$tmp/sums.diff" ||
+  fail "files of the CPack and the debhelper package differ: $(cat "$tmp/sums.diff")"
 lint "$tmp"/source/vorla_*.changes
 
 # ---- The unpacked package ------------------------------------------------------------------
