@@ -24,6 +24,9 @@ for extra in "$@"; do
     python3-jsonschema) python3 -c 'import jsonschema' >/dev/null 2>&1 || need+=(python3-jsonschema) ;;
     dpkg-dev) command -v dpkg-buildflags >/dev/null 2>&1 || need+=(dpkg-dev) ;;
     file) command -v file >/dev/null 2>&1 || need+=(file) ;;
+    pkg-config) command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config) ;;
+    build-essential) dpkg -s build-essential >/dev/null 2>&1 || need+=(build-essential) ;;
+    debhelper) command -v dh >/dev/null 2>&1 || need+=(debhelper) ;;
     fakeroot) command -v fakeroot >/dev/null 2>&1 || need+=(fakeroot) ;;
     lintian) command -v lintian >/dev/null 2>&1 || need+=(lintian) ;;
     groff) command -v groff >/dev/null 2>&1 || need+=(groff) ;;

@@ -2,7 +2,7 @@
 # Builds VORLA and runs every test. Installs what it needs when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh tmux strace clang-format clang-tidy unzip tidy chromium python3 python3-jsonschema fonts-dejavu-core
+bash scripts/install-deps.sh tmux strace clang-format clang-tidy unzip tidy chromium python3 python3-jsonschema fonts-dejavu-core groff
 bash scripts/lint.sh
 bash scripts/check-layers.sh
 bash scripts/tidy.sh
@@ -12,9 +12,10 @@ cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 # ---- The Debian package ----------------------------------------------------------------
-# Built as a sysop builds it (scripts/package.sh), checked with lintian, unpacked and used
-# from a temporary root, installed and purged in a dpkg database of its own.
-bash scripts/install-deps.sh dpkg-dev file lintian groff man-db systemd bash-completion
+# Built as a sysop builds it (scripts/package.sh) and again from debian/ with
+# dpkg-buildpackage, checked with lintian, unpacked and used from a temporary root (the
+# README's nightly set-up included), installed and purged in a dpkg database of its own.
+bash scripts/install-deps.sh dpkg-dev file lintian groff man-db systemd bash-completion debhelper pkg-config build-essential
 bash tests/package/package_test.sh
 
 # ---- Sanitizers and fuzz corpus replay -------------------------------------------------
