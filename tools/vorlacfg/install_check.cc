@@ -555,6 +555,11 @@ class Checker {
       if (fs_->FileExists(menu_header)) Say("  menu header     " + Where(menu_header));
     }
     ListingNames own;
+    if (BuildListings() && selector == 'Y' && conf_index > 1 && ListingStem(name).empty()) {
+      Stop("conference " + ConferenceNumber(conf_index), "",
+           "its name is blank, and its own listing is named after it", RunStops(kErrBadName));
+      return;
+    }
     if (BuildListings()) {
       if (selector == 'Y') {
         own = OwnListingNames(settings_, name);
@@ -617,13 +622,21 @@ class Checker {
     }
     const DirFileFacts facts = ReadDirFile(dir_path, header_path);
     if (facts.presence != FilePresence::kData) {
+      const std::optional<HostStat> there =
+          facts.presence == FilePresence::kMissing && !dir_path.empty() ? fs_->Snapshot(dir_path)
+                                                                        : std::nullopt;
+      const bool not_plain = there && (there->is_dir || there->is_other);
       const std::string cause = facts.presence == FilePresence::kEmpty ? "the DIR file is empty"
                                 : dir_path.empty()                     ? "no DIR file is named"
-                                : fs_->Snapshot(dir_path) ? "the DIR file cannot be read"
-                                                          : "the DIR file is missing";
+                                : not_plain ? "a folder or device stands under the DIR file's name"
+                                : there     ? "the DIR file cannot be read"
+                                            : "the DIR file is missing";
+      const std::string entry = not_plain ? "Not A Plain File "
+                                : there   ? "Unable to Read "
+                                          : "Unable to Find ";
       Note(dir_path, HostOf(dir_path),
            cause + " (conference " + ConferenceNumber(conf_index) + ", " + label + ")",
-           "the run logs \"**** Unable to Find " + dir_path + "\" and skips the directory");
+           "the run logs \"**** " + entry + dir_path + "\" and skips the directory");
       return;
     }
     if (facts.overflow) {
@@ -702,6 +715,14 @@ class Checker {
     if (fs_->DirFileReadOnly(dir_path)) {
       Note(dir_path, HostOf(dir_path), "nobody may write it",
            "the run lists it, neither backs it up nor rewrites it, and logs \"**** Read Only, Not "
+           "Rewritten " +
+               dir_path + "\"");
+      return;
+    }
+    if (facts.size > fs_->largest_rewrite()) {
+      Note(dir_path, HostOf(dir_path),
+           "it is larger than " + std::to_string(fs_->largest_rewrite()) + " bytes",
+           "the run lists it, neither backs it up nor rewrites it, and logs \"**** Too Large, Not "
            "Rewritten " +
                dir_path + "\"");
       return;

@@ -447,7 +447,47 @@ TEST(InstallCheckForesightTest, EachTrapIsForeseenAndTheRunMeetsIt) {
        "goes; the run stops: " +
            e75,
        kExitUnforeseenStop, "Error  75  occured", "/NEW:30"},
+      {"a conference with a listing of its own and a blank name",
+       [](Fs& fs) {
+         const std::string cnames = std::string(kRoot) + "/c/BBS/CNAMES.@@@";
+         std::string bytes = *fs.GetFile(cnames);
+         const size_t record_length =
+             static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
+         const size_t at = 2 + 2 * record_length;  // the "Y" conference of the demo
+         ASSERT_EQ("Workshop", bytes.substr(at, 8));
+         bytes.replace(at, 14, std::string(14, ' '));
+         fs.PutFile(cnames, bytes);
+       },
+       [](Fs& fs) {
+         const std::string cnames = std::string(kRoot) + "/c/BBS/CNAMES.@@@";
+         std::string bytes = *fs.GetFile(cnames);
+         const size_t record_length =
+             static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
+         bytes.replace(2 + 2 * record_length, 8, "Workshop");
+         fs.PutFile(cnames, bytes);
+       },
+       "its name is blank, and its own listing is named after it; the run stops: \"Error  64  "
+       "occured\"",
+       kExitUnforeseenStop, "Error  64  occured"},
       // The run goes on past these.
+      {"a folder where a DIR file goes",
+       [](Fs& fs) {
+         ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/ARCADE/DIR2"));
+         fs.PutDir(std::string(kRoot) + "/c/BBS/ARCADE/DIR2");
+       },
+       nothing,
+       "a folder or device stands under the DIR file's name (conference 1, dir 2); the run logs "
+       "\"**** Not A Plain File C:\\BBS\\ARCADE\\DIR2\" and skips the directory",
+       kExitNormal, ""},
+      {"a DIR file this user may not read",
+       [](Fs& fs) {
+         ASSERT_EQ(0, fs.SetMode(std::string(kRoot) + "/c/BBS/ARCADE/DIR2", 0));
+         fs.set_permissions_enforced(true);
+       },
+       [](Fs& fs) { fs.set_permissions_enforced(false); },
+       "the DIR file cannot be read (conference 1, dir 2); the run logs \"**** Unable to Read "
+       "C:\\BBS\\ARCADE\\DIR2\" and skips the directory",
+       kExitNormal, ""},
       {"a missing DIR file",
        [](Fs& fs) { ASSERT_EQ(0, fs.Remove(std::string(kRoot) + "/c/BBS/ARCADE/DIR2")); }, nothing,
        "the DIR file is missing (conference 1, dir 2); the run logs \"**** Unable to Find "
