@@ -53,6 +53,10 @@ void RunLog::LogOwnerNotKept(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Owner Not Kept, Not Rewritten " + std::string(path));
 }
 
+void RunLog::LogStillWritten(std::string_view path) {
+  Write(std::string(kLogPrefix) + "**** Still Written, Rest Next Run " + std::string(path));
+}
+
 void RunLog::LogHeldOpen(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Held Open, Not Rewritten " + std::string(path));
 }

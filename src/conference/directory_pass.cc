@@ -139,6 +139,8 @@ void DirectoryPass(RunState& run) {
   ShowDirectoryProgress(run.console, run.ConfigFileName,
                         run.record.Field(conf_field::kName, conf_field::kNameWidth),
                         run.DirFilePath, run.DirNumber, run.DirDescription, run.HeaderPath);
+  // What a node wrote to its old file after an earlier run replaced it goes in first.
+  if (!run.DirFilePath.empty()) run.fs.hold_overs().TakeOver(run.DirFilePath);
   // One look at each file serves every question of the pass about it: presence, time stamp,
   // identity. (An empty path names no file.)
   DosFs::FileStamp dir = run.fs.Stamp(run.DirFilePath);

@@ -2,7 +2,6 @@
 // line, whatever fails and whenever the run is stopped.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,15 +21,18 @@ class DosFs;
 // DIR file stays as it is), and the folder is noted
 // for the file layer's SyncFolders.
 //
-// No line another process writes is lost. The rename happens under a write lease on the
-// DIR file, which the host grants only while nobody else has the file open: a process
-// holding it open (a node keeping it open to append) is waited for, up to the file layer's
-// held-open wait, and while it still holds the file after that the DIR file is left as it
-// stands (kHeldOpen). A process whose open reaches the old file in the instant of the
-// rename has what it writes there carried over to the new file until it closes the file
-// (up to the same wait). Where the host grants no lease (another owner's file, a network
-// file system) the rename goes ahead and bytes appended in the instant around it are
-// carried over.
+// No line another process writes is lost. The rename happens under a read lease on the
+// DIR file, which the host grants only while nobody has the file open for writing, and
+// which makes any open of it for writing wait until the lease is given back; readers go on
+// reading the old file, whole, and cost nothing. A process holding it open for writing (a
+// node keeping it open to append) is waited for, up to the run's one wait for writers
+// (DosFs::WriterWaitDeadline), and while it still holds the file then the DIR file is left
+// as it stands (kHeldOpen). Through the rename the old file keeps a hold-over name beside
+// the DIR file (DirHoldOvers): a process whose open reaches the old file in the instant of
+// the rename writes to it for as long as it likes, and what it writes is carried over to
+// the new file, by this run or the next (DirHoldOvers). Where the host grants no lease
+// (another owner's file, a network file system) the rename goes ahead and bytes appended in
+// the instant around it are carried over.
 // Any failure leaves the DIR file as it was and removes the temporary file; so does
 // destruction without Commit.
 class DirRewrite : public ByteSink {
@@ -40,7 +42,9 @@ class DirRewrite : public ByteSink {
   enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen, kOwnerNotKept };
   // `beside` is the temporary beside the file itself (links resolved), which `writer` writes;
   // `made` is the temporary as its create found it, when known.
-  DirRewrite(DosFs& fs, std::unique_ptr<ReplacingFile> beside, HostStat expected,
+  // `dos_path` is the DIR file's path as the run names it.
+  DirRewrite(DosFs& fs, std::string dos_path, std::unique_ptr<ReplacingFile> beside,
+             HostStat expected,
              std::optional<HostStat> made, std::unique_ptr<FileWriter> writer);
   ~DirRewrite() override;
   void Append(std::string_view bytes) override;
@@ -56,11 +60,8 @@ class DirRewrite : public ByteSink {
   Outcome Commit(std::unique_ptr<HostFile> held = nullptr);
 
  private:
-  void CarryAppended(HostFile& old_file);
-  // Carries over what is written to the old file until nobody holds it or `wait` is over.
-  void CarryUntilClosed(HostFile& old_file, std::chrono::milliseconds wait);
-
   DosFs& fs_;
+  std::string dos_path_;
   std::unique_ptr<ReplacingFile> beside_;  // outlives the writer, which closes first
   const std::string& target_;              // beside_'s target
   HostStat expected_;

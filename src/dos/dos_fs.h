@@ -17,6 +17,7 @@
 
 #include "dos/byte_sink.h"
 #include "dos/clock.h"
+#include "dos/dir_hold_over.h"
 #include "dos/dir_rewrite.h"
 #include "dos/drive_map.h"
 #include "dos/file_copy.h"
@@ -73,6 +74,14 @@ class DosFs {
   // DirRewrite); 10 seconds unless set.
   void SetHeldOpenWait(std::chrono::milliseconds wait) { held_open_wait_ = wait; }
   std::chrono::milliseconds held_open_wait() const { return held_open_wait_; }
+  // The moment the run stops waiting for nodes that hold DIR files open for writing: the
+  // held-open wait from the first time the run waits for one. Every later wait of the run
+  // ends there too, so the waits overlap rather than add up.
+  std::chrono::steady_clock::time_point WriterWaitDeadline();
+  // The old files of replaced DIR files that nodes still write to (DirHoldOvers).
+  DirHoldOvers& hold_overs() { return hold_overs_; }
+  // The names in a host folder, from the listing kept for the run, in byte order.
+  std::vector<std::string> NamesInHostFolder(const std::string& host_dir);
 
   // The host path a DOS path names. The text ends at its first NUL; blanks at the end of
   // it (and of each folder name) are not part of the name, nor are dots at the end of a
@@ -91,8 +100,9 @@ class DosFs {
   // file the sysop froze): it is listed but neither backed up nor rewritten.
   static bool NobodyMayWrite(const HostStat& st) { return (st.mode & 0222) == 0; }
   bool DirFileReadOnly(std::string_view name);
-  // Another process has it open (a node appending): a run waits for it, then leaves it as
-  // it stands. False when nobody has or the host cannot tell. Changes nothing.
+  // Another process has it open for writing (a node appending): a run waits for it, then
+  // leaves it as it stands. False when nobody has (readers are not waited for) or the host
+  // cannot tell. Changes nothing.
   bool DirFileHeldOpen(std::string_view name);
 
   // The DIR files of this run. None is ever deleted or made the destination of a copy:
@@ -272,6 +282,8 @@ class DosFs {
   std::set<std::pair<uint64_t, uint64_t>> published_;  // files published: device, inode
   std::vector<std::string> folders_to_sync_;           // in the order first noted
   std::chrono::milliseconds held_open_wait_{10000};
+  std::optional<std::chrono::steady_clock::time_point> writer_wait_deadline_;
+  DirHoldOvers hold_overs_{*this};
   std::set<std::string> protected_paths_;                  // host paths of the DIR files
   std::set<std::pair<uint64_t, uint64_t>> protected_ids_;  // and their device, inode
   std::map<std::string, std::pair<uint32_t, uint32_t>> folder_owners_;  // folder -> uid, gid

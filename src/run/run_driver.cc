@@ -207,6 +207,8 @@ int Run(RunState& run, std::string_view tail) {
     run.web->Finish();
     run.web.reset();
   }
+  // Nodes that opened a DIR file in the instant of its replace: what they wrote goes in.
+  for (const std::string& path : fs.hold_overs().Finish()) run.log.LogStillWritten(path);
   run.log.LogNormalEnd(clock);
   const bool new_files = run.new_files != nullptr;
   if (build_listings) AssembleAllFiles(run);
@@ -272,7 +274,11 @@ int DriveRun(std::string_view tail, Platform& platform, Console& console) {
       run.StopCode = kStopDriveMap;
       return ErrorStop(run, drive_problem);
     }
-    return Run(run, tail);
+    const int status = Run(run, tail);
+    for (const std::string& path : fs.hold_overs().still_written()) {
+      ReportError(platform, "vorla: warning: still being written, the rest goes in next run " + path);
+    }
+    return status;
   } catch (const UnforeseenError& e) {
     return stop(e);
   } catch (const std::bad_alloc&) {
