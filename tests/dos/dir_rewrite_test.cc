@@ -391,16 +391,18 @@ TEST_F(DirRewriteOverPosixTest, AFileHeldOpenForWritingIsLeftAsItStands) {
   EXPECT_EQ(kMaintained, Bytes());
 }
 
-TEST_F(DirRewriteOverPosixTest, AReaderThatLetsGoWithinTheWaitIsWaitedFor) {
+TEST_F(DirRewriteOverPosixTest, AReaderIsNotWaitedForAndReadsTheOldFileWhole) {
   std::unique_ptr<HostFile> reader;
   ASSERT_EQ(0, host_.Open(path_, OpenMode::kRead, 0, &reader));
-  std::thread closer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    reader->Close();
-  });
+  EXPECT_FALSE(fs_->DirFileHeldOpen("DIR1"));
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite());
-  closer.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
   EXPECT_EQ(kMaintained, Bytes());
+  std::string seen(sizeof kOldBytes, '\0');
+  size_t got = 0;
+  ASSERT_EQ(0, reader->ReadAt(0, seen.data(), seen.size(), &got));
+  EXPECT_EQ(kOldBytes, seen.substr(0, got));
 }
 
 TEST_F(DirRewriteOverPosixTest, AWriterThatOpensAtTheReplaceHasItsLinesCarriedOver) {
@@ -431,8 +433,14 @@ TEST_F(DirRewriteOverPosixTest, AWriterThatOpensAtTheReplaceHasItsLinesCarriedOv
   rewrite->Line("FILE1.ZIP  1234  01-02-93  First");
   EXPECT_EQ(DirRewrite::Outcome::kReplaced, rewrite->Commit());
   ASSERT_TRUE(node.joinable());
+  // The commit does not wait for the node: its old file keeps a name until it is done.
+  const std::string hold_over = DirHoldOvers::NameFor(path_, sizeof kOldBytes - 1);
+  EXPECT_EQ(0, ::access(hold_over.c_str(), F_OK));
   node.join();
+  // The run's end carries in what it wrote, and the old file's name goes.
+  EXPECT_TRUE(fs.hold_overs().Finish().empty());
   EXPECT_EQ(std::string(kMaintained) + kUpload, Bytes());
+  EXPECT_NE(0, ::access(hold_over.c_str(), F_OK));
 }
 
 TEST_F(DirRewriteOverPosixTest, AsRootTheBoardsOwnerKeepsEveryFileTheRunMakesOrReplaces) {
