@@ -127,8 +127,8 @@ std::vector<std::string> DirHoldOvers::Finish() {
     }
     const auto now = std::chrono::steady_clock::now();
     if (held_.empty() || now >= deadline) break;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLookAgain,
-                                                                              deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(kLookAgain, deadline - now));
   }
   for (const HoldOver& h : held_) still_written_.push_back(h.dos_path);
   return still_written_;

@@ -44,8 +44,7 @@ class DirRewrite : public ByteSink {
   // `made` is the temporary as its create found it, when known.
   // `dos_path` is the DIR file's path as the run names it.
   DirRewrite(DosFs& fs, std::string dos_path, std::unique_ptr<ReplacingFile> beside,
-             HostStat expected,
-             std::optional<HostStat> made, std::unique_ptr<FileWriter> writer);
+             HostStat expected, std::optional<HostStat> made, std::unique_ptr<FileWriter> writer);
   ~DirRewrite() override;
   void Append(std::string_view bytes) override;
   void Line(std::string_view text) override;

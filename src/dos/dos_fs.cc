@@ -98,7 +98,8 @@ std::vector<std::string> DosFs::NamesInHostFolder(const std::string& host_dir) {
 }
 
 std::chrono::steady_clock::time_point DosFs::WriterWaitDeadline() {
-  if (!writer_wait_deadline_) writer_wait_deadline_ = std::chrono::steady_clock::now() + held_open_wait_;
+  if (!writer_wait_deadline_)
+    writer_wait_deadline_ = std::chrono::steady_clock::now() + held_open_wait_;
   return *writer_wait_deadline_;
 }
 

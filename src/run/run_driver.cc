@@ -276,7 +276,8 @@ int DriveRun(std::string_view tail, Platform& platform, Console& console) {
     }
     const int status = Run(run, tail);
     for (const std::string& path : fs.hold_overs().still_written()) {
-      ReportError(platform, "vorla: warning: still being written, the rest goes in next run " + path);
+      ReportError(platform,
+                  "vorla: warning: still being written, the rest goes in next run " + path);
     }
     return status;
   } catch (const UnforeseenError& e) {

@@ -297,11 +297,13 @@ TEST_F(ConcurrentAppendTest, ANodeWritingLongerThanTheWaitLosesNothing) {
             run.err.find("vorla: warning: still being written, the rest goes in next run "))
       << run.err;
   EXPECT_NE(std::string::npos, run.err.find("\\" + name + "\n")) << run.err;
-  EXPECT_NE(std::string::npos, ReadFile(dir + "/VORLA.LOG").find("**** Still Written, Rest Next Run"));
+  EXPECT_NE(std::string::npos,
+            ReadFile(dir + "/VORLA.LOG").find("**** Still Written, Rest Next Run"));
   // Nobody writes any more: the next run carries in the rest (and the one after lists it).
   ASSERT_EQ(0, RunVorla(dir, kRunArgs, dir + "-next").exit_status);
   CheckNothingLost(dir, {{rename.target, lines}});
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
     EXPECT_EQ(std::string::npos, e.path().filename().string().find("$HELD")) << e.path();
   if (!HasFailure()) RemoveTree(dir);
 }
