@@ -52,3 +52,7 @@ void DirectoryPass(RunState& run);
 // read, before anything else reads the same DIR file, before each run-log entry (so that the
 // entries keep their order), and at the conference's end, before its folders are synced.
 void SettlePendingRewrite(RunState& run);
+// At the run's end: puts in place the rewrites of DIR files that writers held, as each
+// writer lets go, within the run's one wait for writers; those still held then are left
+// as they stand ("**** Held Open, Not Rewritten").
+void SettleWaitingRewrites(RunState& run);

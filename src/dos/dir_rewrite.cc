@@ -45,27 +45,31 @@ void DirRewrite::StartSync() {
   writer_->StartSync();
 }
 
-DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
-  if (done_) throw UnforeseenError{kErrBadFileMode, "committing finished rewrite of " + target_};
-  done_ = true;
+DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held, bool wait) {
+  if (done_ && waiting_ == nullptr) {
+    throw UnforeseenError{kErrBadFileMode, "committing finished rewrite of " + target_};
+  }
   HostFs& host = fs_.host();
   auto fail = [&](int err, const char* what) {
     beside_->Abandon();
     ThrowHostError(err, std::string(what) + " " + target_);
   };
-  try {
-    writer_->Close(FileWriter::Sync::kYes);
-  } catch (const UnforeseenError&) {
-    writer_.reset();
-    beside_->Abandon();
-    throw;
-  }
-  writer_.reset();
-
   // The old file stays open across the rename, so that bytes written to it in that instant
   // can be carried over. One held since `expected` was taken is the file `expected` names:
   // whether its name still names it is told by the look under the lease below.
-  std::unique_ptr<HostFile> old_file = std::move(held);
+  std::unique_ptr<HostFile> old_file = std::move(waiting_);
+  if (!done_) {
+    done_ = true;
+    try {
+      writer_->Close(FileWriter::Sync::kYes);
+    } catch (const UnforeseenError&) {
+      writer_.reset();
+      beside_->Abandon();
+      throw;
+    }
+    writer_.reset();
+    old_file = std::move(held);
+  }
   if (old_file == nullptr) {
     if (int err = host.Open(target_, OpenMode::kRead, 0, &old_file); err != 0) {
       if (err == ENOENT) {
@@ -94,6 +98,10 @@ DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
       // One wait for the whole run: every file's wait ends when the first one's does.
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           fs_.WriterWaitDeadline() - std::chrono::steady_clock::now());
+      if (!wait && left.count() > 0) {
+        waiting_ = std::move(old_file);  // asked again later, the temporary kept till then
+        return Outcome::kWritersHold;
+      }
       int opened = 0, closed = 0;
       const int waited = left.count() > 0 ? old_file->WaitForOpenOrClose(
                                                 static_cast<int>(left.count()), &opened, &closed)

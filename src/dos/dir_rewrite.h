@@ -39,7 +39,10 @@ class DirRewrite : public ByteSink {
  public:
   // kOwnerNotKept: the new file could not be given the old one's owner and group (a run
   // as another user), so the DIR file is left as it stands.
-  enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen, kOwnerNotKept };
+  // kWritersHold (only when not waiting): a process holds the DIR file open for writing
+  // and the run's wait for writers is not over; nothing is done, and Commit is to be asked
+  // again (or the rewrite dropped).
+  enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen, kOwnerNotKept, kWritersHold };
   // `beside` is the temporary beside the file itself (links resolved), which `writer` writes;
   // `made` is the temporary as its create found it, when known.
   // `dos_path` is the DIR file's path as the run names it.
@@ -56,7 +59,11 @@ class DirRewrite : public ByteSink {
   // Throws UnforeseenError when a write, sync or rename fails (nothing is replaced then).
   // `held`: the DIR file as the caller has held it open, for reading, since `expected` was
   // taken, and nowhere else in the run; without it the file is opened here.
-  Outcome Commit(std::unique_ptr<HostFile> held = nullptr);
+  // `wait`: a process holding the DIR file open for writing is waited for, up to the
+  // run's one wait for writers; else Commit returns kWritersHold at once while that wait
+  // lasts, so that the caller goes on with its work and asks again (`held` is then taken
+  // by the first call only).
+  Outcome Commit(std::unique_ptr<HostFile> held = nullptr, bool wait = true);
 
  private:
   DosFs& fs_;
@@ -68,4 +75,5 @@ class DirRewrite : public ByteSink {
   uint64_t carried_ = 0;  // bytes of the old file the new one holds
   std::unique_ptr<FileWriter> writer_;
   bool done_ = false;
+  std::unique_ptr<HostFile> waiting_;  // the old file, while Commit is to be asked again
 };

@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "base/status_screen.h"
 #include "conference/conference_pass.h"
+#include "conference/directory_pass.h"
 #include "conference/listing_archive.h"
 #include "conference/listing_files.h"
 #include "conference/listing_plan.h"
@@ -207,6 +208,7 @@ int Run(RunState& run, std::string_view tail) {
     run.web->Finish();
     run.web.reset();
   }
+  SettleWaitingRewrites(run);
   // Nodes that opened a DIR file in the instant of its replace: what they wrote goes in.
   for (const std::string& path : fs.hold_overs().Finish()) run.log.LogStillWritten(path);
   run.log.LogNormalEnd(clock);
@@ -368,6 +370,7 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error) {
   for (const std::string& text : lines) ShowMessage(console, text);
   // A DIR file whose maintained form is not in place yet stays as it stands.
   run.pending_rewrite = {};
+  run.waiting_rewrites.clear();
   // A stop after the log's normal end (the joins come after it) is told there too.
   try {
     run.log.LogLateStop(run.clock, error.number);

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "conference/conference_test_tree.h"
@@ -284,12 +285,17 @@ TEST(HeldDirFileRunTest, ANodeThatOpensDuringTheReplaceLosesNoLineHoweverLongItW
 
 // Nodes that only read DIR files cost the run nothing: every file is maintained while they
 // hold it, and they go on reading the old file whole. Nodes that hold files open for
-// writing are waited for once in all, not once a file.
+// writing are waited for once in all, not once a file, while the run goes on with its
+// work; a file whose writer lets go within that wait is maintained.
 TEST(HeldDirFileRunTest, ReadersCostNothingAndWritersShareOneWait) {
   const milliseconds wait(400);
   constexpr int kMany = 40;
-  for (const bool writers : {false, true}) {
-    SCOPED_TRACE(writers ? "held for appending" : "held for reading");
+  enum class Holders { kReaders, kWriters, kWritersLettingGo };
+  for (const Holders holders : {Holders::kReaders, Holders::kWriters, Holders::kWritersLettingGo}) {
+    SCOPED_TRACE(holders == Holders::kReaders   ? "held for reading"
+                 : holders == Holders::kWriters ? "held for appending all through the run"
+                                                : "held for appending, let go after 0.15 s");
+    const bool writers = holders != Holders::kReaders;
     TempFolder folder;
     const std::string& root = folder.path();
     PutBoard(root, kMany);
@@ -304,11 +310,19 @@ TEST(HeldDirFileRunTest, ReadersCostNothingAndWritersShareOneWait) {
       ASSERT_GE(fd, 0);
       held.emplace_back(path, fd);
     }
+    std::thread letting_go;
+    if (holders == Holders::kWritersLettingGo) {
+      letting_go = std::thread([&] {
+        std::this_thread::sleep_for(milliseconds(150));
+        for (auto& [path, fd] : held) ::close(std::exchange(fd, -1));
+      });
+    }
     PosixHostFs host;
     BoardRun run(root, host, wait);
     const auto started = Clock::now();
     ASSERT_EQ(kExitNormal, run.Run());
     const auto took = Clock::now() - started;
+    if (letting_go.joinable()) letting_go.join();
     const std::string log = ReadFile(root + "/VORLA.LOG");
     size_t held_open_lines = 0;
     for (size_t at = log.find("Held Open, Not Rewritten"); at != std::string::npos;
@@ -317,13 +331,16 @@ TEST(HeldDirFileRunTest, ReadersCostNothingAndWritersShareOneWait) {
     // One wait a file would be 16 s; the run's own work takes a fraction of a second.
     EXPECT_LT(took, wait * kMany / 3);
     // Readers that never let go, were they waited for, would leave their files held open.
-    EXPECT_EQ(writers ? static_cast<size_t>(kMany) : 0u, held_open_lines) << log;
+    EXPECT_EQ(holders == Holders::kWriters ? static_cast<size_t>(kMany) : 0u, held_open_lines)
+        << log;
     for (size_t i = 0; i < held.size(); ++i) {
       const std::string now = ReadFile(held[i].first);
-      if (writers) {
+      if (holders == Holders::kWriters) {
         EXPECT_EQ(old_bytes[i], now) << held[i].first;
       } else {
         EXPECT_EQ('%', now.front()) << held[i].first << " is not maintained";
+      }
+      if (holders == Holders::kReaders) {
         std::string seen(old_bytes[i].size() + 1, '\0');
         EXPECT_EQ(static_cast<ssize_t>(old_bytes[i].size()),
                   ::pread(held[i].second, seen.data(), seen.size(), 0));
@@ -331,7 +348,7 @@ TEST(HeldDirFileRunTest, ReadersCostNothingAndWritersShareOneWait) {
         EXPECT_EQ(old_bytes[i], seen)
             << "the reader of " << held[i].first << " no longer sees the old file whole";
       }
-      ::close(held[i].second);
+      if (held[i].second >= 0) ::close(held[i].second);
     }
   }
 }
