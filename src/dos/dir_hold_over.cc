@@ -86,7 +86,7 @@ void DirHoldOvers::TakeOver(std::string_view dos_path) {
   if (!host_path) return;
   const auto [dir, base] = SplitHostPath(*host_path);
   HostFs& host = fs_.host();
-  for (const std::string& name : fs_.NamesInHostFolder(dir)) {
+  for (const std::string& name : fs_.NamesStartingWith(dir, base + kHeldMark)) {
     uint64_t carried = 0;
     if (!ParseHoldOverName(name, base, &carried)) continue;
     const std::string path = JoinHostPath(dir, name);

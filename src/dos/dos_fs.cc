@@ -92,9 +92,16 @@ std::vector<std::string> DosFs::FolderNames(std::string_view path) {
   return folder->names;
 }
 
-std::vector<std::string> DosFs::NamesInHostFolder(const std::string& host_dir) {
+std::vector<std::string> DosFs::NamesStartingWith(const std::string& host_dir,
+                                                  std::string_view prefix) {
+  std::vector<std::string> found;
   const Folder* folder = Listing(host_dir);
-  return folder == nullptr ? std::vector<std::string>{} : folder->names;
+  if (folder == nullptr) return found;
+  for (auto it = std::lower_bound(folder->names.begin(), folder->names.end(), prefix);
+       it != folder->names.end() && it->starts_with(prefix); ++it) {
+    found.push_back(*it);
+  }
+  return found;
 }
 
 std::chrono::steady_clock::time_point DosFs::WriterWaitDeadline() {

@@ -80,8 +80,9 @@ class DosFs {
   std::chrono::steady_clock::time_point WriterWaitDeadline();
   // The old files of replaced DIR files that nodes still write to (DirHoldOvers).
   DirHoldOvers& hold_overs() { return hold_overs_; }
-  // The names in a host folder, from the listing kept for the run, in byte order.
-  std::vector<std::string> NamesInHostFolder(const std::string& host_dir);
+  // The names in a host folder that begin with `prefix`, from the listing kept for the run,
+  // in byte order.
+  std::vector<std::string> NamesStartingWith(const std::string& host_dir, std::string_view prefix);
 
   // The host path a DOS path names. The text ends at its first NUL; blanks at the end of
   // it (and of each folder name) are not part of the name, nor are dots at the end of a
