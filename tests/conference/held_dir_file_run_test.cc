@@ -51,14 +51,7 @@ std::string NodeLine(int writer, int n) {
 // The fixture board in `root`, with `extra` more DIR files in the main conference, each a
 // copy of DIR2 (which a first run rewrites), named C:\BBS\FILES\MANYnn.
 void PutBoard(const std::string& root, int extra) {
-  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-    const std::string host = root + "/" + (path.rfind("run/", 0) == 0 ? path.substr(4) : path);
-    stdfs::create_directories(stdfs::path(host).parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-  });
-  std::ofstream(root + "/VORLA.DRV", std::ios::binary) << "C: c\r\n";
-  stdfs::create_directories(root + "/c/BBS/STATS");
-  stdfs::create_directories(root + "/c/BBS/MENUS");
+  PutFixtureBbsInFolder(root);
   if (extra == 0) return;
   std::string list = ReadFile(root + "/c/BBS/MAIN.LST");
   const std::string dir2 = ReadFile(root + "/c/BBS/FILES/DIR2");

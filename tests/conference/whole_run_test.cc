@@ -576,14 +576,7 @@ TEST(WholeRunOverPosixTest, ADirFileHeldOpenByANodeIsListedAndLeftForALaterRun) 
   namespace stdfs = std::filesystem;
   std::string root = (stdfs::temp_directory_path() / "vorla-held-XXXXXX").string();
   ASSERT_NE(nullptr, ::mkdtemp(root.data()));
-  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-    const std::string host = root + "/" + (path.rfind("run/", 0) == 0 ? path.substr(4) : path);
-    stdfs::create_directories(stdfs::path(host).parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-  });
-  std::ofstream(root + "/VORLA.DRV", std::ios::binary) << "C: c\r\n";
-  stdfs::create_directories(root + "/c/BBS/STATS");
-  stdfs::create_directories(root + "/c/BBS/MENUS");
+  PutFixtureBbsInFolder(root);
   const std::string dir2 = root + "/c/BBS/FILES/DIR2";
   const auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
