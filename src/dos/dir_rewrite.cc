@@ -164,8 +164,8 @@ DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held, bool wait
   if (!opened_meanwhile) drop_hold_over();  // nobody can reach the old file any more
   if (leased) old_file->ReleaseLease();
   if (opened_meanwhile) {
-    // Carried over while the run goes on and at its end; by the next run when the writer
-    // still holds it then.
+    // Carried over now and at the run's end; by the next run when the writer still holds
+    // it then.
     fs_.hold_overs().Add(std::move(old_file), hold_over, target_, expected_.size, dos_path_);
   } else {
     carried_ = expected_.size;

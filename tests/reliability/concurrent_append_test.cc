@@ -145,16 +145,17 @@ class ConcurrentAppendTest : public testing::Test {
     return replaces;
   }
 
-  // Runs VORLA in `dir` with the replace `rename` held for a while, and calls `held` once
-  // the run sits in it (strace's child in the rename, its temporary there); false when it
-  // never got there. The run's pid is `*pid`.
+  // Runs VORLA in `dir` with the replace `rename` held for `delay_us`, and calls `held`
+  // once the run sits in it (strace's child in the rename, its temporary there); false when
+  // it never got there. The run's pid is `*pid`.
   bool RunWithReplaceHeld(const std::string& dir, const SyscallRecord& rename, int* pid,
-                          const std::function<void()>& held) {
-    *pid = StartProcess(
-        {strace_, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + rename.name, "-e",
-         "inject=" + rename.name + ":delay_enter=300000:when=" + std::to_string(rename.nth),
-         VorlaBinary(), "/ALLF"},
-        dir, dir + "-run");
+                          const std::function<void()>& held, int delay_us = 300000) {
+    *pid =
+        StartProcess({strace_, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + rename.name, "-e",
+                      "inject=" + rename.name + ":delay_enter=" + std::to_string(delay_us) +
+                          ":when=" + std::to_string(rename.nth),
+                      VorlaBinary(), "/ALLF"},
+                     dir, dir + "-run");
     const long numbers[] = {SYS_rename, SYS_renameat, SYS_renameat2};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -257,8 +258,8 @@ TEST_F(ConcurrentAppendTest, AppendInTheInstantOfTheReplaceIsCarriedOver) {
   std::cout << "appended during " << replaces.size() << " held DIR replaces\n";
 }
 
-// A node opens a DIR file while its replace is held and writes to it for longer than the
-// run's real wait for writers (10 s): the run waits that long at most, says on standard
+// A node opens a DIR file while its replace is held and writes to it for 25 s, longer than
+// the run's real wait for writers (10 s): the run waits that long at most, says on standard
 // error which DIR file is still written to, and the next run has every line.
 TEST_F(ConcurrentAppendTest, ANodeWritingLongerThanTheWaitLosesNothing) {
   const std::vector<SyscallRecord> replaces = DirReplaces();
@@ -269,29 +270,38 @@ TEST_F(ConcurrentAppendTest, ANodeWritingLongerThanTheWaitLosesNothing) {
   const std::string path = dir + "/" + rename.target;
   std::vector<std::string> lines;
   std::thread node;
+  std::chrono::steady_clock::duration open_took{};
   int pid = 0;
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(RunWithReplaceHeld(dir, rename, &pid, [&] {
-    node = std::thread([&] {
-      // Its open waits on the replace and reaches the old file.
-      const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-      if (fd < 0) return;
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
-        const std::string line = AppendedLine(100000 + n);
-        if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
-        lines.push_back(line);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      close(fd);
-    });
-  }));
+  // The replace is held for 3 s, so that the node's open surely meets it.
+  ASSERT_TRUE(RunWithReplaceHeld(
+      dir, rename, &pid,
+      [&] {
+        node = std::thread([&] {
+          // Its open waits on the replace and reaches the old file.
+          const auto opening = std::chrono::steady_clock::now();
+          const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+          open_took = std::chrono::steady_clock::now() - opening;
+          if (fd < 0) return;
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+          for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+            const std::string line = AppendedLine(100000 + n);
+            if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+            lines.push_back(line);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          close(fd);
+        });
+      },
+      3000000));
   const ProcessResult run = WaitProcess(pid, dir + "-run", 60);
   const auto took = std::chrono::steady_clock::now() - started;
   node.join();
   ASSERT_EQ(0, run.exit_status) << run.out << run.err;
+  ASSERT_GT(open_took, std::chrono::milliseconds(500))
+      << "the node's open did not meet the replace";
   // It waited for the node no longer than its one wait, not until the node was done.
-  EXPECT_LT(took, std::chrono::seconds(18)) << "the run waited past its one wait";
+  EXPECT_LT(took, std::chrono::seconds(23)) << "the run waited past its one wait";
   const std::string name = rename.target.substr(rename.target.rfind('/') + 1);
   EXPECT_NE(std::string::npos,
             run.err.find("vorla: warning: still being written, the rest goes in next run "))
