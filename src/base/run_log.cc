@@ -53,8 +53,9 @@ void RunLog::LogOwnerNotKept(std::string_view path) {
   Write(std::string(kLogPrefix) + "**** Owner Not Kept, Not Rewritten " + std::string(path));
 }
 
-void RunLog::LogStillWritten(std::string_view path) {
-  Write(std::string(kLogPrefix) + "**** Still Written, Rest Next Run " + std::string(path));
+void RunLog::LogStillWritten(std::string_view path, bool kept) {
+  Write(std::string(kLogPrefix) + "**** Still Written, Rest " + (kept ? "Next Run " : "Lost ") +
+        std::string(path));
 }
 
 void RunLog::LogHeldOpen(std::string_view path) {

@@ -112,7 +112,7 @@ void DirHoldOvers::TakeOver(std::string_view dos_path) {
   }
 }
 
-std::vector<std::string> DirHoldOvers::Finish() {
+std::vector<DirHoldOvers::StillWritten> DirHoldOvers::Finish() {
   still_written_.clear();
   if (held_.empty()) return {};
   const auto deadline = fs_.WriterWaitDeadline();
@@ -130,7 +130,7 @@ std::vector<std::string> DirHoldOvers::Finish() {
     std::this_thread::sleep_for(
         std::min<std::chrono::steady_clock::duration>(kLookAgain, deadline - now));
   }
-  for (const HoldOver& h : held_) still_written_.push_back(h.dos_path);
+  for (const HoldOver& h : held_) still_written_.push_back({h.dos_path, !h.name.empty()});
   return still_written_;
 }
 

@@ -45,14 +45,20 @@ class DirHoldOvers {
   // that a node still writes becomes this run's.
   void TakeOver(std::string_view dos_path);
 
+  // A DIR file whose old file a node still writes to at the run's end.
+  struct StillWritten {
+    std::string dos_path;
+    // The old file has its hold-over name: the next run carries in what is written to it
+    // from now on. Without one (a file system without hard links) that is lost.
+    bool kept = true;
+  };
   // At the run's end: waits for the nodes that still write to hold-overs, up to the run's
   // one wait for writers (DosFs::WriterWaitDeadline), carries in what they wrote, removes
-  // the hold-overs they let go of, and returns the DOS paths of the DIR files whose
-  // hold-over is still written to: what is written to it from now on the next run carries
-  // in.
-  std::vector<std::string> Finish();
+  // the hold-overs they let go of, and returns the DIR files whose old file is still
+  // written to.
+  std::vector<StillWritten> Finish();
   // What the last Finish returned.
-  const std::vector<std::string>& still_written() const { return still_written_; }
+  const std::vector<StillWritten>& still_written() const { return still_written_; }
 
  private:
   struct HoldOver {
@@ -70,5 +76,5 @@ class DirHoldOvers {
 
   DosFs& fs_;
   std::vector<HoldOver> held_;
-  std::vector<std::string> still_written_;
+  std::vector<StillWritten> still_written_;
 };

@@ -210,7 +210,7 @@ int Run(RunState& run, std::string_view tail) {
   }
   SettleWaitingRewrites(run);
   // Nodes that opened a DIR file in the instant of its replace: what they wrote goes in.
-  for (const std::string& path : fs.hold_overs().Finish()) run.log.LogStillWritten(path);
+  for (const auto& [path, kept] : fs.hold_overs().Finish()) run.log.LogStillWritten(path, kept);
   run.log.LogNormalEnd(clock);
   const bool new_files = run.new_files != nullptr;
   if (build_listings) AssembleAllFiles(run);
@@ -277,9 +277,9 @@ int DriveRun(std::string_view tail, Platform& platform, Console& console) {
       return ErrorStop(run, drive_problem);
     }
     const int status = Run(run, tail);
-    for (const std::string& path : fs.hold_overs().still_written()) {
-      ReportError(platform,
-                  "vorla: warning: still being written, the rest goes in next run " + path);
+    for (const auto& [path, kept] : fs.hold_overs().still_written()) {
+      ReportError(platform, std::string("vorla: warning: still being written, the rest ") +
+                                (kept ? "goes in next run " : "is lost ") + path);
     }
     return status;
   } catch (const UnforeseenError& e) {

@@ -89,7 +89,10 @@ TEST_F(DirHoldOverTest, OneANodeStillWritesIsCarriedAndKeptUnderItsNewCount) {
   fs->hold_overs().TakeOver("DIR1");
   EXPECT_EQ(std::string(kMaintained) + kUpload, ReadFile(path_));
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ((std::vector<std::string>{"DIR1"}), fs->hold_overs().Finish());
+  const std::vector<DirHoldOvers::StillWritten> still = fs->hold_overs().Finish();
+  ASSERT_EQ(1u, still.size());
+  EXPECT_EQ("DIR1", still[0].dos_path);
+  EXPECT_TRUE(still[0].kept);
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(90));
   const std::string recounted = DirHoldOvers::NameFor(path_, sizeof kOld - 1 + sizeof kUpload - 1);
   EXPECT_EQ((std::vector<std::string>{"DIR1", recounted.substr(dir_.size() + 1)}), Names(dir_));

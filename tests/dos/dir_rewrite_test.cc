@@ -443,6 +443,40 @@ TEST_F(DirRewriteOverPosixTest, AWriterThatOpensAtTheReplaceHasItsLinesCarriedOv
   EXPECT_NE(0, ::access(hold_over.c_str(), F_OK));
 }
 
+TEST_F(DirRewriteOverPosixTest, WithoutAHoldOverNameAWriterStillWritingAtTheEndIsToldAsLost) {
+  // A file system without hard links: the old file cannot keep a name, so what a node
+  // writes to it after the run is lost, and the run's end says so.
+  FaultyHostFs faulty(host_);
+  faulty.Fail(HostFault(HostOp::kLink, EPERM));
+  DosFs fs(faulty, clock_, DriveMap{}, root_);
+  fs.SetHeldOpenWait(std::chrono::milliseconds(100));
+  int node = -1;
+  std::thread opener;
+  faulty.SetHook([&](HostOp op, const std::string& path) {
+    if (op != HostOp::kRename || opener.joinable() || path.find(kTempSuffix) == std::string::npos)
+      return;
+    opener = std::thread([&] { node = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  const std::optional<HostStat> expected = fs.Snapshot("DIR1");
+  ASSERT_TRUE(expected.has_value());
+  auto rewrite = fs.BeginDirRewrite("DIR1", *expected);
+  rewrite->Line("%VORLA\\DIR1.VRL");
+  rewrite->Line("FILE1.ZIP  1234  01-02-93  First");
+  EXPECT_EQ(DirRewrite::Outcome::kReplaced, rewrite->Commit());
+  ASSERT_TRUE(opener.joinable());
+  opener.join();
+  ASSERT_GE(node, 0);
+  EXPECT_EQ(static_cast<ssize_t>(sizeof kUpload - 1), ::write(node, kUpload, sizeof kUpload - 1));
+  const std::vector<DirHoldOvers::StillWritten> still = fs.hold_overs().Finish();
+  ASSERT_EQ(1u, still.size());
+  EXPECT_EQ("DIR1", still[0].dos_path);
+  EXPECT_FALSE(still[0].kept);
+  // What it wrote while the run lasted is in.
+  EXPECT_EQ(std::string(kMaintained) + kUpload, Bytes());
+  ::close(node);
+}
+
 TEST_F(DirRewriteOverPosixTest, AsRootTheBoardsOwnerKeepsEveryFileTheRunMakesOrReplaces) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
   ASSERT_EQ(0, ::chown(root_.c_str(), 1000, 50));

@@ -156,6 +156,7 @@ int FaultyHostFs::Exchange(const std::string& a, const std::string& b) {
 }
 
 int FaultyHostFs::Link(const std::string& from, const std::string& to) {
+  if (int err = Check(HostOp::kLink, to); err != 0) return err;
   return base_.Link(from, to);
 }
 

@@ -21,6 +21,7 @@ enum class HostOp {
   kListDir,
   kRename,
   kExchange,
+  kLink,
   kRemove,
   kMakeDir,
   kSetModTime,
