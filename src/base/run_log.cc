@@ -55,6 +55,10 @@ void RunLog::LogOwnerNotKept(std::string_view path) {
   WriteWarning("Owner Not Kept, Not Rewritten ", path);
 }
 
+void RunLog::LogStillWritten(std::string_view path, bool kept) {
+  WriteWarning(kept ? "Still Written, Rest Next Run " : "Still Written, Rest Lost ", path);
+}
+
 void RunLog::LogLinkedOutside(std::string_view path) {
   WriteWarning("Linked Outside, Not Rewritten ", path);
 }

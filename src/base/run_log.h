@@ -27,6 +27,10 @@ class RunLog {
   void LogNotAPlainFile(std::string_view path);
   // "**** Held Open, Not Rewritten " + path: another process held the DIR file open.
   void LogHeldOpen(std::string_view path);
+  // "**** Still Written, Rest Next Run " + path: a node still writes to the old file of the
+  // DIR file, which this run replaced; the next run carries in what it writes from now on.
+  // Not `kept` (the old file has no name): "**** Still Written, Rest Lost " + path.
+  void LogStillWritten(std::string_view path, bool kept);
   // "**** Backup Is A DIR File, Not Rewritten " + path.
   void LogBackupIsDirFile(std::string_view path);
   // "**** Read Only, Not Rewritten " + path.

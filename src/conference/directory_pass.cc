@@ -1,7 +1,11 @@
 #include "conference/directory_pass.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "conference/catalogue_pass.h"
 #include "conference/stats_file.h"
@@ -137,17 +141,55 @@ void LogNoDirFile(RunState& run, FilePresence presence) {
   }
 }
 
-void SettlePendingRewrite(RunState& run) {
-  RunState::PendingRewrite pending = std::exchange(run.pending_rewrite, {});
-  if (pending.rewrite == nullptr) return;
+namespace {
+
+// Commits a rewrite, the wait for its writers left to `wait`; true when it is settled (else
+// it waits for writers still). What became of it goes into the run log.
+bool CommitRewrite(RunState& run, RunState::PendingRewrite& pending, bool wait) {
   ListingSectionOutcome outcome;
-  pending.rewrite->Commit(&outcome);
+  pending.rewrite->Commit(&outcome, wait);
+  if (outcome.writers_hold) return false;
   // Left as it stands for this run, and maintained by a later one.
   if (outcome.held_open) run.log.LogHeldOpen(pending.dir_file_path);
   if (outcome.owner_not_kept) run.log.LogOwnerNotKept(pending.dir_file_path);
   if (outcome.rewritten && !pending.backup_to_remove.empty()) {
     run.fs.DeleteFile(pending.backup_to_remove);
   }
+  return true;
+}
+
+// Asks the rewrites that wait for writers again; `wait`: the last time, waiting out what is
+// left of the run's one wait for writers.
+void RetryWaitingRewrites(RunState& run, bool wait) {
+  std::vector<RunState::PendingRewrite>& waiting = run.waiting_rewrites;
+  waiting.erase(
+      std::remove_if(waiting.begin(), waiting.end(),
+                     [&](RunState::PendingRewrite& p) { return CommitRewrite(run, p, wait); }),
+      waiting.end());
+}
+
+}  // namespace
+
+void SettlePendingRewrite(RunState& run) {
+  RetryWaitingRewrites(run, false);
+  RunState::PendingRewrite pending = std::exchange(run.pending_rewrite, {});
+  if (pending.rewrite == nullptr) return;
+  // A DIR file a writer holds does not hold the run up: it is asked again later.
+  if (!CommitRewrite(run, pending, false)) run.waiting_rewrites.push_back(std::move(pending));
+}
+
+void SettleWaitingRewrites(RunState& run) {
+  constexpr std::chrono::milliseconds kLookAgain(20);
+  while (!run.waiting_rewrites.empty()) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = run.fs.WriterWaitDeadline();
+    RetryWaitingRewrites(run, now >= deadline);
+    if (!run.waiting_rewrites.empty() && now < deadline) {
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(kLookAgain, deadline - now));
+    }
+  }
+  run.fs.SyncFolders();  // the DIR files replaced since their conference's end
 }
 
 void DirectoryPass(RunState& run) {
@@ -159,6 +201,8 @@ void DirectoryPass(RunState& run) {
   ShowDirectoryProgress(run.console, run.ConfigFileName,
                         run.record.Field(conf_field::kName, conf_field::kNameWidth),
                         run.DirFilePath, run.DirNumber, run.DirDescription, run.HeaderPath);
+  // What a node wrote to its old file after an earlier run replaced it goes in first.
+  if (!run.DirFilePath.empty()) run.fs.hold_overs().TakeOver(run.DirFilePath);
   // One look at each file serves every question of the pass about it: presence, time stamp,
   // identity. (An empty path names no file.)
   DosFs::FileStamp dir = run.fs.Stamp(run.DirFilePath);
@@ -167,6 +211,19 @@ void DirectoryPass(RunState& run) {
       run.pending_rewrite.rewrite->Replaces(*dir.status)) {
     SettlePendingRewrite(run);
     dir = run.fs.Stamp(run.DirFilePath);
+  }
+  // One that waits for writers is given up: this pass reads the file as it stands.
+  if (dir.status) {
+    std::vector<RunState::PendingRewrite>& waiting = run.waiting_rewrites;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      if (!it->rewrite->Replaces(*dir.status)) {
+        ++it;
+        continue;
+      }
+      if (!CommitRewrite(run, *it, false)) run.log.LogHeldOpen(it->dir_file_path);
+      it = waiting.erase(it);
+      dir = run.fs.Stamp(run.DirFilePath);
+    }
   }
   std::optional<DosFs::FileStamp> header;
   if (run.DirNumber < kRecentUploads && run.StatsFileExisted &&

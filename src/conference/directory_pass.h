@@ -57,3 +57,8 @@ void SettlePendingRewrite(RunState& run);
 // `presence` tells): "Unable to Find" for one missing or empty, "Unable to Read" for one
 // there that may not be opened, "Not A Plain File" for a folder or device under its name.
 void LogNoDirFile(RunState& run, FilePresence presence);
+
+// At the run's end: puts in place the rewrites of DIR files that writers held, as each
+// writer lets go, within the run's one wait for writers; those still held then are left
+// as they stand ("**** Held Open, Not Rewritten").
+void SettleWaitingRewrites(RunState& run);

@@ -107,6 +107,10 @@ struct RunState {
     std::string backup_to_remove;  // goes once the DIR file is replaced (clean-up switch "N")
   };
   PendingRewrite pending_rewrite;
+  // Rewrites of DIR files that a writer held when they were to be put in place: asked again
+  // at each later settle and at the run's end (SettleWaitingRewrites), so that the waits
+  // for writers overlap the run's work and one another.
+  std::vector<PendingRewrite> waiting_rewrites;
 
   // Open files by number.
   std::unique_ptr<RandomFile> conference_file;  // #1

@@ -45,6 +45,7 @@ void NoteCommitted(DirRewrite::Outcome result, ListingSectionOutcome* done) {
   done->rewritten = result == DirRewrite::Outcome::kReplaced;
   done->held_open = result == DirRewrite::Outcome::kHeldOpen;
   done->owner_not_kept = result == DirRewrite::Outcome::kOwnerNotKept;
+  done->writers_hold = result == DirRewrite::Outcome::kWritersHold;
 }
 
 }  // namespace
@@ -53,10 +54,11 @@ PendingDirRewrite::PendingDirRewrite(std::unique_ptr<DirRewrite> rewrite,
                                      std::unique_ptr<HostFile> held, const HostStat& read)
     : rewrite_(std::move(rewrite)), held_(std::move(held)), read_(read) {}
 
-void PendingDirRewrite::Commit(ListingSectionOutcome* outcome) {
+void PendingDirRewrite::Commit(ListingSectionOutcome* outcome, bool wait) {
   if (rewrite_ == nullptr) throw UnforeseenError{kErrBadFileMode, "committing a rewrite twice"};
-  const std::unique_ptr<DirRewrite> rewrite = std::move(rewrite_);
-  NoteCommitted(rewrite->Commit(std::move(held_)), outcome);
+  const DirRewrite::Outcome result = rewrite_->Commit(std::move(held_), wait);
+  if (result != DirRewrite::Outcome::kWritersHold) rewrite_.reset();
+  NoteCommitted(result, outcome);
 }
 
 int MaintainDirFile(DosFs& fs, Console& console, std::string_view dir_file_path,

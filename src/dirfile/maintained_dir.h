@@ -54,6 +54,7 @@ struct ListingSectionOutcome {
   bool linked_outside = false;      // a link leads it out of the board: left as it is
   bool owner_not_kept = false;      // its owner could not be kept: left as it is
   bool too_large = false;           // larger than DosFs::largest_rewrite(): left as it is
+  bool writers_hold = false;        // a writer holds it: the rewrite is to be committed again
 };
 
 // A DIR file's maintained form, written whole and on its way to the disk, that has yet to
@@ -66,9 +67,10 @@ class PendingDirRewrite {
   PendingDirRewrite(std::unique_ptr<DirRewrite> rewrite, std::unique_ptr<HostFile> held,
                     const HostStat& read);
   // Replaces the DIR file unless the host changed it meanwhile (DirRewrite::Commit), and
-  // notes what became of it in *outcome: rewritten, held open or owner not kept. Throws as
-  // DirRewrite::Commit does.
-  void Commit(ListingSectionOutcome* outcome);
+  // notes what became of it in *outcome: rewritten, held open or owner not kept. Without
+  // `wait`, a DIR file a writer holds while the run's wait for writers lasts is noted as
+  // writers_hold, and Commit is to be called again. Throws as DirRewrite::Commit does.
+  void Commit(ListingSectionOutcome* outcome, bool wait = true);
   // Whether `file` is the DIR file this rewrite replaces, however it is named.
   bool Replaces(const HostStat& file) const {
     return file.device == read_.device && file.inode == read_.inode;

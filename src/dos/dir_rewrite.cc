@@ -1,17 +1,12 @@
 #include "dos/dir_rewrite.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "dos/dos_fs.h"
 #include "dos/unforeseen_error.h"
 
 namespace {
-
-constexpr size_t kCarryBlock = 64 * 1024;
-// Appends that keep landing in the old file after the rename are followed this many times;
-// a writer that still holds the old file open after that is not waited for.
-constexpr int kCarryRounds = 16;
 
 bool SameFile(const HostStat& a, const HostStat& b) {
   return a.size == b.size && a.inode == b.inode && a.device == b.device && a.mtime == b.mtime;
@@ -19,9 +14,11 @@ bool SameFile(const HostStat& a, const HostStat& b) {
 
 }  // namespace
 
-DirRewrite::DirRewrite(DosFs& fs, std::unique_ptr<ReplacingFile> beside, HostStat expected,
-                       std::optional<HostStat> made, std::unique_ptr<FileWriter> writer)
+DirRewrite::DirRewrite(DosFs& fs, std::string dos_path, std::unique_ptr<ReplacingFile> beside,
+                       HostStat expected, std::optional<HostStat> made,
+                       std::unique_ptr<FileWriter> writer)
     : fs_(fs),
+      dos_path_(std::move(dos_path)),
       beside_(std::move(beside)),
       target_(beside_->target()),
       expected_(expected),
@@ -48,27 +45,31 @@ void DirRewrite::StartSync() {
   writer_->StartSync();
 }
 
-DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
-  if (done_) throw UnforeseenError{kErrBadFileMode, "committing finished rewrite of " + target_};
-  done_ = true;
+DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held, bool wait) {
+  if (done_ && waiting_ == nullptr) {
+    throw UnforeseenError{kErrBadFileMode, "committing finished rewrite of " + target_};
+  }
   HostFs& host = fs_.host();
   auto fail = [&](int err, const char* what) {
     beside_->Abandon();
     ThrowHostError(err, std::string(what) + " " + target_);
   };
-  try {
-    writer_->Close(FileWriter::Sync::kYes);
-  } catch (const UnforeseenError&) {
-    writer_.reset();
-    beside_->Abandon();
-    throw;
-  }
-  writer_.reset();
-
   // The old file stays open across the rename, so that bytes written to it in that instant
   // can be carried over. One held since `expected` was taken is the file `expected` names:
   // whether its name still names it is told by the look under the lease below.
-  std::unique_ptr<HostFile> old_file = std::move(held);
+  std::unique_ptr<HostFile> old_file = std::move(waiting_);
+  if (!done_) {
+    done_ = true;
+    try {
+      writer_->Close(FileWriter::Sync::kYes);
+    } catch (const UnforeseenError&) {
+      writer_.reset();
+      beside_->Abandon();
+      throw;
+    }
+    writer_.reset();
+    old_file = std::move(held);
+  }
   if (old_file == nullptr) {
     if (int err = host.Open(target_, OpenMode::kRead, 0, &old_file); err != 0) {
       if (err == ENOENT) {
@@ -78,21 +79,29 @@ DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
       fail(err, "opening");
     }
   }
-  const std::chrono::milliseconds wait = fs_.held_open_wait();
-  const auto deadline = std::chrono::steady_clock::now() + wait;
   bool leased = false;
+  std::string hold_over;  // the old file's second name through the rename, while it has one
+  const auto drop_hold_over = [&] {
+    if (!hold_over.empty()) host.Remove(hold_over);
+    hold_over.clear();
+  };
   for (;;) {
-    // Nobody else may have the file open at the rename: a writer holding it would go on
-    // writing to the replaced file.
+    // Nobody may have the file open for writing at the rename: a writer holding it would go
+    // on writing to the replaced file. Readers may: they read the old file on, whole.
     for (;;) {
-      const int err = old_file->TakeWriteLease();
+      const int err = old_file->TakeReadLease();
       if (err == 0) {
         leased = true;
         break;
       }
       if (err != EAGAIN) break;  // the host cannot tell: carried over below as it comes
+      // One wait for the whole run: every file's wait ends when the first one's does.
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+          fs_.WriterWaitDeadline() - std::chrono::steady_clock::now());
+      if (!wait && left.count() > 0) {
+        waiting_ = std::move(old_file);  // asked again later, the temporary kept till then
+        return Outcome::kWritersHold;
+      }
       int opened = 0, closed = 0;
       const int waited = left.count() > 0 ? old_file->WaitForOpenOrClose(
                                                 static_cast<int>(left.count()), &opened, &closed)
@@ -113,7 +122,8 @@ DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
       beside_->Abandon();
       return Outcome::kChangedMeanwhile;
     }
-    // Somebody is opening it right now: let them have the file as it stands, and wait.
+    // Somebody is opening it for writing right now: let them have the file as it stands,
+    // and wait.
     if (leased && old_file->LeaseBroken()) {
       old_file->ReleaseLease();
       leased = false;
@@ -130,6 +140,13 @@ DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
       beside_->Abandon();
       return Outcome::kOwnerNotKept;
     }
+    // An open that reaches the old file while the lease holds it gets it once the lease is
+    // given back: the old file keeps a name, so that what such a writer writes, however
+    // long, outlives the run. A host that cannot give it one replaces as before.
+    if (leased) {
+      hold_over = DirHoldOvers::NameFor(target_, expected_.size);
+      if (host.Link(target_, hold_over) != 0) hold_over.clear();
+    }
     const char* what = "setting the bits of";
     err = host.SetMode(beside_->temp_path(), now.mode);
     if (err == 0) {
@@ -137,81 +154,27 @@ DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held) {
       err = beside_->Commit();
     }
     if (err != 0) {
+      drop_hold_over();
       if (leased) old_file->ReleaseLease();
       fail(err, what);
     }
     break;
   }
-  // An open that reached the old file under the lease gets it once the lease is given back.
   const bool opened_meanwhile = leased && old_file->LeaseBroken();
-  if (opened_meanwhile) {
-    int opened = 0, closed = 0;  // what came before: not the waiting open's
-    old_file->WaitForOpenOrClose(0, &opened, &closed);
-    old_file->WaitForOpenOrClose(0, &opened, &closed);
-  }
+  if (!opened_meanwhile) drop_hold_over();  // nobody can reach the old file any more
   if (leased) old_file->ReleaseLease();
-  carried_ = expected_.size;
-  CarryAppended(*old_file);
-  if (opened_meanwhile) CarryUntilClosed(*old_file, wait);
-  // Its blocks are freed by its last close, which need not be waited for.
-  old_file->CloseInBackground();
+  if (opened_meanwhile) {
+    // Carried over now and at the run's end; by the next run when the writer still holds
+    // it then.
+    fs_.hold_overs().Add(std::move(old_file), hold_over, target_, expected_.size, dos_path_);
+  } else {
+    carried_ = expected_.size;
+    CarryTail(host, *old_file, target_, &carried_);
+    // Its blocks are freed by its last close, which need not be waited for.
+    old_file->CloseInBackground();
+  }
   // The rename reaches the disk with the folder's sync, which the file layer does once for
   // all DIR files replaced in a folder (the old and the new file are both whole until then).
   fs_.NoteFolderToSync(SplitHostPath(target_).first);
   return Outcome::kReplaced;
-}
-
-void DirRewrite::CarryUntilClosed(HostFile& old_file, std::chrono::milliseconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  int opened = 0, closed = 0;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    const int err = old_file.WaitForOpenOrClose(static_cast<int>(left.count()), &opened, &closed);
-    if (err != 0) break;
-    CarryAppended(old_file);
-    // Done once everybody who opened it has closed it again, and nobody else holds it or
-    // is opening it.
-    if (opened > 0 && closed >= opened && old_file.TakeWriteLease() == 0) {
-      const bool opening = old_file.LeaseBroken();
-      old_file.ReleaseLease();
-      if (!opening) break;
-    }
-  }
-  CarryAppended(old_file);
-}
-
-void DirRewrite::CarryAppended(HostFile& old_file) {
-  HostFs& host = fs_.host();
-  uint64_t& carried = carried_;
-  std::unique_ptr<HostFile> out;
-  std::string buf;
-  for (int round = 0; round < kCarryRounds; ++round) {
-    uint64_t size = 0;
-    if (int err = old_file.Size(&size); err != 0) ThrowHostError(err, "examining " + target_);
-    if (size <= carried) break;
-    if (out == nullptr) {
-      if (int err = host.Open(target_, OpenMode::kAppend, 0600, &out); err != 0) {
-        ThrowHostError(err, "appending to " + target_);
-      }
-      buf.resize(kCarryBlock);
-    }
-    while (carried < size) {
-      size_t got = 0;
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), size - carried));
-      if (int err = old_file.ReadAt(carried, buf.data(), want, &got); err != 0) {
-        ThrowHostError(err, "reading " + target_);
-      }
-      if (got == 0) break;
-      if (int err = out->Write(buf.data(), got); err != 0) {
-        ThrowHostError(err, "appending to " + target_);
-      }
-      carried += got;
-    }
-  }
-  if (out != nullptr) {
-    if (int err = out->Sync(); err != 0) ThrowHostError(err, "syncing " + target_);
-    if (int err = out->Close(); err != 0) ThrowHostError(err, "closing " + target_);
-  }
 }

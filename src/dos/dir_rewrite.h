@@ -2,7 +2,6 @@
 // line, whatever fails and whenever the run is stopped.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,26 +21,33 @@ class DosFs;
 // DIR file stays as it is), and the folder is noted
 // for the file layer's SyncFolders.
 //
-// No line another process writes is lost. The rename happens under a write lease on the
-// DIR file, which the host grants only while nobody else has the file open: a process
-// holding it open (a node keeping it open to append) is waited for, up to the file layer's
-// held-open wait, and while it still holds the file after that the DIR file is left as it
-// stands (kHeldOpen). A process whose open reaches the old file in the instant of the
-// rename has what it writes there carried over to the new file until it closes the file
-// (up to the same wait). Where the host grants no lease (another owner's file, a network
-// file system) the rename goes ahead and bytes appended in the instant around it are
-// carried over.
+// No line another process writes is lost. The rename happens under a read lease on the
+// DIR file, which the host grants only while nobody has the file open for writing, and
+// which makes any open of it for writing wait until the lease is given back; readers go on
+// reading the old file, whole, and cost nothing. A process holding it open for writing (a
+// node keeping it open to append) is waited for, up to the run's one wait for writers
+// (DosFs::WriterWaitDeadline), and while it still holds the file then the DIR file is left
+// as it stands (kHeldOpen). Through the rename the old file keeps a hold-over name beside
+// the DIR file (DirHoldOvers): a process whose open reaches the old file in the instant of
+// the rename writes to it for as long as it likes, and what it writes is carried over to
+// the new file, by this run or the next (DirHoldOvers). Where the host grants no lease
+// (another owner's file, a network file system) the rename goes ahead and bytes appended in
+// the instant around it are carried over.
 // Any failure leaves the DIR file as it was and removes the temporary file; so does
 // destruction without Commit.
 class DirRewrite : public ByteSink {
  public:
   // kOwnerNotKept: the new file could not be given the old one's owner and group (a run
   // as another user), so the DIR file is left as it stands.
-  enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen, kOwnerNotKept };
+  // kWritersHold (only when not waiting): a process holds the DIR file open for writing
+  // and the run's wait for writers is not over; nothing is done, and Commit is to be asked
+  // again (or the rewrite dropped).
+  enum class Outcome { kReplaced, kChangedMeanwhile, kHeldOpen, kOwnerNotKept, kWritersHold };
   // `beside` is the temporary beside the file itself (links resolved), which `writer` writes;
   // `made` is the temporary as its create found it, when known.
-  DirRewrite(DosFs& fs, std::unique_ptr<ReplacingFile> beside, HostStat expected,
-             std::optional<HostStat> made, std::unique_ptr<FileWriter> writer);
+  // `dos_path` is the DIR file's path as the run names it.
+  DirRewrite(DosFs& fs, std::string dos_path, std::unique_ptr<ReplacingFile> beside,
+             HostStat expected, std::optional<HostStat> made, std::unique_ptr<FileWriter> writer);
   ~DirRewrite() override;
   void Append(std::string_view bytes) override;
   void Line(std::string_view text) override;
@@ -53,14 +59,15 @@ class DirRewrite : public ByteSink {
   // Throws UnforeseenError when a write, sync or rename fails (nothing is replaced then).
   // `held`: the DIR file as the caller has held it open, for reading, since `expected` was
   // taken, and nowhere else in the run; without it the file is opened here.
-  Outcome Commit(std::unique_ptr<HostFile> held = nullptr);
+  // `wait`: a process holding the DIR file open for writing is waited for, up to the
+  // run's one wait for writers; else Commit returns kWritersHold at once while that wait
+  // lasts, so that the caller goes on with its work and asks again (`held` is then taken
+  // by the first call only).
+  Outcome Commit(std::unique_ptr<HostFile> held = nullptr, bool wait = true);
 
  private:
-  void CarryAppended(HostFile& old_file);
-  // Carries over what is written to the old file until nobody holds it or `wait` is over.
-  void CarryUntilClosed(HostFile& old_file, std::chrono::milliseconds wait);
-
   DosFs& fs_;
+  std::string dos_path_;
   std::unique_ptr<ReplacingFile> beside_;  // outlives the writer, which closes first
   const std::string& target_;              // beside_'s target
   HostStat expected_;
@@ -68,4 +75,5 @@ class DirRewrite : public ByteSink {
   uint64_t carried_ = 0;  // bytes of the old file the new one holds
   std::unique_ptr<FileWriter> writer_;
   bool done_ = false;
+  std::unique_ptr<HostFile> waiting_;  // the old file, while Commit is to be asked again
 };

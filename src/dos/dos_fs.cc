@@ -109,6 +109,24 @@ std::vector<std::string> DosFs::FolderNames(std::string_view path) {
   return folder->names;
 }
 
+std::vector<std::string> DosFs::NamesStartingWith(const std::string& host_dir,
+                                                  std::string_view prefix) {
+  std::vector<std::string> found;
+  const Folder* folder = Listing(host_dir);
+  if (folder == nullptr) return found;
+  for (auto it = std::lower_bound(folder->names.begin(), folder->names.end(), prefix);
+       it != folder->names.end() && it->starts_with(prefix); ++it) {
+    found.push_back(*it);
+  }
+  return found;
+}
+
+std::chrono::steady_clock::time_point DosFs::WriterWaitDeadline() {
+  if (!writer_wait_deadline_)
+    writer_wait_deadline_ = std::chrono::steady_clock::now() + held_open_wait_;
+  return *writer_wait_deadline_;
+}
+
 bool DosFs::DirFileReadOnly(std::string_view name) {
   const std::optional<HostStat> st = Snapshot(name);
   return st && !st->is_dir && NobodyMayWrite(*st);
@@ -118,7 +136,7 @@ bool DosFs::DirFileHeldOpen(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
   std::unique_ptr<HostFile> file;
   if (!r || host_.Open(r->host, OpenMode::kRead, 0, &file) != 0) return false;
-  const int err = file->TakeWriteLease();
+  const int err = file->TakeReadLease();
   if (err == 0) file->ReleaseLease();
   return err == EAGAIN;
 }
@@ -589,7 +607,8 @@ std::unique_ptr<DirRewrite> DosFs::BeginDirRewrite(std::string_view name,
   std::optional<HostStat> made;
   if (HostStat st; beside->file().OpenedAs(&st) == 0) made = st;
   auto writer = std::make_unique<FileWriter>(beside->TakeFile(), beside->temp_path());
-  return std::make_unique<DirRewrite>(*this, std::move(beside), expected, made, std::move(writer));
+  return std::make_unique<DirRewrite>(*this, std::string(name), std::move(beside), expected, made,
+                                      std::move(writer));
 }
 
 void DosFs::JoinFiles(const std::vector<std::string>& pieces, std::string_view destination) {

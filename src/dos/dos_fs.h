@@ -17,6 +17,7 @@
 
 #include "dos/byte_sink.h"
 #include "dos/clock.h"
+#include "dos/dir_hold_over.h"
 #include "dos/dir_rewrite.h"
 #include "dos/drive_map.h"
 #include "dos/file_copy.h"
@@ -80,6 +81,15 @@ class DosFs {
   static constexpr uint64_t kLargestRewrite = 2147483647;
   void SetLargestRewrite(uint64_t bytes) { largest_rewrite_ = bytes; }
   uint64_t largest_rewrite() const { return largest_rewrite_; }
+  // The moment the run stops waiting for nodes that hold DIR files open for writing: the
+  // held-open wait from the first time the run waits for one. Every later wait of the run
+  // ends there too, so the waits overlap rather than add up.
+  std::chrono::steady_clock::time_point WriterWaitDeadline();
+  // The old files of replaced DIR files that nodes still write to (DirHoldOvers).
+  DirHoldOvers& hold_overs() { return hold_overs_; }
+  // The names in a host folder that begin with `prefix`, from the listing kept for the run,
+  // in byte order.
+  std::vector<std::string> NamesStartingWith(const std::string& host_dir, std::string_view prefix);
 
   // The host path a DOS path names. The text ends at its first NUL; blanks at the end of
   // it (and of each folder name) are not part of the name, nor are dots at the end of a
@@ -98,8 +108,9 @@ class DosFs {
   // file the sysop froze): it is listed but neither backed up nor rewritten.
   static bool NobodyMayWrite(const HostStat& st) { return (st.mode & 0222) == 0; }
   bool DirFileReadOnly(std::string_view name);
-  // Another process has it open (a node appending): a run waits for it, then leaves it as
-  // it stands. False when nobody has or the host cannot tell. Changes nothing.
+  // Another process has it open for writing (a node appending): a run waits for it, then
+  // leaves it as it stands. False when nobody has (readers are not waited for) or the host
+  // cannot tell. Changes nothing.
   bool DirFileHeldOpen(std::string_view name);
   // It lies outside the board, reached through a symbolic link (its own or a folder's): it
   // is listed but neither backed up nor rewritten, as nothing out there is ever written.
@@ -323,6 +334,8 @@ class DosFs {
   std::vector<std::string> folders_to_sync_;           // in the order first noted
   std::chrono::milliseconds held_open_wait_{10000};
   uint64_t largest_rewrite_ = kLargestRewrite;
+  std::optional<std::chrono::steady_clock::time_point> writer_wait_deadline_;
+  DirHoldOvers hold_overs_{*this};
   std::set<std::string> protected_paths_;  // host paths of the DIR files
   // Their identities (device, inode), each with the paths (links followed) that named a DIR
   // file of that identity. A DIR file replaced since has a new identity, and the old

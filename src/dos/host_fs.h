@@ -106,7 +106,14 @@ class HostFile {
   // open description exists; any other value where the host cannot grant one (a network
   // file system, a file of another owner).
   virtual int TakeWriteLease() { return ENOSYS; }
-  // Whether anybody began to open the file since the lease was granted (their open waits).
+  // A read lease on the file, which must be open for reading only here: 0 when granted,
+  // which the host does only while nobody has the file open for writing, and from then on
+  // makes anybody's open of it for writing (or truncating it) wait until the lease is given
+  // back; opens for reading go ahead. EAGAIN while somebody holds it open for writing; any
+  // other value where the host cannot grant one, as TakeWriteLease.
+  virtual int TakeReadLease() { return ENOSYS; }
+  // Whether anybody began an open that the lease held (write lease: any open; read lease:
+  // an open for writing) since it was granted; their open waits until it is given back.
   virtual bool LeaseBroken() { return false; }
   virtual void ReleaseLease() {}
   // Notes opens and closes of the file by anybody. The first call starts noting and returns
@@ -158,6 +165,13 @@ class HostFs {
   virtual int Exchange(const std::string& a, const std::string& b) {
     (void)a;
     (void)b;
+    return ENOSYS;
+  }
+  // Gives the file `from` (a link itself, not followed) the further name `to`, which must
+  // not exist. ENOSYS or EPERM where the file system or this process cannot.
+  virtual int Link(const std::string& from, const std::string& to) {
+    (void)from;
+    (void)to;
     return ENOSYS;
   }
   // Removes a file or a link (not a folder).

@@ -266,15 +266,16 @@ class PosixFile : public HostFile {
     return 0;
   }
 
-  int TakeWriteLease() override {
-    IgnoreLeaseSignal();
-    if (::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0) return 0;
-    return errno == EAGAIN || errno == EBUSY ? EAGAIN : errno;
+  int TakeWriteLease() override { return TakeLease(F_WRLCK); }
+  int TakeReadLease() override { return TakeLease(F_RDLCK); }
+
+  // While a lease is being broken the host reports the kind it is to become.
+  bool LeaseBroken() override { return ::fcntl(fd_, F_GETLEASE) != lease_; }
+
+  void ReleaseLease() override {
+    ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    lease_ = F_UNLCK;
   }
-
-  bool LeaseBroken() override { return ::fcntl(fd_, F_GETLEASE) != F_WRLCK; }
-
-  void ReleaseLease() override { ::fcntl(fd_, F_SETLEASE, F_UNLCK); }
 
   int WaitForOpenOrClose(int timeout_ms, int* opened, int* closed) override {
     if (notify_fd_ < 0) {
@@ -335,8 +336,18 @@ class PosixFile : public HostFile {
   }
 
  private:
+  int TakeLease(int kind) {
+    IgnoreLeaseSignal();
+    if (::fcntl(fd_, F_SETLEASE, kind) == 0) {
+      lease_ = kind;
+      return 0;
+    }
+    return errno == EAGAIN || errno == EBUSY ? EAGAIN : errno;
+  }
+
   int fd_;
   struct stat opened_;
+  int lease_ = F_UNLCK;    // the lease held: F_RDLCK, F_WRLCK or none
   int notify_fd_ = -1;     // inotify instance of WaitForOpenOrClose
   std::future<int> sync_;  // the sync StartSync handed on, until Sync takes its result
 };
@@ -469,6 +480,10 @@ int PosixHostFs::Rename(const std::string& from, const std::string& to) {
 
 int PosixHostFs::Exchange(const std::string& a, const std::string& b) {
   return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+int PosixHostFs::Link(const std::string& from, const std::string& to) {
+  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int PosixHostFs::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }

@@ -1,6 +1,7 @@
 list(APPEND VORLA_CORE_SOURCES
   src/dos/console.cc
   src/dos/cp437.cc
+  src/dos/dir_hold_over.cc
   src/dos/dir_rewrite.cc
   src/dos/dos_fs.cc
   src/dos/dos_path.cc

@@ -11,6 +11,7 @@
 #include "base/status_screen.h"
 #include "conference/catalogue_pass.h"
 #include "conference/conference_pass.h"
+#include "conference/directory_pass.h"
 #include "conference/listing_archive.h"
 #include "conference/listing_files.h"
 #include "conference/listing_plan.h"
@@ -227,6 +228,9 @@ int Run(RunState& run, std::string_view tail) {
   if (run.web) {
     console.PrintAt(15, 25, 14, 9, "Preparing the web pages" + std::string(12, ' '));
   }
+  SettleWaitingRewrites(run);
+  // Nodes that opened a DIR file in the instant of its replace: what they wrote goes in.
+  for (const auto& [path, kept] : fs.hold_overs().Finish()) run.log.LogStillWritten(path, kept);
   FinishCatalogues(run);
   run.log.LogNormalEnd(clock);
   const bool new_files = run.new_files != nullptr;
@@ -242,6 +246,9 @@ int Run(RunState& run, std::string_view tail) {
     run.web->Finish();
     run.web.reset();
   }
+  // What nodes still writing to a replaced DIR file's old file wrote while the listings
+  // were joined goes in too: every line written before the run's end is in its DIR file.
+  fs.hold_overs().Finish();
 
   console.SetColours(7, 0);
   console.Clear();
@@ -477,6 +484,7 @@ int UnforeseenErrorStop(RunState& run, const UnforeseenError& error) {
   for (const std::string& text : lines) ShowMessage(console, text);
   // A DIR file whose maintained form is not in place yet stays as it stands.
   run.pending_rewrite = {};
+  run.waiting_rewrites.clear();
   // A stop after the log's normal end (the joins come after it) is told there too.
   try {
     run.log.LogLateStop(run.clock, error.number);

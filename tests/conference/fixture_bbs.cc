@@ -99,3 +99,15 @@ void PutFixtureBbs(E2eTree& tree) {
   std::filesystem::create_directories(tree.dir() + "/c/BBS/STATS");
   std::filesystem::create_directories(tree.dir() + "/c/BBS/MENUS");
 }
+
+void PutFixtureBbsInFolder(const std::string& root) {
+  namespace stdfs = std::filesystem;
+  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
+    const std::string host = root + "/" + (path.rfind("run/", 0) == 0 ? path.substr(4) : path);
+    stdfs::create_directories(stdfs::path(host).parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+  });
+  std::ofstream(root + "/VORLA.DRV", std::ios::binary) << "C: c\r\n";
+  stdfs::create_directories(root + "/c/BBS/STATS");
+  stdfs::create_directories(root + "/c/BBS/MENUS");
+}

@@ -25,3 +25,6 @@ void PutFixtureBbs(MemoryHostFs& host, int64_t mtime);
 // The same in the folder of an end-to-end tree: drive C: its folder c (VORLA.DRV), the
 // current directory the tree's own folder.
 void PutFixtureBbs(E2eTree& tree);
+// The same in a folder of the real file system: drive C: its folder c (VORLA.DRV), the
+// current directory the folder itself.
+void PutFixtureBbsInFolder(const std::string& root);

@@ -3,6 +3,7 @@ list(APPEND VORLA_TEST_SOURCES
   tests/conference/conference_pass_test.cc
   tests/conference/directory_pass_test.cc
   tests/conference/fixture_bbs.cc
+  tests/conference/held_dir_file_run_test.cc
   tests/conference/listing_archive_e2e_test.cc
   tests/conference/listing_files_test.cc
   tests/conference/new_files_run_test.cc

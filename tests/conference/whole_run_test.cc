@@ -813,14 +813,7 @@ std::string PutFixtureOnDisk(const char* name) {
   namespace stdfs = std::filesystem;
   std::string root = (stdfs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
   if (::mkdtemp(root.data()) == nullptr) return {};
-  PutFixtureBbs([&](const std::string& path, const std::string& bytes) {
-    const std::string host = root + "/" + (path.rfind("run/", 0) == 0 ? path.substr(4) : path);
-    stdfs::create_directories(stdfs::path(host).parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-  });
-  std::ofstream(root + "/VORLA.DRV", std::ios::binary) << "C: c\r\n";
-  stdfs::create_directories(root + "/c/BBS/STATS");
-  stdfs::create_directories(root + "/c/BBS/MENUS");
+  PutFixtureBbsInFolder(root);
   return root;
 }
 

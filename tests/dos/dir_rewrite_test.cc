@@ -407,16 +407,18 @@ TEST_F(DirRewriteOverPosixTest, AFileHeldOpenForWritingIsLeftAsItStands) {
   EXPECT_EQ(kMaintained, Bytes());
 }
 
-TEST_F(DirRewriteOverPosixTest, AReaderThatLetsGoWithinTheWaitIsWaitedFor) {
+TEST_F(DirRewriteOverPosixTest, AReaderIsNotWaitedForAndReadsTheOldFileWhole) {
   std::unique_ptr<HostFile> reader;
   ASSERT_EQ(0, host_.Open(path_, OpenMode::kRead, 0, &reader));
-  std::thread closer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    reader->Close();
-  });
+  EXPECT_FALSE(fs_->DirFileHeldOpen("DIR1"));
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(DirRewrite::Outcome::kReplaced, Rewrite());
-  closer.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
   EXPECT_EQ(kMaintained, Bytes());
+  std::string seen(sizeof kOldBytes, '\0');
+  size_t got = 0;
+  ASSERT_EQ(0, reader->ReadAt(0, seen.data(), seen.size(), &got));
+  EXPECT_EQ(kOldBytes, seen.substr(0, got));
 }
 
 TEST_F(DirRewriteOverPosixTest, AWriterThatOpensAtTheReplaceHasItsLinesCarriedOver) {
@@ -447,8 +449,48 @@ TEST_F(DirRewriteOverPosixTest, AWriterThatOpensAtTheReplaceHasItsLinesCarriedOv
   rewrite->Line("FILE1.ZIP  1234  01-02-93  First");
   EXPECT_EQ(DirRewrite::Outcome::kReplaced, rewrite->Commit());
   ASSERT_TRUE(node.joinable());
+  // The commit does not wait for the node: its old file keeps a name until it is done.
+  const std::string hold_over = DirHoldOvers::NameFor(path_, sizeof kOldBytes - 1);
+  EXPECT_EQ(0, ::access(hold_over.c_str(), F_OK));
   node.join();
+  // The run's end carries in what it wrote, and the old file's name goes.
+  EXPECT_TRUE(fs.hold_overs().Finish().empty());
   EXPECT_EQ(std::string(kMaintained) + kUpload, Bytes());
+  EXPECT_NE(0, ::access(hold_over.c_str(), F_OK));
+}
+
+TEST_F(DirRewriteOverPosixTest, WithoutAHoldOverNameAWriterStillWritingAtTheEndIsToldAsLost) {
+  // A file system without hard links: the old file cannot keep a name, so what a node
+  // writes to it after the run is lost, and the run's end says so.
+  FaultyHostFs faulty(host_);
+  faulty.Fail(HostFault(HostOp::kLink, EPERM));
+  DosFs fs(faulty, clock_, DriveMap{}, root_);
+  fs.SetHeldOpenWait(std::chrono::milliseconds(100));
+  int node = -1;
+  std::thread opener;
+  faulty.SetHook([&](HostOp op, const std::string& path) {
+    if (op != HostOp::kRename || opener.joinable() || path.find(kTempSuffix) == std::string::npos)
+      return;
+    opener = std::thread([&] { node = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  const std::optional<HostStat> expected = fs.Snapshot("DIR1");
+  ASSERT_TRUE(expected.has_value());
+  auto rewrite = fs.BeginDirRewrite("DIR1", *expected);
+  rewrite->Line("%VORLA\\DIR1.VRL");
+  rewrite->Line("FILE1.ZIP  1234  01-02-93  First");
+  EXPECT_EQ(DirRewrite::Outcome::kReplaced, rewrite->Commit());
+  ASSERT_TRUE(opener.joinable());
+  opener.join();
+  ASSERT_GE(node, 0);
+  EXPECT_EQ(static_cast<ssize_t>(sizeof kUpload - 1), ::write(node, kUpload, sizeof kUpload - 1));
+  const std::vector<DirHoldOvers::StillWritten> still = fs.hold_overs().Finish();
+  ASSERT_EQ(1u, still.size());
+  EXPECT_EQ("DIR1", still[0].dos_path);
+  EXPECT_FALSE(still[0].kept);
+  // What it wrote while the run lasted is in.
+  EXPECT_EQ(std::string(kMaintained) + kUpload, Bytes());
+  ::close(node);
 }
 
 TEST_F(DirRewriteOverPosixTest, AsRootTheBoardsOwnerKeepsEveryFileTheRunMakesOrReplaces) {

@@ -1,6 +1,7 @@
 list(APPEND VORLA_TEST_SOURCES
   tests/dos/console_test.cc
   tests/dos/cp437_test.cc
+  tests/dos/dir_hold_over_test.cc
   tests/dos/dir_rewrite_test.cc
   tests/dos/dos_fs_test.cc
   tests/dos/drive_map_test.cc

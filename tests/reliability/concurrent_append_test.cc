@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -125,6 +127,57 @@ class ConcurrentAppendTest : public testing::Test {
     }
   }
 
+  // The renames that replace DIR files in a run, counted as strace counts them.
+  std::vector<SyscallRecord> DirReplaces() {
+    const std::string traced = root_ + "/traced";
+    if (!std::filesystem::exists(traced)) {
+      CopyTree(pristine_, traced);
+      EXPECT_EQ(0, RunVorla(traced, kRunArgs, root_ + "/traced-run",
+                            {strace_, "-f", "-y", "-qq", "-o", traced + ".strace", "-e",
+                             "trace=" + TracedSyscalls()})
+                       .exit_status);
+    }
+    const std::set<std::string> dir_set(dir_files_.begin(), dir_files_.end());
+    std::vector<SyscallRecord> replaces;
+    for (const SyscallRecord& c :
+         FileChangingCalls(ParseStraceLog(ReadFile(traced + ".strace"), traced), traced))
+      if (c.name.rfind("rename", 0) == 0 && dir_set.count(c.target)) replaces.push_back(c);
+    return replaces;
+  }
+
+  // Runs VORLA in `dir` with the replace `rename` held for `delay_us`, and calls `held`
+  // once the run sits in it (strace's child in the rename, its temporary there); false when
+  // it never got there. The run's pid is `*pid`.
+  bool RunWithReplaceHeld(const std::string& dir, const SyscallRecord& rename, int* pid,
+                          const std::function<void()>& held, int delay_us = 300000) {
+    *pid =
+        StartProcess({strace_, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + rename.name, "-e",
+                      "inject=" + rename.name + ":delay_enter=" + std::to_string(delay_us) +
+                          ":when=" + std::to_string(rename.nth),
+                      VorlaBinary(), "/ALLF"},
+                     dir, dir + "-run");
+    const long numbers[] = {SYS_rename, SYS_renameat, SYS_renameat2};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::istringstream children(ReadFile("/proc/" + std::to_string(*pid) + "/task/" +
+                                           std::to_string(*pid) + "/children"));
+      int child = 0;
+      if (children >> child) {
+        long nr = -1;
+        std::istringstream(ReadFile("/proc/" + std::to_string(child) + "/syscall")) >> nr;
+        const bool in_rename = nr == numbers[0] || nr == numbers[1] || nr == numbers[2];
+        struct stat st;
+        const std::string temp = dir + "/" + rename.target + "$$$";
+        if (in_rename && ::stat(temp.c_str(), &st) == 0) {
+          held();
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return false;
+  }
+
   std::string strace_, root_, pristine_;
   std::vector<std::string> dir_files_;
   std::set<std::string> listed_;
@@ -163,17 +216,7 @@ TEST_F(ConcurrentAppendTest, AppendsAllThroughARunAreKept) {
 
 // The replace of each DIR file is held at its rename; the line is appended while it is.
 TEST_F(ConcurrentAppendTest, AppendInTheInstantOfTheReplaceIsCarriedOver) {
-  // Which renames replace DIR files, counted as strace counts them.
-  const std::string traced = root_ + "/traced";
-  CopyTree(pristine_, traced);
-  const std::string log = root_ + "/traced.strace";
-  ASSERT_EQ(0, RunVorla(traced, kRunArgs, root_ + "/traced-run",
-                        {strace_, "-f", "-y", "-qq", "-o", log, "-e", "trace=" + TracedSyscalls()})
-                   .exit_status);
-  const std::set<std::string> dir_set(dir_files_.begin(), dir_files_.end());
-  std::vector<SyscallRecord> replaces;
-  for (const SyscallRecord& c : FileChangingCalls(ParseStraceLog(ReadFile(log), traced), traced))
-    if (c.name.rfind("rename", 0) == 0 && dir_set.count(c.target)) replaces.push_back(c);
+  const std::vector<SyscallRecord> replaces = DirReplaces();
   ASSERT_FALSE(replaces.empty()) << "no rename replaced a DIR file";
 
   std::vector<std::string> failures(replaces.size());
@@ -183,33 +226,10 @@ TEST_F(ConcurrentAppendTest, AppendInTheInstantOfTheReplaceIsCarriedOver) {
       const SyscallRecord& rename = replaces[i];
       const std::string dir = root_ + "/window-" + std::to_string(i);
       CopyTree(pristine_, dir);
-      const int pid = StartProcess(
-          {strace_, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + rename.name, "-e",
-           "inject=" + rename.name + ":delay_enter=300000:when=" + std::to_string(rename.nth),
-           VorlaBinary(), "/ALLF"},
-          dir, dir + "-run");
-      // The traced program is strace's child; it sits in the rename while it is held.
-      const long numbers[] = {SYS_rename, SYS_renameat, SYS_renameat2};
-      bool appended = false;
       const std::string line = AppendedLine(static_cast<int>(i));
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!appended && std::chrono::steady_clock::now() < deadline) {
-        std::istringstream children(ReadFile("/proc/" + std::to_string(pid) + "/task/" +
-                                             std::to_string(pid) + "/children"));
-        int child = 0;
-        if (children >> child) {
-          long nr = -1;
-          std::istringstream(ReadFile("/proc/" + std::to_string(child) + "/syscall")) >> nr;
-          const bool in_rename = nr == numbers[0] || nr == numbers[1] || nr == numbers[2];
-          struct stat st;
-          const std::string temp = dir + "/" + rename.target + "$$$";
-          if (in_rename && ::stat(temp.c_str(), &st) == 0) {
-            AppendLine(dir + "/" + rename.target, line);
-            appended = true;
-          }
-        }
-        if (!appended) std::this_thread::sleep_for(std::chrono::microseconds(300));
-      }
+      int pid = 0;
+      const bool appended = RunWithReplaceHeld(
+          dir, rename, &pid, [&] { AppendLine(dir + "/" + rename.target, line); });
       const ProcessResult run = WaitProcess(pid, dir + "-run", 60);
       if (!appended) {
         failures[i] = "never saw the held rename of " + rename.target;
@@ -236,6 +256,65 @@ TEST_F(ConcurrentAppendTest, AppendInTheInstantOfTheReplaceIsCarriedOver) {
   for (const std::string& f : failures)
     if (!f.empty()) ADD_FAILURE() << f;
   std::cout << "appended during " << replaces.size() << " held DIR replaces\n";
+}
+
+// A node opens a DIR file while its replace is held and writes to it for 25 s, longer than
+// the run's real wait for writers (10 s): the run waits that long at most, says on standard
+// error which DIR file is still written to, and the next run has every line.
+TEST_F(ConcurrentAppendTest, ANodeWritingLongerThanTheWaitLosesNothing) {
+  const std::vector<SyscallRecord> replaces = DirReplaces();
+  ASSERT_FALSE(replaces.empty()) << "no rename replaced a DIR file";
+  const SyscallRecord& rename = replaces.front();
+  const std::string dir = root_ + "/long-hold";
+  CopyTree(pristine_, dir);
+  const std::string path = dir + "/" + rename.target;
+  std::vector<std::string> lines;
+  std::thread node;
+  std::chrono::steady_clock::duration open_took{};
+  int pid = 0;
+  const auto started = std::chrono::steady_clock::now();
+  // The replace is held for 3 s, so that the node's open surely meets it.
+  ASSERT_TRUE(RunWithReplaceHeld(
+      dir, rename, &pid,
+      [&] {
+        node = std::thread([&] {
+          // Its open waits on the replace and reaches the old file.
+          const auto opening = std::chrono::steady_clock::now();
+          const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+          open_took = std::chrono::steady_clock::now() - opening;
+          if (fd < 0) return;
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+          for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+            const std::string line = AppendedLine(100000 + n);
+            if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+            lines.push_back(line);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          close(fd);
+        });
+      },
+      3000000));
+  const ProcessResult run = WaitProcess(pid, dir + "-run", 60);
+  const auto took = std::chrono::steady_clock::now() - started;
+  node.join();
+  ASSERT_EQ(0, run.exit_status) << run.out << run.err;
+  ASSERT_GT(open_took, std::chrono::milliseconds(500))
+      << "the node's open did not meet the replace";
+  // It waited for the node no longer than its one wait, not until the node was done.
+  EXPECT_LT(took, std::chrono::seconds(23)) << "the run waited past its one wait";
+  const std::string name = rename.target.substr(rename.target.rfind('/') + 1);
+  EXPECT_NE(std::string::npos, run.err.find("vorla: warning: Still Written, Rest Next Run "))
+      << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("\\" + name + "\n")) << run.err;
+  EXPECT_NE(std::string::npos,
+            ReadFile(dir + "/VORLA.LOG").find("**** Still Written, Rest Next Run"));
+  // Nobody writes any more: the next run carries in the rest (and the one after lists it).
+  ASSERT_EQ(0, RunVorla(dir, kRunArgs, dir + "-next").exit_status);
+  CheckNothingLost(dir, {{rename.target, lines}});
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    EXPECT_EQ(std::string::npos, e.path().filename().string().find("$HELD")) << e.path();
+  if (!HasFailure()) RemoveTree(dir);
 }
 
 }  // namespace

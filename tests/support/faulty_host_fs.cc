@@ -71,6 +71,10 @@ class FaultyFile : public HostFile {
     if (int err = fs_.Check(HostOp::kLease, path_); err != 0) return err;
     return base_->TakeWriteLease();
   }
+  int TakeReadLease() override {
+    if (int err = fs_.Check(HostOp::kLease, path_); err != 0) return err;
+    return base_->TakeReadLease();
+  }
   bool LeaseBroken() override { return base_->LeaseBroken(); }
   void ReleaseLease() override { base_->ReleaseLease(); }
   int WaitForOpenOrClose(int timeout_ms, int* opened, int* closed) override {
@@ -149,6 +153,11 @@ int FaultyHostFs::Rename(const std::string& from, const std::string& to) {
 int FaultyHostFs::Exchange(const std::string& a, const std::string& b) {
   if (int err = Check(HostOp::kExchange, a + "\n" + b); err != 0) return err;
   return base_.Exchange(a, b);
+}
+
+int FaultyHostFs::Link(const std::string& from, const std::string& to) {
+  if (int err = Check(HostOp::kLink, to); err != 0) return err;
+  return base_.Link(from, to);
 }
 
 int FaultyHostFs::Remove(const std::string& path) {

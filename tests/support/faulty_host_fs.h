@@ -21,6 +21,7 @@ enum class HostOp {
   kListDir,
   kRename,
   kExchange,
+  kLink,
   kRemove,
   kMakeDir,
   kSetModTime,
@@ -105,6 +106,7 @@ class FaultyHostFs : public HostFs {
   int ListDir(const std::string& dir, std::vector<std::string>* names) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Exchange(const std::string& a, const std::string& b) override;
+  int Link(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int MakeDir(const std::string& path) override;
   int SetModTime(const std::string& path, int64_t mtime) override;

@@ -115,6 +115,8 @@ class MemoryFile : public HostFile {
     if (!data_) return EBADF;
     return data_.use_count() <= 2 ? 0 : EAGAIN;
   }
+  // Readers are not told from writers here: granted as the write lease is.
+  int TakeReadLease() override { return TakeWriteLease(); }
   int WaitForOpenOrClose(int, int*, int*) override { return ETIMEDOUT; }
   int Close() override {
     data_.reset();
