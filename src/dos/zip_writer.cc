@@ -1,8 +1,7 @@
 #include "dos/zip_writer.h"
 
-#include <zlib.h>
-
 #include <sched.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -205,9 +204,10 @@ class ZipWriter::Blocks {
     }
     if (error == 0 && block > 0) {
       const Slot& before = SlotOf(block - 1);
-      if (deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(before.data.get()) +
-                                       (kZipBlockSize - kDictionarySize),
-                               kDictionarySize) != Z_OK)
+      if (deflateSetDictionary(
+              &z,
+              reinterpret_cast<const Bytef*>(before.data.get()) + (kZipBlockSize - kDictionarySize),
+              kDictionarySize) != Z_OK)
         error = kErrIllegalFunction;
     }
     {
@@ -262,8 +262,8 @@ class ZipWriter::Blocks {
     if (slot.error != 0) throw UnforeseenError{slot.error, "deflating " + zip_.name_};
     zip_.Put(slot.deflated);
     zip_.compressed_ += slot.deflated.size();
-    zip_.crc_ = static_cast<uint32_t>(
-        crc32_combine(zip_.crc_, slot.crc, static_cast<z_off_t>(slot.size)));
+    zip_.crc_ =
+        static_cast<uint32_t>(crc32_combine(zip_.crc_, slot.crc, static_cast<z_off_t>(slot.size)));
     ++retired_;
     return true;
   }
@@ -298,8 +298,7 @@ DosStamp DosStampOf(int year, int month, int day, int hour, int minute, int seco
   return stamp;
 }
 
-ZipWriter::ZipWriter(RewritableSink& out, std::string_view name, DosStamp stamp,
-                     unsigned threads)
+ZipWriter::ZipWriter(RewritableSink& out, std::string_view name, DosStamp stamp, unsigned threads)
     : out_(out), name_(name), stamp_(stamp) {
   if (name_.size() > std::numeric_limits<uint16_t>::max()) {
     throw UnforeseenError{kErrIllegalFunction, "zip member name too long"};
