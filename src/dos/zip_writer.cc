@@ -27,7 +27,10 @@ constexpr uint32_t kExternalArchiveBit = 0x20;
 constexpr size_t kLocalCrcOffset = 14;         // CRC, compressed and plain sizes follow
 constexpr uint64_t kZip32Limit = 0xFFFFFFFFu;  // the largest size without zip64
 constexpr size_t kDictionarySize = 32 * 1024;  // the window deflate looks back in
-constexpr size_t kDeflateStep = 64 * 1024;     // room added for a block's deflated bytes
+// Room for a block's deflated bytes: more than deflate makes of any block of text (its
+// worst, stored blocks, adds a few bytes per 64 KB); made once per slot and touched only
+// as far as it is written.
+constexpr size_t kDeflatedRoom = kZipBlockSize + kZipBlockSize / 16;
 
 void Put16(std::string* s, uint16_t v) {
   s->push_back(static_cast<char>(v & 0xFF));
@@ -113,7 +116,8 @@ class ZipWriter::Blocks {
     bool primed = false;  // its dictionary taken: the slot before it may be filled again
     bool done = false;
     int error = 0;
-    std::string deflated;
+    std::unique_ptr<char[]> deflated;  // kDeflatedRoom bytes, made with `data`
+    size_t deflated_size = 0;
     uint32_t crc = 0;
   };
 
@@ -121,7 +125,10 @@ class ZipWriter::Blocks {
 
   void Reset(uint64_t block) {
     Slot& slot = SlotOf(block);
-    if (!slot.data) slot.data = std::make_unique_for_overwrite<char[]>(kZipBlockSize);
+    if (!slot.data) {
+      slot.data = std::make_unique_for_overwrite<char[]>(kZipBlockSize);
+      slot.deflated = std::make_unique_for_overwrite<char[]>(kDeflatedRoom);
+    }
     slot.size = 0;
     slot.last = false;
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -220,7 +227,7 @@ class ZipWriter::Blocks {
       crc = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0),
                                         reinterpret_cast<const Bytef*>(slot.data.get()),
                                         static_cast<uInt>(slot.size)));
-      error = Deflate(z, slot, &slot.deflated);
+      error = Deflate(z, slot);
     }
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -231,20 +238,16 @@ class ZipWriter::Blocks {
     done_.notify_all();
   }
 
-  static int Deflate(z_stream& z, const Slot& slot, std::string* out) {
+  static int Deflate(z_stream& z, Slot& slot) {
     z.next_in = reinterpret_cast<Bytef*>(slot.data.get());
     z.avail_in = static_cast<uInt>(slot.size);
-    size_t have = 0;
-    for (;;) {
-      if (out->size() < have + kDeflateStep) out->resize(have + kDeflateStep);
-      z.next_out = reinterpret_cast<Bytef*>(out->data() + have);
-      z.avail_out = static_cast<uInt>(out->size() - have);
-      const int result = deflate(&z, slot.last ? Z_FINISH : Z_SYNC_FLUSH);
-      if (result == Z_STREAM_ERROR) return kErrIllegalFunction;
-      have = out->size() - z.avail_out;
-      if (slot.last ? result == Z_STREAM_END : z.avail_out != 0) break;
-    }
-    out->resize(have);
+    z.next_out = reinterpret_cast<Bytef*>(slot.deflated.get());
+    z.avail_out = static_cast<uInt>(kDeflatedRoom);
+    const int result = deflate(&z, slot.last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (result == Z_STREAM_ERROR) return kErrIllegalFunction;
+    // All of it in one call, or the room was too small.
+    if (slot.last ? result != Z_STREAM_END : z.avail_out == 0) return kErrOverflow;
+    slot.deflated_size = kDeflatedRoom - z.avail_out;
     return 0;
   }
 
@@ -260,8 +263,8 @@ class ZipWriter::Blocks {
         return false;
     }
     if (slot.error != 0) throw UnforeseenError{slot.error, "deflating " + zip_.name_};
-    zip_.Put(slot.deflated);
-    zip_.compressed_ += slot.deflated.size();
+    zip_.Put(std::string_view(slot.deflated.get(), slot.deflated_size));
+    zip_.compressed_ += slot.deflated_size;
     zip_.crc_ =
         static_cast<uint32_t>(crc32_combine(zip_.crc_, slot.crc, static_cast<z_off_t>(slot.size)));
     ++retired_;
