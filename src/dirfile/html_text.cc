@@ -1,5 +1,8 @@
 #include "dirfile/html_text.h"
 
+#include <array>
+#include <cstring>
+
 #include "dos/cp437.h"
 
 namespace {
@@ -13,30 +16,53 @@ int HexValue(char c) {
   return -1;
 }
 
-void AppendGlyph(char c, std::string* out) {
-  switch (c) {
-    case '&':
-      out->append("&amp;");
-      return;
-    case '<':
-      out->append("&lt;");
-      return;
-    case '>':
-      out->append("&gt;");
-      return;
-    case '"':
-      out->append("&quot;");
-      return;
-    case '\'':
-      out->append("&#39;");
-      return;
-    default:
-      out->append(Cp437Glyph(static_cast<uint8_t>(c)));
-  }
+// A byte's text on a page: its glyph in UTF-8, or its HTML escape where it has one. Each
+// is copied as all eight bytes and counted as `size`, a copy of fixed length with no call.
+struct HtmlGlyph {
+  char bytes[7];
+  uint8_t size;
+};
+static_assert(sizeof(HtmlGlyph) == 8);
+
+const std::array<HtmlGlyph, 256>& HtmlGlyphs() {
+  static const std::array<HtmlGlyph, 256> glyphs = [] {
+    std::array<HtmlGlyph, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      std::string_view text = Cp437Glyph(static_cast<uint8_t>(c));
+      switch (c) {
+        case '&':
+          text = "&amp;";
+          break;
+        case '<':
+          text = "&lt;";
+          break;
+        case '>':
+          text = "&gt;";
+          break;
+        case '"':
+          text = "&quot;";
+          break;
+        case '\'':
+          text = "&#39;";
+          break;
+        default:
+          break;
+      }
+      text.copy(table[c].bytes, sizeof table[c].bytes);
+      table[c].size = static_cast<uint8_t>(text.size());
+    }
+    return table;
+  }();
+  return glyphs;
+}
+
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 // What the screen shows of an attribute: a background above 7 shows its low three bits.
-uint8_t Shown(uint8_t colour) { return static_cast<uint8_t>(colour & 0x7F); }
+constexpr uint8_t Shown(uint8_t colour) { return static_cast<uint8_t>(colour & 0x7F); }
 
 }  // namespace
 
@@ -49,12 +75,14 @@ int HostColourCode(std::string_view text) {
 }
 
 void AppendHtmlText(std::string_view text, std::string* out) {
+  const std::array<HtmlGlyph, 256>& glyphs = HtmlGlyphs();
   for (size_t i = 0; i < text.size(); ++i) {
-    if (HostColourCode(text.substr(i)) >= 0) {
+    if (text[i] == '@' && HostColourCode(text.substr(i)) >= 0) {
       i += 3;
       continue;
     }
-    AppendGlyph(text[i], out);
+    const HtmlGlyph& glyph = glyphs[static_cast<uint8_t>(text[i])];
+    out->append(glyph.bytes, glyph.size);
   }
 }
 
@@ -65,31 +93,47 @@ std::string HtmlText(std::string_view text) {
 }
 
 void HtmlColourText::AppendLine(std::string_view line, std::string* out) {
-  bool open = false;
-  uint8_t open_colour = Shown(kHostDefaultColour);
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (const int code = HostColourCode(line.substr(i)); code >= 0) {
-      colour_ = static_cast<uint8_t>(code);
-      i += 3;
-      continue;
+  const size_t before = out->size();
+  out->resize(before + MaxLineBytes(line.size()));
+  char* const start = out->data() + before;
+  out->resize(before + static_cast<size_t>(WriteLine(line, start) - start));
+}
+
+char* HtmlColourText::WriteLine(std::string_view line, char* out) {
+  const std::array<HtmlGlyph, 256>& glyphs = HtmlGlyphs();
+  constexpr uint8_t kDefaultShown = Shown(kHostDefaultColour);
+  uint8_t shown = Shown(colour_);
+  uint8_t open_colour = kDefaultShown;
+  const char* const text = line.data();
+  const size_t size = line.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (c == '@') {
+      if (const int code = HostColourCode(line.substr(i)); code >= 0) {
+        colour_ = static_cast<uint8_t>(code);
+        shown = Shown(colour_);
+        i += 3;
+        continue;
+      }
     }
-    const uint8_t shown = Shown(colour_);
     if (shown != open_colour) {
-      if (open) out->append("</span>");
-      open = shown != Shown(kHostDefaultColour);
-      if (open) {
-        out->append("<span class=\"f");
-        out->push_back(kHexDigits[shown & 0x0F]);
-        out->append(" b");
-        out->push_back(kHexDigits[shown >> 4]);
-        out->append("\">");
+      if (open_colour != kDefaultShown) out = Put(out, "</span>");
+      if (shown != kDefaultShown) {
+        out = Put(out, "<span class=\"f");
+        *out++ = kHexDigits[shown & 0x0F];
+        out = Put(out, " b");
+        *out++ = kHexDigits[shown >> 4];
+        out = Put(out, "\">");
       }
       open_colour = shown;
     }
-    AppendGlyph(line[i], out);
+    const HtmlGlyph& glyph = glyphs[static_cast<uint8_t>(c)];
+    std::memcpy(out, glyph.bytes, sizeof glyph);
+    out += glyph.size;
   }
-  if (open) out->append("</span>");
-  out->push_back('\n');
+  if (open_colour != kDefaultShown) out = Put(out, "</span>");
+  *out++ = '\n';
+  return out;
 }
 
 std::string PaletteRules() {

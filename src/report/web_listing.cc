@@ -6,6 +6,7 @@
 #include "base/conference_file.h"
 #include "base/picture.h"
 #include "dirfile/dir_line.h"
+#include "dos/file_writer.h"
 #include "report/new_files.h"
 
 namespace {
@@ -200,9 +201,16 @@ void WebDirPages::EntryLine(std::string_view line) {
     ClosePage(true);
     OpenPage();
   }
-  scratch_.clear();
-  colours_.AppendLine(line, &scratch_);
-  file_->Append(scratch_);
+  // Straight into the page file's buffer where it has room: no copy between.
+  FileWriter* writer = file_->buffered_writer();
+  char* room = writer ? writer->Room(HtmlColourText::MaxLineBytes(line.size())) : nullptr;
+  if (room != nullptr) {
+    writer->Wrote(static_cast<size_t>(colours_.WriteLine(line, room) - room));
+  } else {
+    scratch_.clear();
+    colours_.AppendLine(line, &scratch_);
+    file_->Append(scratch_);
+  }
   ++lines_;
   if (new_files_ != nullptr) new_files_->EntryLine(line);
 }
