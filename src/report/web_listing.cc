@@ -87,7 +87,7 @@ std::string WebStyleSheet() {
 
 WebNewFiles::WebNewFiles(DosFs& fs, const std::string& path, const std::string& board_html,
                          const NewFilesWindow& window)
-    : file_(fs.Publish(path)), window_(window), filter_(window) {
+    : file_(fs.Publish(path, DosFs::OldVersion::kKeptBeside)), window_(window), filter_(window) {
   const std::string heading = "New files";
   std::string head = PageHead(board_html.empty() ? heading : heading + " - " + board_html);
   head += "<nav><a href=\"" + std::string(kWebIndexName) + "\">All directories</a></nav>\n";
@@ -166,7 +166,9 @@ void WebDirPages::OpenPage() {
   ++page_;
   lines_ = 0;
   const std::string name = WebPageName(conf_number_, dir_number_, page_);
-  file_ = fs_.Publish(JoinDos(folder_, name));
+  // Written into its old version, kept beside it from run to run: a site of a large board
+  // weighs more than its listings, and no blocks are freed or allocated for it.
+  file_ = fs_.Publish(JoinDos(folder_, name), DosFs::OldVersion::kKeptBeside);
   written_.push_back(name);
   std::string head = PageHead(title_ + " - " + board_ +
                               (page_ > 1 ? " (page " + Digits(page_) + ")" : std::string()));
@@ -328,10 +330,13 @@ void WebListing::Finish() {
   index->Append(IndexPage());
   index->Close();
 
-  // Pages of directories that are gone, and a new-files page not made this run.
+  // Pages of directories that are gone, and a new-files page not made this run, with the
+  // old versions kept beside them.
   for (const std::string& name : fs_.FolderNames(folder_)) {
-    const bool ours = IsDirPageName(name) || name == kWebNewFilesName;
-    if (!ours || written_.count(name) != 0) continue;
+    std::string_view page = name;
+    if (page.ends_with(kTempSuffix)) page.remove_suffix(std::string_view(kTempSuffix).size());
+    const bool ours = IsDirPageName(page) || page == kWebNewFilesName;
+    if (!ours || written_.count(std::string(page)) != 0) continue;
     fs_.DeleteFile(PagePath(name));
   }
 }
