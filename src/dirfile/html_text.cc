@@ -5,6 +5,10 @@
 
 #include "dos/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -55,6 +59,27 @@ const std::array<HtmlGlyph, 256>& HtmlGlyphs() {
   }();
   return glyphs;
 }
+
+#if defined(__SSE2__)
+// How many of the first `n` bytes at `text` stand for themselves on a page (printable
+// ASCII other than & < > " ' and the colour codes' @), counted in steps of sixteen and
+// copied to `out` (sixteen at a time: up to 15 bytes past them are written over too).
+size_t PlainBytes(const char* text, size_t n, char* out) {
+  const __m128i below_space = _mm_set1_epi8(0x20);
+  size_t done = 0;
+  for (; done + 16 <= n; done += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), v);
+    // Bytes from 0x80 on are negative here, so below the space too.
+    __m128i special = _mm_cmplt_epi8(v, below_space);
+    for (const char c : {'\x7F', '&', '<', '>', '"', '\'', '@'})
+      special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    if (const int mask = _mm_movemask_epi8(special); mask != 0)
+      return done + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+  return done;
+}
+#endif
 
 char* Put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
@@ -107,6 +132,16 @@ char* HtmlColourText::WriteLine(std::string_view line, char* out) {
   const char* const text = line.data();
   const size_t size = line.size();
   for (size_t i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+    // Most bytes stand for themselves: while the colour needs no span, they are copied
+    // sixteen at a time up to the first that does not.
+    if (shown == open_colour) {
+      const size_t plain = PlainBytes(text + i, size - i, out);
+      out += plain;
+      i += plain;
+      if (i == size) break;
+    }
+#endif
     const char c = text[i];
     if (c == '@') {
       if (const int code = HostColourCode(line.substr(i)); code >= 0) {

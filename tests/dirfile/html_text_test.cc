@@ -42,6 +42,28 @@ TEST(HtmlTextTest, ColourCodesBecomeSpansThatCarryOnOverLines) {
   EXPECT_EQ(0x0A, colours.colour());
 }
 
+TEST(HtmlTextTest, EveryByteAtEveryPlaceOfALongLineComesOutAsOnItsOwn) {
+  // Long runs of plain bytes take a faster way than the others; each byte, at each place
+  // of a line and after a colour code or not, must come out the same either way.
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '@') continue;
+    const std::string glyph = HtmlText(std::string(1, static_cast<char>(byte)));
+    for (size_t at = 0; at < 40; ++at) {
+      SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at);
+      std::string line(40, 'a');
+      line[at] = static_cast<char>(byte);
+      std::string html;
+      HtmlColourText().AppendLine(line, &html);
+      EXPECT_EQ(std::string(at, 'a') + glyph + std::string(39 - at, 'a') + "\n", html);
+      html.clear();
+      HtmlColourText().AppendLine("@X1F" + line, &html);
+      EXPECT_EQ("<span class=\"fF b1\">" + std::string(at, 'a') + glyph +
+                    std::string(39 - at, 'a') + "</span>\n",
+                html);
+    }
+  }
+}
+
 TEST(HtmlTextTest, ThePaletteHasEveryColourOfTheTextScreen) {
   const std::string rules = PaletteRules();
   EXPECT_NE(std::string::npos, rules.find(".fF { color: #ffffff; }"));
