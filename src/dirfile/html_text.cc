@@ -28,56 +28,73 @@ struct HtmlGlyph {
 };
 static_assert(sizeof(HtmlGlyph) == 8);
 
-const std::array<HtmlGlyph, 256>& HtmlGlyphs() {
-  static const std::array<HtmlGlyph, 256> glyphs = [] {
-    std::array<HtmlGlyph, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-      std::string_view text = Cp437Glyph(static_cast<uint8_t>(c));
-      switch (c) {
-        case '&':
-          text = "&amp;";
-          break;
-        case '<':
-          text = "&lt;";
-          break;
-        case '>':
-          text = "&gt;";
-          break;
-        case '"':
-          text = "&quot;";
-          break;
-        case '\'':
-          text = "&#39;";
-          break;
-        default:
-          break;
-      }
-      text.copy(table[c].bytes, sizeof table[c].bytes);
-      table[c].size = static_cast<uint8_t>(text.size());
+std::array<HtmlGlyph, 256> MakeHtmlGlyphs() {
+  std::array<HtmlGlyph, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    std::string_view text = Cp437Glyph(static_cast<uint8_t>(c));
+    switch (c) {
+      case '&':
+        text = "&amp;";
+        break;
+      case '<':
+        text = "&lt;";
+        break;
+      case '>':
+        text = "&gt;";
+        break;
+      case '"':
+        text = "&quot;";
+        break;
+      case '\'':
+        text = "&#39;";
+        break;
+      default:
+        break;
     }
-    return table;
-  }();
-  return glyphs;
+    text.copy(table[c].bytes, sizeof table[c].bytes);
+    table[c].size = static_cast<uint8_t>(text.size());
+  }
+  return table;
 }
 
+// Made before main from the code page's own table, which is constant.
+const std::array<HtmlGlyph, 256> kHtmlGlyphs = MakeHtmlGlyphs();
+
 #if defined(__SSE2__)
-// How many of the first `n` bytes at `text` stand for themselves on a page (printable
-// ASCII other than & < > " ' and the colour codes' @), counted in steps of sixteen and
-// copied to `out` (sixteen at a time: up to 15 bytes past them are written over too).
+// The bytes of `v` that do not stand for themselves on a page (all but printable ASCII
+// other than & < > " ' and the colour codes' @), one bit each.
+unsigned SpecialBytes(__m128i v) {
+  // One more than a byte below the space, or than 0x7F and up (signed), is below 0x21;
+  // & and ' differ in their lowest bit, < and > in their second.
+  const __m128i controls = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
+  const __m128i amp_apos = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8('\''));
+  const __m128i lt_gt = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
+  const __m128i quote_at =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('@')));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_or_si128(controls, amp_apos), _mm_or_si128(lt_gt, quote_at))));
+}
+
+// How many of the first `n` bytes at `text` stand for themselves, copied to `out` sixteen
+// at a time (so up to 15 bytes past them are written over too).
 size_t PlainBytes(const char* text, size_t n, char* out) {
-  const __m128i below_space = _mm_set1_epi8(0x20);
   size_t done = 0;
   for (; done + 16 <= n; done += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + done));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), v);
-    // Bytes from 0x80 on are negative here, so below the space too.
-    __m128i special = _mm_cmplt_epi8(v, below_space);
-    for (const char c : {'\x7F', '&', '<', '>', '"', '\'', '@'})
-      special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-    if (const int mask = _mm_movemask_epi8(special); mask != 0)
-      return done + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (const unsigned mask = SpecialBytes(v); mask != 0)
+      return done + static_cast<size_t>(__builtin_ctz(mask));
   }
-  return done;
+  if (done == n) return n;
+  // The last few, through a block of sixteen filled up with plain bytes.
+  alignas(16) char tail[16];
+  std::memset(tail, 'a', sizeof tail);
+  std::memcpy(tail, text + done, n - done);
+  const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), v);
+  if (const unsigned mask = SpecialBytes(v); mask != 0)
+    return done + static_cast<size_t>(__builtin_ctz(mask));
+  return n;
 }
 #endif
 
@@ -100,7 +117,7 @@ int HostColourCode(std::string_view text) {
 }
 
 void AppendHtmlText(std::string_view text, std::string* out) {
-  const std::array<HtmlGlyph, 256>& glyphs = HtmlGlyphs();
+  const std::array<HtmlGlyph, 256>& glyphs = kHtmlGlyphs;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '@' && HostColourCode(text.substr(i)) >= 0) {
       i += 3;
@@ -125,7 +142,7 @@ void HtmlColourText::AppendLine(std::string_view line, std::string* out) {
 }
 
 char* HtmlColourText::WriteLine(std::string_view line, char* out) {
-  const std::array<HtmlGlyph, 256>& glyphs = HtmlGlyphs();
+  const std::array<HtmlGlyph, 256>& glyphs = kHtmlGlyphs;
   constexpr uint8_t kDefaultShown = Shown(kHostDefaultColour);
   uint8_t shown = Shown(colour_);
   uint8_t open_colour = kDefaultShown;

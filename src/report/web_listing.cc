@@ -147,13 +147,16 @@ WebDirPages::WebDirPages(DosFs& fs, std::string folder, std::string board, std::
       conf_number_(conf_number),
       dir_number_(dir_number),
       new_files_(new_files) {
+  HtmlColourText header_colours;
   while (!header_file.empty()) {
     size_t end = header_file.find('\n');
     std::string_view row = header_file.substr(0, end);
     header_file.remove_prefix(end == std::string_view::npos ? header_file.size() : end + 1);
     if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
     if (!row.empty() && row[0] == '%') continue;
-    header_rows_.emplace_back(row);
+    // The header box in its own colours, the same on every page; the entry lines go on in
+    // theirs.
+    header_colours.AppendLine(row, &header_html_);
   }
   OpenPage();
 }
@@ -173,9 +176,7 @@ void WebDirPages::OpenPage() {
   std::string head = PageHead(title_ + " - " + board_ +
                               (page_ > 1 ? " (page " + Digits(page_) + ")" : std::string()));
   head += "<nav>" + Nav(false) + "</nav>\n<pre class=\"screen\">";
-  // The header box in its own colours; the entry lines go on in theirs.
-  HtmlColourText header_colours;
-  for (const std::string& row : header_rows_) header_colours.AppendLine(row, &head);
+  head += header_html_;
   file_->Append(head);
 }
 
