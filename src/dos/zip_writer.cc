@@ -52,11 +52,12 @@ uint32_t Zip32(uint64_t value, const char* what) {
 // The member's blocks on their way into the archive: filled by the caller's thread in a
 // ring of slots, deflated on the worker threads (or, with none, on the caller's own), and
 // handed to the archive in their order. A block's slot is filled again only once the block
-// is in the archive and the next block has taken its dictionary from it.
+// is in the archive and the next block has taken its dictionary from it. Two slots per
+// thread: a thread held up (a busy machine) leaves the others blocks to go on with.
 class ZipWriter::Blocks {
  public:
   Blocks(ZipWriter& zip, unsigned threads)
-      : zip_(zip), max_workers_(threads > 1 ? threads : 0), slots_(std::max(3u, threads + 2)) {
+      : zip_(zip), max_workers_(threads > 1 ? threads : 0), slots_(std::max(3u, 2 * threads + 2)) {
     Reset(0);
   }
   ~Blocks() {

@@ -35,7 +35,7 @@ unsigned ZipThreadsOfThisMachine();
 // Writes the archive to `out` as the member's bytes come: the local header first, the
 // deflated data, then the central directory; the local header's CRC and sizes are written
 // over at the end. The blocks are deflated on up to `threads` threads (1: on the caller's
-// own), a few blocks per thread in memory; `out` is written only from the caller's thread.
+// own), two blocks per thread in memory; `out` is written only from the caller's thread.
 // A member or an archive of 4 GB or more throws UnforeseenError 6, since only zip64 could
 // hold it.
 class ZipWriter {
