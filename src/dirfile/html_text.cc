@@ -86,7 +86,15 @@ size_t PlainBytes(const char* text, size_t n, char* out) {
       return done + static_cast<size_t>(__builtin_ctz(mask));
   }
   if (done == n) return n;
-  // The last few, through a block of sixteen filled up with plain bytes.
+  if (n >= 16) {
+    // The last sixteen, which overlap plain bytes already copied as they are.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), v);
+    if (const unsigned mask = SpecialBytes(v) >> (done - (n - 16)); mask != 0)
+      return done + static_cast<size_t>(__builtin_ctz(mask));
+    return n;
+  }
+  // A short text, through a block of sixteen filled up with plain bytes.
   alignas(16) char tail[16];
   std::memset(tail, 'a', sizeof tail);
   std::memcpy(tail, text + done, n - done);

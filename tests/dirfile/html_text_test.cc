@@ -48,18 +48,19 @@ TEST(HtmlTextTest, EveryByteAtEveryPlaceOfALongLineComesOutAsOnItsOwn) {
   for (int byte = 0; byte < 256; ++byte) {
     if (byte == '@') continue;
     const std::string glyph = HtmlText(std::string(1, static_cast<char>(byte)));
-    for (size_t at = 0; at < 40; ++at) {
-      SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at);
-      std::string line(40, 'a');
-      line[at] = static_cast<char>(byte);
-      std::string html;
-      HtmlColourText().AppendLine(line, &html);
-      EXPECT_EQ(std::string(at, 'a') + glyph + std::string(39 - at, 'a') + "\n", html);
-      html.clear();
-      HtmlColourText().AppendLine("@X1F" + line, &html);
-      EXPECT_EQ("<span class=\"fF b1\">" + std::string(at, 'a') + glyph +
-                    std::string(39 - at, 'a') + "</span>\n",
-                html);
+    for (const size_t size : {size_t{5}, size_t{16}, size_t{17}, size_t{40}}) {
+      for (size_t at = 0; at < size; ++at) {
+        SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at << " of " << size);
+        std::string line(size, 'a');
+        line[at] = static_cast<char>(byte);
+        const std::string html = std::string(at, 'a') + glyph + std::string(size - 1 - at, 'a');
+        std::string out;
+        HtmlColourText().AppendLine(line, &out);
+        EXPECT_EQ(html + "\n", out);
+        out.clear();
+        HtmlColourText().AppendLine("@X1F" + line, &out);
+        EXPECT_EQ("<span class=\"fF b1\">" + html + "</span>\n", out);
+      }
     }
   }
 }
