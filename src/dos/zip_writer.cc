@@ -53,7 +53,7 @@ uint32_t Zip32(uint64_t value, const char* what) {
 // ring of slots, deflated on the worker threads (or, with none, on the caller's own), and
 // handed to the archive in their order. A block's slot is filled again only once the block
 // is in the archive and the next block has taken its dictionary from it. Two slots per
-// thread: a thread held up (a busy machine) leaves the others blocks to go on with.
+// thread: a thread held up (a busy machine) leaves the other threads blocks to go on with.
 class ZipWriter::Blocks {
  public:
   Blocks(ZipWriter& zip, unsigned threads)
