@@ -133,6 +133,22 @@ TEST(ZipWriterTest, TheSameBytesWhateverTheThreadsAndPieces) {
   }
 }
 
+TEST(ZipWriterTest, BytesThatDoNotCompressFitTheirBlocksRoom) {
+  // Random bytes: deflate stores them, a little larger than they are.
+  std::mt19937 rng(7);
+  std::string member(3 * kZipBlockSize + 5, '\0');
+  for (char& c : member) c = static_cast<char>(rng());
+  StringSink sink;
+  ZipWriter zip(sink, "RANDOM.BIN", DosStamp{}, 3);
+  zip.Append(member);
+  zip.Finish();
+  std::string problem;
+  const std::optional<ZipArchiveFields> z = ReadZip(sink.text(), &problem);
+  ASSERT_TRUE(z) << problem;
+  EXPECT_EQ(member, z->member);
+  EXPECT_GT(z->local.compressed, member.size());
+}
+
 TEST(ZipWriterTest, AWriterDroppedUnfinishedStopsItsThreads) {
   StringSink sink;
   {
