@@ -8,9 +8,9 @@
 //   dir PATH          reads the DIR file once, writing its bytes to PATH.BAK (not synced)
 //                     and, durably, as its maintained form: a temporary file written,
 //                     synced and renamed over PATH; each folder is synced once at the end;
-//   listing PATH N    writes N bytes once into a new file renamed over PATH;
-//   small PATH N      writes N bytes over PATH in place and sets its length (created,
-//                     and its folder made, when missing);
+//   listing PATH N    writes N bytes once over PATH in place and sets its length, as
+//                     VORLA writes a listing into its old version kept beside it;
+//   small PATH N      the same for a small file (its folder made when missing);
 //   zip PATH          reads the listing once and deflates it with zlib at VORLA's level,
 //                     taking its CRC, into a new file renamed over PATH.zip.floor.
 // Exit status 0, or 1 with a message when a call fails.
@@ -123,13 +123,7 @@ int main(int argc, char** argv) {
       ::close(out);
       if (::rename(temp.c_str(), path.c_str()) != 0) Fail("renaming " + temp);
       folders_to_sync.insert(FolderOf(path));
-    } else if (kind == "listing") {
-      const std::string temp = path + ".floor$";
-      const int out = OpenOrFail(temp, O_WRONLY | O_CREAT | O_TRUNC);
-      WriteBytes(out, size, text, temp);
-      ::close(out);
-      if (::rename(temp.c_str(), path.c_str()) != 0) Fail("renaming " + temp);
-    } else if (kind == "small") {
+    } else if (kind == "listing" || kind == "small") {
       // Written over in place, the length set after: no blocks freed and taken again. The
       // header files' folders are made by the run, as VORLA makes them.
       int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);

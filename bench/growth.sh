@@ -7,10 +7,11 @@
 # For each count of directories per conference (8 conferences of DIRS directories of 2,500
 # entries each: 5 gives about 10 MB of DIR text, 156 about 300 MB), writes the tree, makes
 # it steady (two untimed runs) and prints the minimum of N (3) alternating steady runs of
-# VORLA and of its floor (bench/floor.cc), each after a sync and a 2.1 s pause. With
-# --callgrind, also the instructions of one steady and one first run under callgrind per
-# byte of DIR text. Binaries from build/bench unless --bin names a folder with vorla,
-# tools/vorla-demo and vorla-floor.
+# VORLA and of its floor (bench/floor.cc), each after a sync and a 2.1 s pause, and the
+# peak memory of a steady run with every output on (/ALLF /NEW:14 /ZIP /HTML). With
+# --callgrind, also the instructions of one first, one steady and one steady /HTML run
+# under callgrind per byte of DIR text. Binaries from build/bench unless --bin names a
+# folder with vorla, tools/vorla-demo and vorla-floor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$root/build/bench work="" runs=3 callgrind=0 sizes=()
@@ -43,13 +44,16 @@ manifest() {  # the steady floor's manifest of what the run in $1 wrote after ma
       done
   )
 }
-ir() {  # instructions of a run of VORLA in $1 under callgrind
-  (cd "$1" && valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$bin/vorla" /ALLF \
+ir() {  # instructions of a run of VORLA in $1 (switches $2...) under callgrind, every thread
+  local tree=$1
+  shift
+  (cd "$tree" && valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$bin/vorla" "$@" \
      >/dev/null 2>"$work/cg.err")
   grep -E '^(summary|totals):' "$work/cg.out" | head -1 | awk '{ print $2 }'
 }
 
-printf '%10s %10s %10s %8s %10s %10s\n' "DIR MB" "VORLA s" "floor s" "ratio" "Ir/B first" "Ir/B steady"
+printf '%8s %9s %9s %7s %11s %12s %10s %9s\n' "DIR MB" "VORLA s" "floor s" "ratio" \
+  "Ir/B first" "Ir/B steady" "Ir/B HTML" "peak MB"
 for dirs in "${sizes[@]}"; do
   tree=$work/t$dirs
   "$bin/tools/vorla-demo" --conferences 8 --dirs "$dirs" --entries 2500 --continuation 40 \
@@ -60,7 +64,7 @@ for dirs in "${sizes[@]}"; do
   if [ "$callgrind" = 1 ]; then
     cp -a "$tree" "$work/cg"
     printf 'C: %s/c\n' "$work/cg" >"$work/cg/VORLA.DRV"
-    first_ir=$(awk -v i="$(ir "$work/cg")" -v b="$bytes" 'BEGIN { printf "%.1f", i / b }')
+    first_ir=$(awk -v i="$(ir "$work/cg" /ALLF)" -v b="$bytes" 'BEGIN { printf "%.1f", i / b }')
     rm -rf "$work/cg"
   fi
   (cd "$tree" && "$bin/vorla" /ALLF >/dev/null 2>&1)
@@ -87,12 +91,17 @@ for dirs in "${sizes[@]}"; do
       fi
     done
   done
-  steady_ir=-
+  (cd "$tree" && /usr/bin/time -f '%M' -o "$work/rss.txt" "$bin/vorla" /ALLF /NEW:14 /ZIP /HTML \
+     >/dev/null 2>&1)
+  peak=$(awk '/^[0-9]+$/ { printf "%.1f", $1 / 1024 }' "$work/rss.txt")
+  steady_ir=- html_ir=-
   if [ "$callgrind" = 1 ]; then
-    steady_ir=$(awk -v i="$(ir "$tree")" -v b="$bytes" 'BEGIN { printf "%.1f", i / b }')
+    steady_ir=$(awk -v i="$(ir "$tree" /ALLF)" -v b="$bytes" 'BEGIN { printf "%.1f", i / b }')
+    html_ir=$(awk -v i="$(ir "$tree" /ALLF /HTML)" -v b="$bytes" 'BEGIN { printf "%.1f", i / b }')
   fi
-  printf '%10s %10s %10s %8s %10s %10s\n' "$(awk -v b="$bytes" 'BEGIN { printf "%.0f", b / 1e6 }')" \
+  printf '%8s %9s %9s %7s %11s %12s %10s %9s\n' \
+    "$(awk -v b="$bytes" 'BEGIN { printf "%.0f", b / 1e6 }')" \
     "$best_v" "$best_f" "$(awk -v a="$best_v" -v b="$best_f" 'BEGIN { printf "%.2f", a / b }')" \
-    "$first_ir" "$steady_ir"
+    "$first_ir" "$steady_ir" "$html_ir" "$peak"
   rm -rf "$tree"
 done

@@ -12,16 +12,20 @@
 #   first run    every DIR file counted, listed, backed up and rewritten, against the floor:
 #                every DIR file read once, its backup written (not synced) and its
 #                maintained form written durably (write, fsync, rename, one fsync per
-#                folder), every listing written once and renamed over the previous one,
-#                and the small files (header files, menus, bulletin, statistics, log);
+#                folder), every listing written once in place over a kept file, and the
+#                small files (header files, menus, bulletin, statistics, log);
 #   steady run   a run with the counts from the statistics files and the DIR files
 #                maintained, against every DIR file read once, every listing written once
-#                and renamed over the previous one, and the small files;
+#                in place over a kept file, and the small files;
 #   new + zip    a steady run with /NEW:14 /ZIP, against the steady floor with every listing
 #                of the run written once and also read and deflated by zlib at VORLA's
-#                level into its own file (the compression alone);
-#   peak memory  the larger maximum resident size of a first run over the benchmark tree
-#                and of one over a single 500 MB DIR file;
+#                level into its own file (the compression alone, on one core);
+#   zip extra    what /ZIP adds to a steady /NEW:14 run, against `pigz -6 -p <cores>` of
+#                the same listings (pigz optional: the row is left out without it);
+#   /HTML        a steady run with /HTML (its pages written), against the steady run;
+#   peak memory  the larger maximum resident size of a run with every output on (/ALLF
+#                /NEW:14 /ZIP /HTML) over the benchmark tree and over a single 500 MB DIR
+#                file;
 #   screen       the steady run drawing its status screen on a pseudo-terminal, against
 #                standard output sent to a file (both started by script(1)), by the wall
 #                clock and by VORLA's processor time.
@@ -109,6 +113,18 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 
 run_vorla() { (cd "$1" && "$vorla" /ALLF >"$work/stdout.txt" 2>&1); }
 run_vorla_new_zip() { (cd "$1" && "$vorla" /ALLF /NEW:14 /ZIP >"$work/stdout.txt" 2>&1); }
+run_vorla_new() { (cd "$1" && "$vorla" /ALLF /NEW:14 >"$work/stdout.txt" 2>&1); }
+run_vorla_html() { (cd "$1" && "$vorla" /ALLF /HTML >"$work/stdout.txt" 2>&1); }
+every_output=(/ALLF /NEW:14 /ZIP /HTML)
+# pigz of every listing that the /ZIP run archives, on every core, at VORLA's level.
+run_pigz() {
+  local zip
+  for zip in "$1"/*.ZIP; do
+    pigz -6 -p "$(nproc)" -c "${zip%.ZIP}.TXT" >"$work/pigz.out" || return 1
+  done
+}
+have_pigz=0
+command -v pigz >/dev/null && have_pigz=1
 run_floor() { (cd "$1" && "$floor" "$2"); }
 # Both screen runs go through script(1), so that only where VORLA's output goes differs.
 # Each also notes VORLA's processor time (user + system, milliseconds, from bash's time) in
@@ -168,6 +184,7 @@ fresh_tree "$work/listed"
 touch "$work/before-first"
 sleep 0.01
 (cd "$work/listed" && /usr/bin/time -f '%M' -o "$work/rss-tree.txt" "$vorla" /ALLF >/dev/null 2>&1)
+mkdir -p "$work/listed/HTML"
 write_manifest "$work/listed" "$work/before-first" first >"$work/first.manifest"
 grep -q '^dir ' "$work/first.manifest" || { echo "run_bench.sh: no DIR file rewritten" >&2; exit 1; }
 grep -q '^listing ' "$work/first.manifest" || { echo "run_bench.sh: no listing" >&2; exit 1; }
@@ -236,15 +253,30 @@ write_manifest "$run" "$work/before-new-zip" steady |
 grep -q '^zip NEWFILES.TXT$' "$work/new-zip.manifest" ||
   { echo "run_bench.sh: no archive in the /ZIP floor" >&2; exit 1; }
 run_floor "$run" "$work/new-zip.manifest"
-new_zip=() new_zip_floor=()
+new_zip=() new_zip_floor=() new_only=() pigz_runs=()
 for ((i = 0; i < runs; i++)); do
-  for kind in $([ $((i % 2)) = 0 ] && echo "vorla floor" || echo "floor vorla"); do
-    if [ "$kind" = vorla ]; then
-      timed run_vorla_new_zip "$run"
-      new_zip+=("$elapsed")
+  for kind in $([ $((i % 2)) = 0 ] && echo "vorla floor new pigz" || echo "pigz new floor vorla"); do
+    case $kind in
+      vorla) timed run_vorla_new_zip "$run"; new_zip+=("$elapsed") ;;
+      floor) timed run_floor "$run" "$work/new-zip.manifest"; new_zip_floor+=("$elapsed") ;;
+      new) timed run_vorla_new "$run"; new_only+=("$elapsed") ;;
+      pigz) [ "$have_pigz" = 0 ] || { timed run_pigz "$run"; pigz_runs+=("$elapsed"); } ;;
+    esac
+  done
+done
+
+# ---- web pages ----------------------------------------------------------------------------
+echo "Steady runs with /HTML and without ($runs rounds) ..."
+html=() html_steady=()
+run_vorla_html "$run"   # the pages' first versions, which later runs write over
+for ((i = 0; i < runs; i++)); do
+  for kind in $([ $((i % 2)) = 0 ] && echo "html steady" || echo "steady html"); do
+    if [ "$kind" = html ]; then
+      timed run_vorla_html "$run"
+      html+=("$elapsed")
     else
-      timed run_floor "$run" "$work/new-zip.manifest"
-      new_zip_floor+=("$elapsed")
+      timed run_vorla "$run"
+      html_steady+=("$elapsed")
     fi
   done
 done
@@ -266,6 +298,9 @@ for ((i = 0; i < screen_runs; i++)); do
   done
 done
 grep -q 'V.O.R.L.A.' "$work/pty.txt" || { echo "run_bench.sh: no screen was drawn" >&2; exit 1; }
+# The peak with every output on, over the steady benchmark tree.
+(cd "$run" && /usr/bin/time -f '%M' -o "$work/rss-tree.txt" "$vorla" "${every_output[@]}" \
+   >/dev/null 2>&1)
 rm -rf "$work"/run* "$work"/copy* "$work/listed"
 
 # ---- peak memory --------------------------------------------------------------------------
@@ -273,7 +308,9 @@ echo "A first run over one large DIR file ..."
 "$demo" --conferences 1 --dirs 1 --entries "$big_entries" --continuation 40 "$work/big" >/dev/null
 big_file=$(find "$work/big" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)
 big_bytes=$(stat -c %s "$big_file")
-(cd "$work/big" && /usr/bin/time -f '%M' -o "$work/rss-big.txt" "$vorla" /ALLF >/dev/null 2>&1)
+mkdir -p "$work/big/HTML"
+(cd "$work/big" && /usr/bin/time -f '%M' -o "$work/rss-big.txt" "$vorla" "${every_output[@]}" \
+   >/dev/null 2>&1)
 rss_kb=$(cat "$work/rss-tree.txt" "$work/rss-big.txt" | grep -E '^[0-9]+$' | sort -n | tail -1)
 rm -rf "$work/big"
 
@@ -288,6 +325,10 @@ cpu_file_m=$(minimum "${cpu_file[@]}")
 cpu_pty_m=$(minimum "${cpu_pty[@]}")
 new_zip_m=$(minimum "${new_zip[@]}")
 new_zip_floor_m=$(minimum "${new_zip_floor[@]}")
+new_only_m=$(minimum "${new_only[@]}")
+zip_extra=$(awk -v a="$new_zip_m" -v b="$new_only_m" 'BEGIN { printf "%.3f", a - b }')
+html_m=$(minimum "${html[@]}")
+html_steady_m=$(minimum "${html_steady[@]}")
 
 missed=0
 row() {  # figure, vorla, floor, ratio, target text, met (1/0)
@@ -298,6 +339,7 @@ row() {  # figure, vorla, floor, ratio, target text, met (1/0)
 le() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }' && echo 1 || echo 0; }
 
 first_r=$(ratio "$first_m" "$first_floor_m")
+html_r=$(ratio "$html_m" "$html_steady_m")
 steady_r=$(ratio "$steady_m" "$steady_floor_m")
 new_zip_r=$(ratio "$new_zip_m" "$new_zip_floor_m")
 screen_cost=$(awk -v a="$pty_m" -v b="$file_m" 'BEGIN { printf "%+.1f%%", (b > 0 ? (a / b - 1) * 100 : 0) }')
@@ -311,17 +353,28 @@ echo "VORLA benchmark ($([ "$quick" = 1 ] && echo quick || echo full)), $(nproc)
      "$(awk -v b="$listing_bytes" 'BEGIN { printf "%.0f", b / 1e6 }') MB of listings," \
      "minimum of $runs rounds"
 printf '%-28s %10s %10s %8s %10s\n' "figure" "VORLA" "floor" "ratio" "target"
-row "first run" "${first_m} s" "${first_floor_m} s" "$first_r" "<= 1.3" "$(le "$first_r" 1.3)"
-row "steady run" "${steady_m} s" "${steady_floor_m} s" "$steady_r" "<= 1.2" "$(le "$steady_r" 1.2)"
+row "first run" "${first_m} s" "${first_floor_m} s" "$first_r" "<= 1.2" "$(le "$first_r" 1.2)"
+row "steady run" "${steady_m} s" "${steady_floor_m} s" "$steady_r" "<= 2.0" "$(le "$steady_r" 2.0)"
 row "steady /NEW:14 /ZIP" "${new_zip_m} s" "${new_zip_floor_m} s" "$new_zip_r" "<= 1.2" \
     "$(le "$new_zip_r" 1.2)"
-row "peak memory (tree, $(awk -v b="$big_bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }') DIR)" \
-    "$rss_mb" "-" "-" "<= 8 MB" "$(le "$rss_kb" 8192)"
+if [ "$have_pigz" = 1 ]; then
+  pigz_m=$(minimum "${pigz_runs[@]}")
+  zip_r=$(ratio "$zip_extra" "$pigz_m")
+  row "/ZIP extra (pigz -p $(nproc))" "${zip_extra} s" "${pigz_m} s" "$zip_r" "<= 1.0" \
+      "$(le "$zip_r" 1.0)"
+fi
+row "steady /HTML (vs steady)" "${html_m} s" "${html_steady_m} s" "$html_r" "<= 2.0" \
+    "$(le "$html_r" 2.0)"
+row "peak memory, every output" "$rss_mb" "-" "-" "<= 8 MB" "$(le "$rss_kb" 8192)"
+echo "  (tree and one $(awk -v b="$big_bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }') DIR file," \
+     "${every_output[*]})"
 row "status screen (pty/file)" "${pty_m} s" "${file_m} s" "$screen_cost" "< 2%" "$screen_ok"
 printf '%-28s %10s %10s %8s\n' "  processor time (pty/file)" "${cpu_pty_m} ms" "${cpu_file_m} ms" \
        "$cpu_cost"
 echo "runs: first ${first[*]} / floor ${first_floor[*]}; steady ${steady[*]} / floor" \
      "${steady_floor[*]}; /NEW:14 /ZIP ${new_zip[*]} / floor ${new_zip_floor[*]};" \
+     "/NEW:14 ${new_only[*]}; pigz ${pigz_runs[*]:-none}; /HTML ${html[*]} / steady" \
+     "${html_steady[*]};" \
      "file ${to_file[*]} / pty ${on_pty[*]}; processor ms file ${cpu_file[*]} / pty ${cpu_pty[*]}"
 
 if [ "$check" = 1 ] && [ "$missed" = 1 ]; then

@@ -20,6 +20,8 @@ for extra in "$@"; do
     clang-tidy) command -v clang-tidy-14 >/dev/null 2>&1 || need+=(clang-tidy-14) ;;
     script) command -v script >/dev/null 2>&1 || need+=(bsdutils) ;;
     unzip) command -v unzip >/dev/null 2>&1 || need+=(unzip) ;;
+    pigz) command -v pigz >/dev/null 2>&1 || need+=(pigz) ;;   # the benchmark's /ZIP row
+    7z) command -v 7z >/dev/null 2>&1 || need+=(p7zip-full) ;;  # the archive test's 7-Zip
     python3) command -v python3 >/dev/null 2>&1 || need+=(python3) ;;
     python3-jsonschema) python3 -c 'import jsonschema' >/dev/null 2>&1 || need+=(python3-jsonschema) ;;
     dpkg-dev) command -v dpkg-buildflags >/dev/null 2>&1 || need+=(dpkg-dev) ;;

@@ -1,13 +1,12 @@
 #include "conference/listing_archive.h"
 
 #include <memory>
+#include <span>
 
 #include "dos/unforeseen_error.h"
 #include "dos/zip_writer.h"
 
 namespace {
-
-constexpr size_t kReadSize = 256 * 1024;
 
 std::string_view FileNameOf(std::string_view path) {
   const size_t slash = path.find_last_of("\\/:");
@@ -34,11 +33,12 @@ void ArchiveListing(DosFs& fs, std::string_view listing) {
   try {
     ZipWriter zip(*archive, FileNameOf(listing),
                   DosStampOf(date.year, date.month, date.day, time.hour, time.minute, time.second));
-    std::string block(kReadSize, '\0');
+    // Read straight into the archive's blocks, no copy between.
     for (uint64_t offset = 0;;) {
-      const size_t got = source->ReadAt(offset, block.data(), block.size());
+      const std::span<char> room = zip.Room();
+      const size_t got = source->ReadAt(offset, room.data(), room.size());
+      zip.Took(got);
       if (got == 0) break;
-      zip.Append(std::string_view(block.data(), got));
       offset += got;
     }
     zip.Finish();

@@ -1,6 +1,13 @@
 #include "dirfile/html_text.h"
 
+#include <array>
+#include <cstring>
+
 #include "dos/cp437.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,30 +20,99 @@ int HexValue(char c) {
   return -1;
 }
 
-void AppendGlyph(char c, std::string* out) {
-  switch (c) {
-    case '&':
-      out->append("&amp;");
-      return;
-    case '<':
-      out->append("&lt;");
-      return;
-    case '>':
-      out->append("&gt;");
-      return;
-    case '"':
-      out->append("&quot;");
-      return;
-    case '\'':
-      out->append("&#39;");
-      return;
-    default:
-      out->append(Cp437Glyph(static_cast<uint8_t>(c)));
+// A byte's text on a page: its glyph in UTF-8, or its HTML escape where it has one. Each
+// is copied as all eight bytes and counted as `size`, a copy of fixed length with no call.
+struct HtmlGlyph {
+  char bytes[7];
+  uint8_t size;
+};
+static_assert(sizeof(HtmlGlyph) == 8);
+
+std::array<HtmlGlyph, 256> MakeHtmlGlyphs() {
+  std::array<HtmlGlyph, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    std::string_view text = Cp437Glyph(static_cast<uint8_t>(c));
+    switch (c) {
+      case '&':
+        text = "&amp;";
+        break;
+      case '<':
+        text = "&lt;";
+        break;
+      case '>':
+        text = "&gt;";
+        break;
+      case '"':
+        text = "&quot;";
+        break;
+      case '\'':
+        text = "&#39;";
+        break;
+      default:
+        break;
+    }
+    text.copy(table[c].bytes, sizeof table[c].bytes);
+    table[c].size = static_cast<uint8_t>(text.size());
   }
+  return table;
+}
+
+// Made before main from the code page's own table, which is constant.
+const std::array<HtmlGlyph, 256> kHtmlGlyphs = MakeHtmlGlyphs();
+
+#if defined(__SSE2__)
+// The bytes of `v` that do not stand for themselves on a page (all but printable ASCII
+// other than & < > " ' and the colour codes' @), one bit each.
+unsigned SpecialBytes(__m128i v) {
+  // One more than a byte below the space, or than 0x7F and up (signed), is below 0x21;
+  // & and ' differ in their lowest bit, < and > in their second.
+  const __m128i controls = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
+  const __m128i amp_apos = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8('\''));
+  const __m128i lt_gt = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
+  const __m128i quote_at =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('@')));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_or_si128(controls, amp_apos), _mm_or_si128(lt_gt, quote_at))));
+}
+
+// How many of the first `n` bytes at `text` stand for themselves, copied to `out` sixteen
+// at a time (so up to 15 bytes past them are written over too).
+size_t PlainBytes(const char* text, size_t n, char* out) {
+  size_t done = 0;
+  for (; done + 16 <= n; done += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), v);
+    if (const unsigned mask = SpecialBytes(v); mask != 0)
+      return done + static_cast<size_t>(__builtin_ctz(mask));
+  }
+  if (done == n) return n;
+  if (n >= 16) {
+    // The last sixteen, which overlap plain bytes already copied as they are.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), v);
+    if (const unsigned mask = SpecialBytes(v) >> (done - (n - 16)); mask != 0)
+      return done + static_cast<size_t>(__builtin_ctz(mask));
+    return n;
+  }
+  // A short text, through a block of sixteen filled up with plain bytes.
+  alignas(16) char tail[16];
+  std::memset(tail, 'a', sizeof tail);
+  std::memcpy(tail, text + done, n - done);
+  const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), v);
+  if (const unsigned mask = SpecialBytes(v); mask != 0)
+    return done + static_cast<size_t>(__builtin_ctz(mask));
+  return n;
+}
+#endif
+
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 // What the screen shows of an attribute: a background above 7 shows its low three bits.
-uint8_t Shown(uint8_t colour) { return static_cast<uint8_t>(colour & 0x7F); }
+constexpr uint8_t Shown(uint8_t colour) { return static_cast<uint8_t>(colour & 0x7F); }
 
 }  // namespace
 
@@ -49,12 +125,14 @@ int HostColourCode(std::string_view text) {
 }
 
 void AppendHtmlText(std::string_view text, std::string* out) {
+  const std::array<HtmlGlyph, 256>& glyphs = kHtmlGlyphs;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (HostColourCode(text.substr(i)) >= 0) {
+    if (text[i] == '@' && HostColourCode(text.substr(i)) >= 0) {
       i += 3;
       continue;
     }
-    AppendGlyph(text[i], out);
+    const HtmlGlyph& glyph = glyphs[static_cast<uint8_t>(text[i])];
+    out->append(glyph.bytes, glyph.size);
   }
 }
 
@@ -65,31 +143,57 @@ std::string HtmlText(std::string_view text) {
 }
 
 void HtmlColourText::AppendLine(std::string_view line, std::string* out) {
-  bool open = false;
-  uint8_t open_colour = Shown(kHostDefaultColour);
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (const int code = HostColourCode(line.substr(i)); code >= 0) {
-      colour_ = static_cast<uint8_t>(code);
-      i += 3;
-      continue;
+  const size_t before = out->size();
+  out->resize(before + MaxLineBytes(line.size()));
+  char* const start = out->data() + before;
+  out->resize(before + static_cast<size_t>(WriteLine(line, start) - start));
+}
+
+char* HtmlColourText::WriteLine(std::string_view line, char* out) {
+  const std::array<HtmlGlyph, 256>& glyphs = kHtmlGlyphs;
+  constexpr uint8_t kDefaultShown = Shown(kHostDefaultColour);
+  uint8_t shown = Shown(colour_);
+  uint8_t open_colour = kDefaultShown;
+  const char* const text = line.data();
+  const size_t size = line.size();
+  for (size_t i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+    // Most bytes stand for themselves: while the colour needs no span, they are copied
+    // sixteen at a time up to the first that does not.
+    if (shown == open_colour) {
+      const size_t plain = PlainBytes(text + i, size - i, out);
+      out += plain;
+      i += plain;
+      if (i == size) break;
     }
-    const uint8_t shown = Shown(colour_);
+#endif
+    const char c = text[i];
+    if (c == '@') {
+      if (const int code = HostColourCode(line.substr(i)); code >= 0) {
+        colour_ = static_cast<uint8_t>(code);
+        shown = Shown(colour_);
+        i += 3;
+        continue;
+      }
+    }
     if (shown != open_colour) {
-      if (open) out->append("</span>");
-      open = shown != Shown(kHostDefaultColour);
-      if (open) {
-        out->append("<span class=\"f");
-        out->push_back(kHexDigits[shown & 0x0F]);
-        out->append(" b");
-        out->push_back(kHexDigits[shown >> 4]);
-        out->append("\">");
+      if (open_colour != kDefaultShown) out = Put(out, "</span>");
+      if (shown != kDefaultShown) {
+        out = Put(out, "<span class=\"f");
+        *out++ = kHexDigits[shown & 0x0F];
+        out = Put(out, " b");
+        *out++ = kHexDigits[shown >> 4];
+        out = Put(out, "\">");
       }
       open_colour = shown;
     }
-    AppendGlyph(line[i], out);
+    const HtmlGlyph& glyph = glyphs[static_cast<uint8_t>(c)];
+    std::memcpy(out, glyph.bytes, sizeof glyph);
+    out += glyph.size;
   }
-  if (open) out->append("</span>");
-  out->push_back('\n');
+  if (open_colour != kDefaultShown) out = Put(out, "</span>");
+  *out++ = '\n';
+  return out;
 }
 
 std::string PaletteRules() {

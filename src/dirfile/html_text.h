@@ -2,6 +2,7 @@
 // show it, HTML-escaped, with the host's "@X" colour codes as spans of the PC palette.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ class HtmlColourText {
   explicit HtmlColourText(uint8_t colour = kHostDefaultColour) : colour_(colour) {}
   // Appends the line and a line feed.
   void AppendLine(std::string_view line, std::string* out);
+  // The most bytes WriteLine writes for a line of `size` bytes: a glyph or escape takes
+  // up to 8 per byte, a colour code's 4 bytes up to 27 (a span closed and one opened); a
+  // colour carried over from the line before opens a span (20) that the line closes (7),
+  // then the line feed, and a copy of sixteen may reach 16 bytes past the last glyph.
+  static constexpr size_t MaxLineBytes(size_t size) { return 8 * size + 64; }
+  // Writes the line and a line feed at `out`, which has room for MaxLineBytes; returns the
+  // end of what it wrote (the bytes after it may have been written over too).
+  char* WriteLine(std::string_view line, char* out);
   uint8_t colour() const { return colour_; }
 
  private:

@@ -6,6 +6,7 @@
 #include "base/conference_file.h"
 #include "base/picture.h"
 #include "dirfile/dir_line.h"
+#include "dos/file_writer.h"
 #include "report/dupes_report.h"
 #include "report/new_files.h"
 
@@ -110,7 +111,7 @@ std::string WebStyleSheet() {
 
 WebNewFiles::WebNewFiles(DosFs& fs, const std::string& path, const std::string& board_html,
                          const NewFilesWindow& window)
-    : file_(fs.Publish(path)), window_(window), filter_(window) {
+    : file_(fs.Publish(path, DosFs::OldVersion::kKeptBeside)), window_(window), filter_(window) {
   const std::string heading = "New files";
   std::string head = PageHead(board_html.empty() ? heading : heading + " - " + board_html);
   head += "<nav><a href=\"" + std::string(kWebIndexName) + "\">All directories</a></nav>\n";
@@ -169,13 +170,16 @@ WebDirPages::WebDirPages(DosFs& fs, std::string folder, std::string board, std::
       conf_number_(conf_number),
       dir_number_(dir_number),
       new_files_(new_files) {
+  HtmlColourText header_colours;
   while (!header_file.empty()) {
     size_t end = header_file.find('\n');
     std::string_view row = header_file.substr(0, end);
     header_file.remove_prefix(end == std::string_view::npos ? header_file.size() : end + 1);
     if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
     if (!row.empty() && row[0] == '%') continue;
-    header_rows_.emplace_back(row);
+    // The header box in its own colours, the same on every page; the entry lines go on in
+    // theirs.
+    header_colours.AppendLine(row, &header_html_);
   }
   OpenPage();
 }
@@ -188,14 +192,14 @@ void WebDirPages::OpenPage() {
   ++page_;
   lines_ = 0;
   const std::string name = WebPageName(conf_number_, dir_number_, page_);
-  file_ = fs_.Publish(JoinDos(folder_, name));
+  // Written into its old version, kept beside it from run to run: a site of a large board
+  // weighs more than its listings, and no blocks are freed or allocated for it.
+  file_ = fs_.Publish(JoinDos(folder_, name), DosFs::OldVersion::kKeptBeside);
   written_.push_back(name);
   std::string head = PageHead(title_ + " - " + board_ +
                               (page_ > 1 ? " (page " + Digits(page_) + ")" : std::string()));
   head += "<nav>" + Nav(false) + "</nav>\n<pre class=\"screen\">";
-  // The header box in its own colours; the entry lines go on in theirs.
-  HtmlColourText header_colours;
-  for (const std::string& row : header_rows_) header_colours.AppendLine(row, &head);
+  head += header_html_;
   file_->Append(head);
 }
 
@@ -223,9 +227,16 @@ void WebDirPages::EntryLine(std::string_view line) {
     ClosePage(true);
     OpenPage();
   }
-  scratch_.clear();
-  colours_.AppendLine(line, &scratch_);
-  file_->Append(scratch_);
+  // Straight into the page file's buffer where it has room: no copy between.
+  FileWriter* writer = file_->buffered_writer();
+  char* room = writer ? writer->Room(HtmlColourText::MaxLineBytes(line.size())) : nullptr;
+  if (room != nullptr) {
+    writer->Wrote(static_cast<size_t>(colours_.WriteLine(line, room) - room));
+  } else {
+    scratch_.clear();
+    colours_.AppendLine(line, &scratch_);
+    file_->Append(scratch_);
+  }
   ++lines_;
   if (new_files_ != nullptr) new_files_->EntryLine(line);
 }
@@ -379,10 +390,13 @@ void WebListing::Finish() {
   index->Append(IndexPage());
   index->Close();
 
-  // Pages of directories that are gone, and a new-files page not made this run.
+  // Pages of directories that are gone, and a new-files page not made this run, with the
+  // old versions kept beside them.
   for (const std::string& name : fs_.FolderNames(folder_)) {
-    const bool ours = IsDirPageName(name) || name == kWebNewFilesName || name == kDupesPageName;
-    if (!ours || written_.count(name) != 0) continue;
+    std::string_view page = name;
+    if (page.ends_with(kTempSuffix)) page.remove_suffix(std::string_view(kTempSuffix).size());
+    const bool ours = IsDirPageName(page) || page == kWebNewFilesName || page == kDupesPageName;
+    if (!ours || written_.count(std::string(page)) != 0) continue;
     fs_.DeleteFile(PagePath(name));
   }
 }

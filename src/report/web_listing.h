@@ -88,7 +88,7 @@ class WebDirPages : public EntryLineSink {
   DosFs& fs_;
   std::string folder_;
   std::string board_, title_;
-  std::vector<std::string> header_rows_;
+  std::string header_html_;  // the header file's box rows as HTML
   int conf_number_, dir_number_;
   WebNewFiles* new_files_;
   int page_ = 0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+
 namespace {
 
 TEST(HtmlTextTest, EscapesMarkupAndTurnsCodePage437IntoUtf8) {
@@ -40,6 +43,94 @@ TEST(HtmlTextTest, ColourCodesBecomeSpansThatCarryOnOverLines) {
       "\n",
       html);
   EXPECT_EQ(0x0A, colours.colour());
+}
+
+TEST(HtmlTextTest, EveryByteAtEveryPlaceOfALongLineComesOutAsOnItsOwn) {
+  // Long runs of plain bytes take a faster way than the others; each byte, at each place
+  // of a line and after a colour code or not, must come out the same either way.
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '@') continue;
+    const std::string glyph = HtmlText(std::string(1, static_cast<char>(byte)));
+    for (const size_t size : {size_t{5}, size_t{16}, size_t{17}, size_t{40}}) {
+      for (size_t at = 0; at < size; ++at) {
+        SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at << " of " << size);
+        std::string line(size, 'a');
+        line[at] = static_cast<char>(byte);
+        const std::string html = std::string(at, 'a') + glyph + std::string(size - 1 - at, 'a');
+        std::string out;
+        HtmlColourText().AppendLine(line, &out);
+        EXPECT_EQ(html + "\n", out);
+        out.clear();
+        HtmlColourText().AppendLine("@X1F" + line, &out);
+        EXPECT_EQ("<span class=\"fF b1\">" + html + "</span>\n", out);
+      }
+    }
+  }
+}
+
+TEST(HtmlTextTest, MixedLinesMatchACharacterByCharacterModelWithinTheirRoom) {
+  // The model: each character on its own, a span closed and opened where the colour shown
+  // changes. Lines drawn from plain bytes, markup, code page bytes and colour codes, written
+  // into exactly the room MaxLineBytes promises (the sanitizers see any byte past it).
+  const auto model = [](std::string_view line, uint8_t* colour) {
+    std::string html;
+    uint8_t open = 0x07;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (const int code = HostColourCode(line.substr(i)); code >= 0) {
+        *colour = static_cast<uint8_t>(code);
+        i += 3;
+        continue;
+      }
+      const uint8_t shown = *colour & 0x7F;
+      if (shown != open) {
+        if (open != 0x07) html += "</span>";
+        if (shown != 0x07) {
+          html += "<span class=\"f";
+          html += "0123456789ABCDEF"[shown & 0x0F];
+          html += " b";
+          html += "0123456789ABCDEF"[shown >> 4];
+          html += "\">";
+        }
+        open = shown;
+      }
+      html += HtmlText(line.substr(i, 1));
+    }
+    if (open != 0x07) html += "</span>";
+    return html + "\n";
+  };
+  const std::string pieces[] = {"a",
+                                "Zz 09",
+                                "&",
+                                "<>",
+                                "\"'",
+                                "@",
+                                "@X",
+                                "@X1F",
+                                "@x4e",
+                                "@X07",
+                                "@XC2",
+                                "\xB3",
+                                "\xC4\xCD",
+                                std::string(1, '\0'),
+                                "\x7F",
+                                "\x1A",
+                                "                "};
+  std::mt19937 rng(29);
+  HtmlColourText colours;
+  uint8_t model_colour = kHostDefaultColour;
+  for (int round = 0; round < 3000; ++round) {
+    std::string line;
+    const int count = static_cast<int>(rng() % 24);
+    for (int k = 0; k < count; ++k) line += pieces[rng() % std::size(pieces)];
+    SCOPED_TRACE(line);
+    const size_t room = HtmlColourText::MaxLineBytes(line.size());
+    const std::unique_ptr<char[]> out = std::make_unique<char[]>(room);
+    const char* end = colours.WriteLine(line, out.get());
+    ASSERT_LE(end - out.get(), static_cast<std::ptrdiff_t>(room));
+    EXPECT_EQ(model(line, &model_colour),
+              std::string(out.get(), static_cast<size_t>(end - out.get())));
+    EXPECT_EQ(model_colour, colours.colour());
+  }
 }
 
 TEST(HtmlTextTest, ThePaletteHasEveryColourOfTheTextScreen) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 
 #include "dos/unforeseen_error.h"
@@ -81,6 +83,81 @@ TEST(ZipWriterTest, HeadersAreThoseOldToolsReadAndTheMemberComesBack) {
   }
 }
 
+TEST(ZipWriterTest, TheSameBytesWhateverTheThreadsAndPieces) {
+  // Block edges fall where the block size puts them, never where the threads or the
+  // caller's pieces do; the member comes back whole across every edge.
+  const size_t kSizes[] = {0,
+                           1,
+                           kZipBlockSize - 1,
+                           kZipBlockSize,
+                           kZipBlockSize + 1,
+                           3 * kZipBlockSize,
+                           7 * kZipBlockSize + 12345};
+  const std::string text = ListingText(7 * kZipBlockSize + 12345, 4);
+  for (const size_t size : kSizes) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    const std::string member = text.substr(0, size);
+    std::string first;
+    for (const unsigned threads : {1u, 2u, 3u, 16u}) {
+      for (const size_t piece : {size_t{4093}, kZipBlockSize, size_t{1} << 20}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, pieces of " << piece);
+        StringSink sink;
+        ZipWriter zip(sink, "ALLFILES.TXT", DosStamp{}, threads);
+        if (piece == kZipBlockSize) {
+          // Read straight into the writer's room, as the archive of a listing is.
+          for (size_t at = 0;;) {
+            const std::span<char> room = zip.Room();
+            const size_t n = std::min(room.size(), member.size() - at);
+            member.copy(room.data(), n, at);
+            zip.Took(n);
+            if (n == 0) break;
+            at += n;
+          }
+        } else {
+          for (size_t at = 0; at < member.size(); at += piece)
+            zip.Append(std::string_view(member).substr(at, piece));
+        }
+        zip.Finish();
+        if (first.empty()) {
+          first = sink.text();
+          std::string problem;
+          const std::optional<ZipArchiveFields> z = ReadZip(first, &problem);
+          ASSERT_TRUE(z) << problem;
+          EXPECT_EQ(member, z->member);
+          EXPECT_EQ(Crc(member), z->local.crc);
+        } else {
+          EXPECT_EQ(first, sink.text());
+        }
+      }
+    }
+  }
+}
+
+TEST(ZipWriterTest, BytesThatDoNotCompressFitTheirBlocksRoom) {
+  // Random bytes: deflate stores them, a little larger than they are.
+  std::mt19937 rng(7);
+  std::string member(3 * kZipBlockSize + 5, '\0');
+  for (char& c : member) c = static_cast<char>(rng());
+  StringSink sink;
+  ZipWriter zip(sink, "RANDOM.BIN", DosStamp{}, 3);
+  zip.Append(member);
+  zip.Finish();
+  std::string problem;
+  const std::optional<ZipArchiveFields> z = ReadZip(sink.text(), &problem);
+  ASSERT_TRUE(z) << problem;
+  EXPECT_EQ(member, z->member);
+  EXPECT_GT(z->local.compressed, member.size());
+}
+
+TEST(ZipWriterTest, AWriterDroppedUnfinishedStopsItsThreads) {
+  StringSink sink;
+  {
+    ZipWriter zip(sink, "ALLFILES.TXT", DosStamp{}, 4);
+    zip.Append(ListingText(5 * kZipBlockSize, 5));
+  }
+  EXPECT_FALSE(sink.text().empty());  // the header and the first blocks, no end record
+}
+
 TEST(ZipWriterTest, DosStamps) {
   struct Case {
     int year, month, day, hour, minute, second;
@@ -113,7 +190,7 @@ TEST(ZipWriterTest, AFailingSinkStopsTheArchive) {
     size_t bytes_ = 0;
   };
   FullSink sink;
-  ZipWriter zip(sink, "ALLFILES.TXT", DosStamp{});
+  ZipWriter zip(sink, "ALLFILES.TXT", DosStamp{}, 4);
   try {
     zip.Append(ListingText(1 << 20, 3));
     zip.Finish();

@@ -73,13 +73,14 @@ bool IsRunsOwnFile(const std::string& path) {
   return false;
 }
 
-// A header file's or a listing's old version, kept beside it for the next run to write
-// into: there from the second time the file is written on, whether or not a run before was
+// A header file's, a listing's or a web page's old version, kept beside it for the next run to
+// write into: there from the second time the file is written on, whether or not a run before was
 // stopped.
 bool IsKeptOldVersion(const std::string& path) {
   const bool header = path.find("/VORLA/") != std::string::npos && path.ends_with(".VRL$$$");
   const bool listing = path.find('/') == std::string::npos && path.ends_with(".TXT$$$");
-  return header || listing;
+  const bool page = path.ends_with(".html$$$");
+  return header || listing || page;
 }
 
 }  // namespace

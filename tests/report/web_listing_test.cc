@@ -145,7 +145,8 @@ TEST_F(WebListingTest, TheIndexListsConferencesInOrderWithEscapedTexts) {
 
 TEST_F(WebListingTest, PagesNotWrittenThisRunGoAndNothingElse) {
   for (const char* name : {"c0-d1.html", "c0-d9.html", "c0-d1-2.html", "c12-d1000-3.html",
-                           "new.html", "notes.html", "c0-d1.html.bak", "C0-D9.HTM", "cx-d1.html"}) {
+                           "new.html", "notes.html", "c0-d1.html.bak", "C0-D9.HTM", "cx-d1.html",
+                           "c0-d9.html$$$", "new.html$$$", "notes.html$$$"}) {
     host_.PutFile(std::string("/run/HTML/") + name, "old");
   }
   host_.PutFile("/run/c0-d9.html", "outside");
@@ -155,13 +156,18 @@ TEST_F(WebListingTest, PagesNotWrittenThisRunGoAndNothingElse) {
   web.BeginDirectory(1, "One", "One", "", Counts(1, 1), "/c/ONE.VRL")->EntryLine("x");
   web.Finish();
 
-  for (const char* gone : {"c0-d9.html", "c0-d1-2.html", "c12-d1000-3.html", "new.html"}) {
+  // A gone page's old version kept beside it goes with it.
+  for (const char* gone : {"c0-d9.html", "c0-d1-2.html", "c12-d1000-3.html", "new.html",
+                           "c0-d9.html$$$", "new.html$$$"}) {
     EXPECT_EQ("<missing>", Page(gone)) << gone;
   }
-  for (const char* kept : {"notes.html", "c0-d1.html.bak", "C0-D9.HTM", "cx-d1.html"}) {
+  for (const char* kept :
+       {"notes.html", "c0-d1.html.bak", "C0-D9.HTM", "cx-d1.html", "notes.html$$$"}) {
     EXPECT_EQ("old", Page(kept)) << kept;
   }
+  // A page written keeps its old version beside it, for the next run to write into.
   EXPECT_NE("old", Page("c0-d1.html"));
+  EXPECT_EQ("old", Page("c0-d1.html$$$"));
   EXPECT_TRUE(host_.Exists("/run/HTML/c0-d8.html"));
   EXPECT_EQ("outside", host_.GetFile("/run/c0-d9.html").value_or(""));
 }
