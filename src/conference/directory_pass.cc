@@ -212,7 +212,8 @@ void DirectoryPass(RunState& run) {
     SettlePendingRewrite(run);
     dir = run.fs.Stamp(run.DirFilePath);
   }
-  // One that waits for writers is given up: this pass reads the file as it stands.
+  // One that waits for writers is committed now, within the run's one wait, or given up:
+  // this pass reads the file as it stands.
   if (dir.status) {
     std::vector<RunState::PendingRewrite>& waiting = run.waiting_rewrites;
     for (auto it = waiting.begin(); it != waiting.end();) {
@@ -220,7 +221,8 @@ void DirectoryPass(RunState& run) {
         ++it;
         continue;
       }
-      if (!CommitRewrite(run, *it, false)) run.log.LogHeldOpen(it->dir_file_path);
+      // What is left of the run's one wait for writers is waited for here.
+      if (!CommitRewrite(run, *it, true)) run.log.LogHeldOpen(it->dir_file_path);
       it = waiting.erase(it);
       dir = run.fs.Stamp(run.DirFilePath);
     }

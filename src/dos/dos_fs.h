@@ -70,8 +70,9 @@ class DosFs {
   HostFs& host() { return host_; }
   Clock& clock() { return clock_; }
 
-  // How long a DIR file rewrite waits for other processes to let go of the file (see
-  // DirRewrite); 10 seconds unless set.
+  // How long the run waits for nodes that hold DIR files open for writing: one wait for the
+  // whole run, from the first time it meets such a writer (WriterWaitDeadline); readers are
+  // never waited for. 10 seconds unless set.
   void SetHeldOpenWait(std::chrono::milliseconds wait) { held_open_wait_ = wait; }
   std::chrono::milliseconds held_open_wait() const { return held_open_wait_; }
   // The largest DIR file that is backed up and rewritten: 2 GiB less a byte (the largest

@@ -95,10 +95,12 @@ std::string ErrorReportLine(const UnforeseenError& error, const std::string& run
   }
   const std::string reason =
       error.host_error != 0 ? std::strerror(error.host_error) : ErrorNumberText(error.number);
-  std::string line = "vorla: " + where + ": " + reason;
-  // One line whatever the texts hold.
-  for (char& c : line) {
+  return OneLineOfText("vorla: " + where + ": " + reason);
+}
+
+std::string OneLineOfText(std::string text) {
+  for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
-  return line;
+  return text;
 }

@@ -34,6 +34,11 @@ int ErrorNumberFromErrno(int err);
 // The run's text for an error number ("Disk full").
 std::string ErrorNumberText(int number);
 
+// `text` as one line of plain text for standard error: every control byte (a line end, an
+// escape that a terminal would obey) shown as "?". Paths and words from the board's files
+// and the command line reach the operator's terminal and mail only through it.
+std::string OneLineOfText(std::string text);
+
 // The one line an unforeseen stop leaves on standard error: "vorla: " + what was being
 // done, on which host path (relative to `run_dir` when inside it) + ": " + the system's
 // reason ("vorla: writing c/BBS/MAIN/DIR1.BAK: No space left on device").

@@ -59,6 +59,10 @@ void DupesTable::Entry(const CatalogueEntry& entry) {
     overflow_ = true;
     return;
   }
+  // Room for the most entries at once: a vector that doubled as it grew would hold its old
+  // and its new block together, half as much again as the bound. Pages not yet written to
+  // take no memory.
+  if (places_list_.empty()) places_list_.reserve(max_entries_);
   Place place{};
   std::memset(place.head, ' ', sizeof place.head);
   const std::string_view head = entry.line.substr(0, sizeof place.head);

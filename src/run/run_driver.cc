@@ -270,7 +270,7 @@ std::string RunLockedMessage(int64_t holder) {
 namespace {
 
 void ReportError(Platform& platform, const std::string& line) {
-  if (platform.error_output) platform.error_output(line);
+  if (platform.error_output) platform.error_output(OneLineOfText(line));
 }
 
 // What a run leaves on standard error when its screen is done: the line of its stop, then
@@ -375,7 +375,9 @@ int RunDriver(std::string_view tail, Platform& platform) {
     if (status == kExitNormal) status = kExitUnforeseenStop;
   }
   if (platform.warning_output) {
-    for (const std::string& text : report.warnings) platform.warning_output("vorla: " + text);
+    for (const std::string& text : report.warnings) {
+      platform.warning_output(OneLineOfText("vorla: " + text));
+    }
   }
   return status;
 }
@@ -446,6 +448,9 @@ std::string StopReportLine(RunState& run, std::string_view detail) {
       return text + where(kDriveMapFileName);
     case kStopWebFolder:
       return "Unable to create the web folder " + text + where(text) +
+             ": it is missing and cannot be made";
+    case kStopCatalogueFolder:
+      return "Unable to create the catalogue folder " + text + where(text) +
              ": it is missing and cannot be made";
     case kStopRunLocked:
       return text + where(".");

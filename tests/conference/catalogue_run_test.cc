@@ -130,6 +130,11 @@ TEST(CatalogueRunTest, TheCatalogueGoesWhereItIsTold) {
   EXPECT_EQ(before, board.Files());
   ASSERT_FALSE(board.display.lines.empty());
   EXPECT_EQ("Unable to create the catalogue folder C:\\NO\\SUCH\\PLACE", board.display.lines[0]);
+  // Standard error says where and why, as for every stop.
+  ASSERT_EQ(1u, board.errors.size());
+  EXPECT_EQ(0u, board.errors[0].find("vorla: Unable to create the catalogue folder "
+                                     "C:\\NO\\SUCH\\PLACE"));
+  EXPECT_TRUE(board.errors[0].ends_with(": it is missing and cannot be made")) << board.errors[0];
 }
 
 }  // namespace

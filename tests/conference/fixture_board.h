@@ -26,6 +26,7 @@ struct FixtureBoard {
   }
   int Run(const std::string& tail) {
     Platform platform{watched, clock, display, "/run"};
+    platform.error_output = [this](std::string_view line) { errors.emplace_back(line); };
     return RunDriver(tail, platform);
   }
   std::map<std::string, std::string> Files() {
@@ -41,6 +42,7 @@ struct FixtureBoard {
   MemoryHostFs host;
   FaultyHostFs watched{host};
   MessageDisplay display;
+  std::vector<std::string> errors;  // what the runs wrote on standard error
 };
 
 // How often a first and then a steady run with `tail` open each of `files`, in that order.

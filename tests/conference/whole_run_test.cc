@@ -729,6 +729,22 @@ TEST(WholeRunTest, ADirFileTooLargeToMaintainIsListedAndLoggedButNotCopied) {
   EXPECT_NE(std::string::npos, log.find(entry, first + 1)) << "once in each run";
 }
 
+// What the board's files hold reaches the operator's terminal and mail only as plain text:
+// an escape in a DIR path is no terminal command in the end-of-run summary.
+TEST(WholeRunTest, TheSummaryOnStandardErrorShowsControlBytesAsQuestionMarks) {
+  FixedClock clock(2026, 3, 14, 2, 30, 0);
+  MemoryHostFs host(clock);
+  LoadFixture(host);
+  host.PutFile("/c/BBS/MAIN.LST", DirListBytes({{"C:\\BBS\\GONE\x1b[31m", "Escape"}}));
+  MessageDisplay display;
+  Platform platform{host, clock, display, "/run"};
+  std::vector<std::string> warnings;
+  platform.warning_output = [&](std::string_view line) { warnings.emplace_back(line); };
+  ASSERT_EQ(kExitNormal, RunDriver("/ALLF", platform));
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ("vorla: warning: Unable to Find C:\\BBS\\GONE?[31m", warnings.front());
+}
+
 // A run as root over a board that the sysop's user owns, under a creation mask that keeps
 // everybody else out: whatever the run makes is the board's, and its group can read it.
 TEST(WholeRunTest, FilesTheRunMakesAreTheFoldersOwnersAndReadableByTheirGroup) {
