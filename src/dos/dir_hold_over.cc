@@ -82,8 +82,7 @@ void DirHoldOvers::Add(std::unique_ptr<HostFile> old_file, std::string name,
 }
 
 void DirHoldOvers::TakeOver(std::string_view dos_path) {
-  // The rewrite named the old file beside the file a link in the board leads to.
-  const std::optional<std::string> host_path = fs_.DirFileTarget(dos_path);
+  const std::optional<std::string> host_path = fs_.HostPath(dos_path);
   if (!host_path) return;
   const auto [dir, base] = SplitHostPath(*host_path);
   HostFs& host = fs_.host();

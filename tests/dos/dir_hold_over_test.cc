@@ -70,22 +70,6 @@ TEST_F(DirHoldOverTest, WhatANodeWroteAfterTheReplaceIsCarriedInAndTheNameGoes) 
   EXPECT_TRUE(fs->hold_overs().Finish().empty());
 }
 
-// A DIR file shared by a link inside the board is replaced beside the file the link leads
-// to, and so is its old file's hold-over: that is where the next run looks.
-TEST_F(DirHoldOverTest, TheHoldOverOfADirFileReachedThroughALinkIsFoundBesideItsTarget) {
-  std::filesystem::create_directories(dir_ + "/sub");
-  const std::string real = dir_ + "/sub/REAL1";
-  WriteFile(real, kMaintained);
-  std::filesystem::create_symlink("sub/REAL1", path_);
-  const std::string held = DirHoldOvers::NameFor(real, sizeof kOld - 1);
-  WriteFile(held, std::string(kOld) + kUpload);
-  auto fs = Fs();
-  fs->hold_overs().TakeOver("DIR1");
-  EXPECT_EQ(std::string(kMaintained) + kUpload, ReadFile(real));
-  EXPECT_EQ((std::vector<std::string>{"REAL1"}), Names(dir_ + "/sub"));
-  EXPECT_TRUE(std::filesystem::is_symlink(path_));
-}
-
 TEST_F(DirHoldOverTest, ASecondNameOfTheDirFileItselfIsRemovedWithNothingCarried) {
   // A run stopped between giving the old file its name and the replace.
   WriteFile(path_, kOld);
