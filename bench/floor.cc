@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/zip_writer.h"
+#include "report/zip_writer.h"
 
 namespace {
 

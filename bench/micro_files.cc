@@ -10,10 +10,10 @@
 
 #include "bench_corpus.h"
 #include "dirfile/status_count.h"
-#include "dos/console.h"
 #include "dos/dos_fs.h"
-#include "dos/posix_host_fs.h"
+#include "host/posix_host_fs.h"
 #include "report/listing_body.h"
+#include "screen/console.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "fuzz_check.h"
 #include "run/run_driver.h"
 #include "run/run_fixture.h"
+#include "screen/console.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/host_fs.h"
-#include "dos/line_reader.h"
 #include "fuzz_check.h"
+#include "host/host_fs.h"
+#include "host/line_reader.h"
 #include "support/text_model.h"
 
 namespace {

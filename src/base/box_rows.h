@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/clock.h"
+#include "host/clock.h"
 
 namespace cp437 {
 inline constexpr char kTopLeft = '\xC9';      // ╔

@@ -4,7 +4,7 @@
 
 #include "dos/dos_fs.h"
 #include "dos/text_trim.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 
 size_t ConfigRecord::ColourOffset(int slot) {
   if (slot >= 1 && slot <= 8) return config_field::kColourPairs + 4 * (slot - 1);

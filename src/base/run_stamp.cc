@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 
 namespace {
 

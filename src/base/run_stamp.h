@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/clock.h"
+#include "host/clock.h"
 
 // Entries 1-5: seconds since midnight, day, month, four-digit year, day number (entry 0 unused).
 using RunStamp = std::array<int32_t, 6>;

@@ -3,8 +3,6 @@ list(APPEND VORLA_CORE_SOURCES
   src/base/conference_file.cc
   src/base/config_record.cc
   src/base/picture.cc
-  src/base/run_log.cc
   src/base/run_stamp.cc
   src/base/settings.cc
-  src/base/status_screen.cc
 )

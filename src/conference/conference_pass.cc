@@ -9,7 +9,7 @@
 #include "conference/listing_files.h"
 #include "conference/stats_file.h"
 #include "dos/text_trim.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 #include "report/dir_menu_header.h"
 #include "report/summary_line.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "conference/run_state.h"
-#include "dos/byte_sink.h"
+#include "host/byte_sink.h"
 
 void ConferencePass(RunState& run);
 

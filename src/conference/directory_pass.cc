@@ -10,10 +10,10 @@
 #include "conference/catalogue_pass.h"
 #include "conference/stats_file.h"
 #include "dirfile/dir_header.h"
-#include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
 #include "dos/text_trim.h"
 #include "report/listing_body.h"
+#include "report/listing_section_header.h"
 #include "report/summary_line.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "conference/run_state.h"
-#include "dos/console.h"
+#include "screen/console.h"
 
 // The folder "VORLA" beside a DIR file and the header file in it: C:\BBS\DIR7 gives
 // C:\BBS\VORLA and C:\BBS\VORLA\DIR7.VRL; DIR7 gives VORLA and VORLA\DIR7.VRL. The path ends at its

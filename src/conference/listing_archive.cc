@@ -3,8 +3,8 @@
 #include <memory>
 #include <span>
 
-#include "dos/unforeseen_error.h"
-#include "dos/zip_writer.h"
+#include "host/unforeseen_error.h"
+#include "report/zip_writer.h"
 
 namespace {
 

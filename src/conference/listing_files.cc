@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 #include "report/listing_index.h"
 
 namespace {

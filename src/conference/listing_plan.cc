@@ -15,7 +15,7 @@
 #include "conference/directory_pass.h"
 #include "conference/section_page_store.h"
 #include "dirfile/status_count.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
 

@@ -11,21 +11,21 @@
 #include <vector>
 
 #include "base/conference_file.h"
-#include "base/run_log.h"
 #include "base/run_stamp.h"
 #include "base/settings.h"
+#include "conference/run_log.h"
 #include "dirfile/dir_counters.h"
 #include "dirfile/maintained_dir.h"
-#include "dos/clock.h"
-#include "dos/console.h"
 #include "dos/dos_fs.h"
-#include "dos/listing_file.h"
+#include "host/clock.h"
 #include "report/catalogue_json.h"
 #include "report/dupes_report.h"
 #include "report/entry_fan_out.h"
+#include "report/listing_file.h"
 #include "report/new_files.h"
 #include "report/search_page.h"
 #include "report/web_listing.h"
+#include "screen/console.h"
 
 struct RunState {
   RunState(DosFs& fs_in, Console& console_in, Clock& clock_in)

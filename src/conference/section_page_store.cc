@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "dos/dos_fs.h"
-#include "dos/line_reader.h"
 #include "dos/published_file.h"
-#include "dos/unforeseen_error.h"
+#include "host/line_reader.h"
+#include "host/unforeseen_error.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <tuple>
 
-#include "dos/host_fs.h"
+#include "host/host_fs.h"
 
 class DosFs;
 

@@ -8,9 +8,9 @@
 
 #include "base/box_rows.h"
 #include "base/picture.h"
-#include "base/status_screen.h"
 #include "dirfile/column_box.h"
 #include "dos/text_trim.h"
+#include "screen/status_screen.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "base/settings.h"
 #include "dirfile/dir_counters.h"
-#include "dos/byte_sink.h"
-#include "dos/clock.h"
-#include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "host/byte_sink.h"
+#include "host/clock.h"
+#include "screen/console.h"
 
 // The include file's name for a directory: listing folder + conference + "." + directory
 // (or ".UPL" for 1000, ".PRI" for 1001).

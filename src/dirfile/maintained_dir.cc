@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "base/status_screen.h"
 #include "dirfile/dir_line.h"
 #include "dirfile/status_count.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
+#include "screen/status_screen.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dirfile/dir_line_watcher.h"
-#include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "screen/console.h"
 
 inline constexpr size_t kLineBlockSize = 250;
 

@@ -2,8 +2,6 @@ list(APPEND VORLA_CORE_SOURCES
   src/dirfile/column_box.cc
   src/dirfile/dir_header.cc
   src/dirfile/dir_line.cc
-  src/dirfile/html_text.cc
-  src/dirfile/listing_section_header.cc
   src/dirfile/maintained_dir.cc
   src/dirfile/new_entry.cc
   src/dirfile/status_count.cc

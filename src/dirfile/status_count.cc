@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "base/status_screen.h"
 #include "dirfile/dir_line.h"
 #include "dirfile/maintained_dir.h"
+#include "screen/status_screen.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "dirfile/dir_counters.h"
 #include "dirfile/dir_line_watcher.h"
-#include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "screen/console.h"
 
 // The status count's rule for one line, for every reader of a DIR file's lines: a counted
 // entry adds one to its status's slot (1-3) and its size to that slot's byte sum.

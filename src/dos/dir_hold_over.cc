@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "dos/dos_fs.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 
 namespace {
 

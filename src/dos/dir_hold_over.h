@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/host_fs.h"
+#include "host/host_fs.h"
 
 class DosFs;
 

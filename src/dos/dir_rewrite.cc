@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "dos/dos_fs.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "dos/byte_sink.h"
-#include "dos/file_writer.h"
-#include "dos/host_fs.h"
-#include "dos/replacing_file.h"
+#include "host/byte_sink.h"
+#include "host/file_writer.h"
+#include "host/host_fs.h"
+#include "host/replacing_file.h"
 
 class DosFs;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "dos/replacing_file.h"
-#include "dos/unforeseen_error.h"
+#include "host/replacing_file.h"
+#include "host/unforeseen_error.h"
 
 namespace {
 

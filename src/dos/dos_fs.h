@@ -15,17 +15,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dos/byte_sink.h"
-#include "dos/clock.h"
 #include "dos/dir_hold_over.h"
 #include "dos/dir_rewrite.h"
 #include "dos/drive_map.h"
 #include "dos/file_copy.h"
-#include "dos/file_writer.h"
-#include "dos/host_fs.h"
-#include "dos/line_reader.h"
 #include "dos/published_file.h"
-#include "dos/random_file.h"
+#include "host/byte_sink.h"
+#include "host/clock.h"
+#include "host/file_writer.h"
+#include "host/host_fs.h"
+#include "host/line_reader.h"
+#include "host/random_file.h"
 
 // Result of the file-present test; the values are those the callers compare with.
 enum class FilePresence : int { kMissing = 0, kData = 1, kEmpty = -1 };

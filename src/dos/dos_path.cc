@@ -4,7 +4,7 @@
 
 #include "dos/dos_fs.h"
 #include "dos/text_trim.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 
 namespace {
 

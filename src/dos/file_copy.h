@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "dos/byte_sink.h"
-#include "dos/host_fs.h"
-#include "dos/replacing_file.h"
+#include "host/byte_sink.h"
+#include "host/host_fs.h"
+#include "host/replacing_file.h"
 
 // Begun by DosFs::BeginCopy and put in place by DosFs::FinishCopy. The bytes go to a
 // temporary file beside the destination, which takes the destination's name only when the

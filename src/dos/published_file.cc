@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dos/dos_fs.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 
 namespace {
 

@@ -1,24 +1,9 @@
 list(APPEND VORLA_CORE_SOURCES
-  src/dos/console.cc
-  src/dos/cp437.cc
   src/dos/dir_hold_over.cc
   src/dos/dir_rewrite.cc
   src/dos/dos_fs.cc
   src/dos/dos_path.cc
   src/dos/drive_map.cc
   src/dos/file_copy.cc
-  src/dos/file_writer.cc
-  src/dos/journal_stream.cc
-  src/dos/line_reader.cc
-  src/dos/listing_file.cc
-  src/dos/posix_host_fs.cc
   src/dos/published_file.cc
-  src/dos/random_file.cc
-  src/dos/replacing_file.cc
-  src/dos/run_lock.cc
-  src/dos/system_clock.cc
-  src/dos/terminal_display.cc
-  src/dos/terminal_renderer.cc
-  src/dos/unforeseen_error.cc
-  src/dos/zip_writer.cc
 )

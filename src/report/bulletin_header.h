@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/settings.h"
-#include "dos/byte_sink.h"
-#include "dos/clock.h"
+#include "host/byte_sink.h"
+#include "host/clock.h"
 
 void WriteBulletinHeader(ByteSink& bulletin, Clock& clock, const Settings& settings);

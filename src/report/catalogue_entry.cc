@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "dirfile/html_text.h"
 #include "dirfile/new_entry.h"
-#include "dos/cp437.h"
 #include "dos/text_trim.h"
+#include "report/html_text.h"
+#include "screen/cp437.h"
 
 namespace {
 

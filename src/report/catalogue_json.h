@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "dirfile/dir_counters.h"
-#include "dos/clock.h"
 #include "dos/dos_fs.h"
+#include "host/clock.h"
 #include "report/catalogue_entry.h"
 
 inline constexpr char kCatalogueName[] = "files.json";

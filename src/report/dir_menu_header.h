@@ -8,9 +8,9 @@
 
 #include "base/conference_file.h"
 #include "base/settings.h"
-#include "dos/byte_sink.h"
-#include "dos/clock.h"
 #include "dos/dos_fs.h"
+#include "host/byte_sink.h"
+#include "host/clock.h"
 
 // The operator's header file of a conference: listing folder + (conf_index - 1) + ".DIR".
 std::string DirMenuHeaderFileName(const Settings& settings, int conf_index);

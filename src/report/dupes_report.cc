@@ -7,8 +7,8 @@
 #include "base/conference_file.h"
 #include "base/picture.h"
 #include "dirfile/column_box.h"
-#include "dirfile/html_text.h"
 #include "dos/text_trim.h"
+#include "report/html_text.h"
 #include "report/web_listing.h"
 
 namespace {

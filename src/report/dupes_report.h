@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "dos/byte_sink.h"
-#include "dos/clock.h"
+#include "host/byte_sink.h"
+#include "host/clock.h"
 #include "report/catalogue_entry.h"
 
 inline constexpr char kDupesListingName[] = "DUPES.TXT";

@@ -10,9 +10,9 @@
 
 #include "base/picture.h"
 #include "dirfile/dir_line.h"
-#include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
-#include "dos/file_writer.h"
+#include "host/file_writer.h"
+#include "report/listing_section_header.h"
 
 namespace {
 

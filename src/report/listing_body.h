@@ -10,10 +10,10 @@
 #include "base/settings.h"
 #include "dirfile/dir_line_watcher.h"
 #include "dirfile/maintained_dir.h"
-#include "dos/byte_sink.h"
-#include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "host/byte_sink.h"
 #include "report/listing_index.h"
+#include "screen/console.h"
 
 class DirStatusTally;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/byte_sink.h"
+#include "host/byte_sink.h"
 
 // A directory's index line: the description without trailing blanks, dots up to column 60,
 // a blank and `page`, the page on which the directory's section begins (ListingPage + 1).

@@ -10,7 +10,7 @@
 #include "base/settings.h"
 #include "dirfile/dir_line_watcher.h"
 #include "dirfile/new_entry.h"
-#include "dos/byte_sink.h"
+#include "host/byte_sink.h"
 
 class NewFilesListing : public DirLineWatcher {
  public:

@@ -6,7 +6,7 @@
 
 #include "base/settings.h"
 #include "dirfile/dir_counters.h"
-#include "dos/byte_sink.h"
+#include "host/byte_sink.h"
 
 void WriteSummaryLine(ByteSink* menu, ByteSink* bulletin, const Settings& settings,
                       std::string_view dir_description, const DirCounters& counters,

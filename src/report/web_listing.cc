@@ -6,7 +6,7 @@
 #include "base/conference_file.h"
 #include "base/picture.h"
 #include "dirfile/dir_line.h"
-#include "dos/file_writer.h"
+#include "host/file_writer.h"
 #include "report/dupes_report.h"
 #include "report/new_files.h"
 

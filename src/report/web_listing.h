@@ -14,10 +14,10 @@
 
 #include "base/settings.h"
 #include "dirfile/dir_counters.h"
-#include "dirfile/html_text.h"
 #include "dirfile/new_entry.h"
-#include "dos/clock.h"
 #include "dos/dos_fs.h"
+#include "host/clock.h"
+#include "report/html_text.h"
 #include "report/listing_body.h"
 
 // Lines of a directory's entry section on one page; a larger section goes on over more pages.

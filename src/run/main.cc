@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "dos/clock.h"
-#include "dos/console.h"
-#include "dos/journal_stream.h"
-#include "dos/posix_host_fs.h"
-#include "dos/terminal_display.h"
+#include "host/clock.h"
+#include "host/journal_stream.h"
+#include "host/posix_host_fs.h"
 #include "run/command_line.h"
 #include "run/run_driver.h"
+#include "screen/console.h"
+#include "screen/terminal_display.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "base/status_screen.h"
 #include "conference/catalogue_pass.h"
 #include "conference/conference_pass.h"
 #include "conference/directory_pass.h"
@@ -16,9 +15,10 @@
 #include "conference/listing_files.h"
 #include "conference/listing_plan.h"
 #include "dos/drive_map.h"
-#include "dos/run_lock.h"
+#include "host/run_lock.h"
 #include "report/bulletin_header.h"
 #include "run/command_line.h"
+#include "screen/status_screen.h"
 
 namespace {
 

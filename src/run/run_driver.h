@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "conference/run_state.h"
-#include "dos/clock.h"
-#include "dos/console.h"
 #include "dos/dos_fs.h"
 #include "dos/drive_map.h"
-#include "dos/host_fs.h"
-#include "dos/unforeseen_error.h"
+#include "host/clock.h"
+#include "host/host_fs.h"
+#include "host/unforeseen_error.h"
+#include "screen/console.h"
 
 // The services one run works with; main builds the real ones, tests their own.
 struct Platform {

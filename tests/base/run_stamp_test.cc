@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 #include "support/fixed_clock.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "base/picture.h"
 #include "conference/conference_test_tree.h"
 #include "conference/stats_file.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 #include "support/report_text.h"
 
 namespace {

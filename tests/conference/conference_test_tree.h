@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "conference/run_state.h"
-#include "dos/console.h"
 #include "dos/dos_fs.h"
+#include "screen/console.h"
 #include "support/dir_lines.h"
 #include "support/displays.h"
 #include "support/fixed_clock.h"

@@ -23,9 +23,9 @@
 
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
-#include "dos/console.h"
-#include "dos/posix_host_fs.h"
+#include "host/posix_host_fs.h"
 #include "run/run_driver.h"
+#include "screen/console.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 

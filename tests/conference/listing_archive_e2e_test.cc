@@ -9,8 +9,8 @@
 #include <string>
 
 #include "conference/fixture_bbs.h"
-#include "dos/byte_sink.h"
-#include "dos/zip_writer.h"
+#include "host/byte_sink.h"
+#include "report/zip_writer.h"
 #include "support/e2e.h"
 
 namespace {

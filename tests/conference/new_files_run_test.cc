@@ -8,7 +8,7 @@
 
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
-#include "dos/zip_writer.h"
+#include "report/zip_writer.h"
 #include "run/run_driver.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"

@@ -7,9 +7,10 @@ list(APPEND VORLA_TEST_SOURCES
   tests/conference/listing_archive_e2e_test.cc
   tests/conference/listing_files_test.cc
   tests/conference/new_files_run_test.cc
+  tests/conference/run_log_test.cc
   tests/conference/section_page_store_test.cc
   tests/conference/stats_file_test.cc
-  tests/conference/whole_run_e2e_test.cc
   tests/conference/web_run_test.cc
+  tests/conference/whole_run_e2e_test.cc
   tests/conference/whole_run_test.cc
 )

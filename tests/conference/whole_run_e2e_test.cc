@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "conference/fixture_bbs.h"
-#include "dos/posix_host_fs.h"
+#include "host/posix_host_fs.h"
 #include "support/e2e.h"
 #include "support/golden.h"
 

@@ -19,7 +19,7 @@
 #include "base/config_record.h"
 #include "conference/conference_test_tree.h"
 #include "conference/fixture_bbs.h"
-#include "dos/posix_host_fs.h"
+#include "host/posix_host_fs.h"
 #include "run/run_driver.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 #include "support/fixed_clock.h"
 #include "support/golden.h"
 #include "support/memory_host_fs.h"

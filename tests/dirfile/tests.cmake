@@ -1,8 +1,6 @@
 list(APPEND VORLA_TEST_SOURCES
   tests/dirfile/dir_header_test.cc
   tests/dirfile/dir_line_test.cc
-  tests/dirfile/html_text_test.cc
-  tests/dirfile/listing_section_header_test.cc
   tests/dirfile/new_entry_test.cc
   tests/dirfile/status_count_test.cc
 )

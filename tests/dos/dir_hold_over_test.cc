@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dos/dos_fs.h"
-#include "dos/posix_host_fs.h"
+#include "host/posix_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 

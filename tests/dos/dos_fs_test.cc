@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dos/published_file.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dos/dos_fs.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/memory_host_fs.h"

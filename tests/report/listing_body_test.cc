@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "base/status_screen.h"
-#include "dirfile/listing_section_header.h"
 #include "dirfile/status_count.h"
-#include "dos/file_writer.h"
-#include "dos/unforeseen_error.h"
+#include "host/file_writer.h"
+#include "host/unforeseen_error.h"
+#include "report/listing_section_header.h"
+#include "screen/status_screen.h"
 #include "support/dir_lines.h"
 #include "support/faulty_host_fs.h"
 #include "support/fixed_clock.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/run_lock.h"
+#include "host/run_lock.h"
 #include "run/command_line.h"
 #include "run/run_fixture.h"
 #include "support/faulty_host_fs.h"

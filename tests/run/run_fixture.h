@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "dos/console.h"
+#include "screen/console.h"
 #include "support/displays.h"
 
 // A 455-byte configuration record: blank text fields, the switches given, colours 0.

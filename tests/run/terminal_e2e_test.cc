@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "dos/cp437.h"
-#include "dos/terminal_display.h"
 #include "run/run_fixture.h"
+#include "screen/cp437.h"
+#include "screen/terminal_display.h"
 #include "support/e2e.h"
 
 namespace {

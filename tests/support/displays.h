@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/console.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
+#include "screen/console.h"
 
 // Counts the console's change reports and keeps the message lines and the grid handed over
 // at Finish.

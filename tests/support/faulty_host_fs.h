@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/host_fs.h"
+#include "host/host_fs.h"
 
 enum class HostOp {
   // HostFs calls

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dos/clock.h"
+#include "host/clock.h"
 
 class FixedClock : public Clock {
  public:

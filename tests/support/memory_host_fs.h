@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/clock.h"
-#include "dos/host_fs.h"
+#include "host/clock.h"
+#include "host/host_fs.h"
 
 class MemoryHostFs : public HostFs {
  public:

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/console.h"
-#include "dos/cp437.h"
+#include "screen/console.h"
+#include "screen/cp437.h"
 
 // A small VT terminal: cursor moves, clears, colours, cursor and wrap modes, UTF-8 glyphs.
 // Whatever it does not know, and any wrap or scroll, is noted as a fault.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/host_files.h"
-#include "dos/posix_host_fs.h"
+#include "host/posix_host_fs.h"
 #include "support/temp_folder.h"
 
 namespace {

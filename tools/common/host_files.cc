@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "dos/replacing_file.h"
+#include "host/replacing_file.h"
 
 int ReadHostFile(HostFs& fs, const std::string& path, std::string* bytes) {
   bytes->clear();

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/host_fs.h"
+#include "host/host_fs.h"
 
 // Reads the file whole into *bytes.
 int ReadHostFile(HostFs& fs, const std::string& path, std::string* bytes);

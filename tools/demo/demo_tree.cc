@@ -8,8 +8,8 @@
 
 #include "base/conference_file.h"
 #include "base/settings.h"
-#include "dos/file_writer.h"
-#include "dos/unforeseen_error.h"
+#include "host/file_writer.h"
+#include "host/unforeseen_error.h"
 #include "vorlacfg/config_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/host_fs.h"
+#include "host/host_fs.h"
 
 struct DemoSize {
   int conferences = 4;            // main board included

@@ -10,8 +10,8 @@
 
 #include "common/host_files.h"
 #include "demo/demo_tree.h"
-#include "dos/posix_host_fs.h"
-#include "dos/unforeseen_error.h"
+#include "host/posix_host_fs.h"
+#include "host/unforeseen_error.h"
 #include "run/command_line.h"
 #include "version.h"
 

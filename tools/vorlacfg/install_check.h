@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/clock.h"
-#include "dos/host_fs.h"
+#include "host/clock.h"
+#include "host/host_fs.h"
 
 struct CheckReport {
   std::string text;  // the report, one fact a line

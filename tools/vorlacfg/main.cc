@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "dos/clock.h"
-#include "dos/posix_host_fs.h"
+#include "host/clock.h"
+#include "host/posix_host_fs.h"
 #include "vorlacfg/vorlacfg_command.h"
 
 int main(int argc, char** argv) {

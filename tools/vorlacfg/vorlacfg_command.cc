@@ -2,7 +2,7 @@
 
 #include "base/settings.h"
 #include "common/host_files.h"
-#include "dos/unforeseen_error.h"
+#include "host/unforeseen_error.h"
 #include "run/command_line.h"
 #include "version.h"
 #include "vorlacfg/config_text.h"

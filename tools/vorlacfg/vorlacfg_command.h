@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/clock.h"
-#include "dos/host_fs.h"
+#include "host/clock.h"
+#include "host/host_fs.h"
 
 struct ToolOutput {
   std::string out;  // standard output

@@ -6,7 +6,7 @@
 #include "base/settings.h"
 #include "common/host_files.h"
 #include "dirfile/dir_line.h"
-#include "dos/posix_host_fs.h"
+#include "host/posix_host_fs.h"
 #include "support/report_text.h"
 #include "support/temp_folder.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/host_files.h"
-#include "dos/posix_host_fs.h"
+#include "host/posix_host_fs.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 #include "vorlacfg/config_text.h"
