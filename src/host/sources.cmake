@@ -1,5 +1,6 @@
 list(APPEND VORLA_CORE_SOURCES
   src/host/file_writer.cc
+  src/host/host_process.cc
   src/host/journal_stream.cc
   src/host/line_reader.cc
   src/host/posix_host_fs.cc

@@ -1,30 +1,17 @@
 // Builds the real services and hands over to the run driver.
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "host/clock.h"
+#include "host/host_process.h"
 #include "host/journal_stream.h"
 #include "host/posix_host_fs.h"
 #include "run/command_line.h"
 #include "run/run_driver.h"
 #include "screen/console.h"
 #include "screen/terminal_display.h"
-
-namespace {
-
-std::string CurrentDir() {
-  std::string buf(4096, '\0');
-  if (getcwd(buf.data(), buf.size()) == nullptr) return ".";
-  buf.resize(buf.find('\0'));
-  return buf;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // The command tail as DOS hands it over: the arguments joined by blanks.
@@ -37,15 +24,14 @@ int main(int argc, char** argv) {
     std::fwrite(help->data(), 1, help->size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  // A console that went away (a closed pipe) must not kill the run: its writes just fail.
-  std::signal(SIGPIPE, SIG_IGN);
+  IgnoreClosedPipes();
   PosixHostFs host;
   SystemClock clock;
   std::unique_ptr<Display> display =
-      MakeConsoleDisplay(STDOUT_FILENO, ParseCommandLine(tail).MonoRequest);
-  Platform platform{host, clock, *display, CurrentDir()};
+      MakeConsoleDisplay(kStandardOutput, ParseCommandLine(tail).MonoRequest);
+  Platform platform{host, clock, *display, CurrentHostFolder().value_or(".")};
   // Under the service manager the journal keeps each line at its priority.
-  const bool journal = IsJournalStream(STDERR_FILENO);
+  const bool journal = IsJournalStream(kStandardError);
   const auto to_stderr = [journal](std::string_view prefix) {
     return [journal, prefix](std::string_view line) {
       std::string text(journal ? prefix : std::string_view{});

@@ -1,15 +1,15 @@
 // vorla-demo: writes the demo BBS tree (or, with larger sizes, a benchmark tree).
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/host_files.h"
 #include "demo/demo_tree.h"
+#include "host/host_process.h"
 #include "host/posix_host_fs.h"
 #include "host/unforeseen_error.h"
 #include "run/command_line.h"
@@ -105,12 +105,12 @@ int main(int argc, char** argv) {
 
   // The drive map names the tree by its absolute path.
   if (folder[0] != '/') {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+    const std::optional<std::string> cwd = CurrentHostFolder();
+    if (!cwd) {
       std::fprintf(stderr, "vorla-demo: cannot read the current folder\n");
       return 1;
     }
-    folder = std::string(cwd) + "/" + folder;
+    folder = *cwd + "/" + folder;
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
 
