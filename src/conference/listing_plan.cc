@@ -1,20 +1,18 @@
 #include "conference/listing_plan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <exception>
 #include <map>
 #include <set>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "conference/conference_pass.h"
 #include "conference/directory_pass.h"
 #include "conference/section_page_store.h"
 #include "dirfile/status_count.h"
+#include "host/parallel_work.h"
 #include "host/unforeseen_error.h"
 #include "report/listing_body.h"
 #include "report/listing_index.h"
@@ -43,36 +41,22 @@ struct AheadCount {
 // Counts the files on a few threads at once, each file on one; a file that fails is left
 // for the plan to read itself, which then meets the failure in its own way.
 void CountAhead(HostFs& host, std::vector<AheadCount>& files) {
-  std::atomic<size_t> next{0};
-  const auto work = [&host, &files, &next] {
-    for (size_t i; (i = next.fetch_add(1)) < files.size();) {
-      AheadCount& file = files[i];
-      try {
-        std::unique_ptr<HostFile> open;
-        if (host.Open(file.host_path, OpenMode::kRead, 0, &open) != 0) continue;
-        if (open->OpenedAs(&file.opened) != 0) continue;
-        LineReader reader(std::move(open), file.host_path);
-        DirStatusTally tally(file.counts);
-        file.pages = CountSectionPages(reader, &tally);
-        file.read_as_found = reader.text_ended() || reader.consumed() == file.opened.size;
-        reader.Close();
-        file.done = true;
-      } catch (const std::exception&) {
-      }
-    }
-  };
   // The run's own thread only waits: its calls stay the same from one run to the next.
-  const size_t threads = std::min<size_t>({4, files.size(), std::thread::hardware_concurrency()});
-  std::vector<std::thread> helpers;
-  for (size_t t = 0; t < threads; ++t) {
+  ShareOutOnThreads(files.size(), 4, [&host, &files](size_t i) {
+    AheadCount& file = files[i];
     try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {  // no more threads to be had: fewer do the work
-      break;
+      std::unique_ptr<HostFile> open;
+      if (host.Open(file.host_path, OpenMode::kRead, 0, &open) != 0) return;
+      if (open->OpenedAs(&file.opened) != 0) return;
+      LineReader reader(std::move(open), file.host_path);
+      DirStatusTally tally(file.counts);
+      file.pages = CountSectionPages(reader, &tally);
+      file.read_as_found = reader.text_ended() || reader.consumed() == file.opened.size;
+      reader.Close();
+      file.done = true;
+    } catch (const std::exception&) {
     }
-  }
-  if (helpers.empty()) work();
-  for (std::thread& helper : helpers) helper.join();
+  });
 }
 
 class Planner {
