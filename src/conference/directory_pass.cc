@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "dirfile/dir_header.h"
 #include "dirfile/status_count.h"
 #include "dos/text_trim.h"
+#include "host/pause.h"
 #include "report/listing_body.h"
 #include "report/listing_section_header.h"
 #include "report/summary_line.h"
@@ -185,8 +185,7 @@ void SettleWaitingRewrites(RunState& run) {
     const auto deadline = run.fs.WriterWaitDeadline();
     RetryWaitingRewrites(run, now >= deadline);
     if (!run.waiting_rewrites.empty() && now < deadline) {
-      std::this_thread::sleep_for(
-          std::min<std::chrono::steady_clock::duration>(kLookAgain, deadline - now));
+      PauseFor(std::min<std::chrono::steady_clock::duration>(kLookAgain, deadline - now));
     }
   }
   run.fs.SyncFolders();  // the DIR files replaced since their conference's end

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include "dos/dos_fs.h"
+#include "host/pause.h"
 #include "host/unforeseen_error.h"
 
 namespace {
@@ -127,8 +127,7 @@ std::vector<DirHoldOvers::StillWritten> DirHoldOvers::Finish() {
     }
     const auto now = std::chrono::steady_clock::now();
     if (held_.empty() || now >= deadline) break;
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(kLookAgain, deadline - now));
+    PauseFor(std::min<std::chrono::steady_clock::duration>(kLookAgain, deadline - now));
   }
   for (const HoldOver& h : held_) still_written_.push_back({h.dos_path, !h.name.empty()});
   return still_written_;

@@ -4,6 +4,7 @@ list(APPEND VORLA_CORE_SOURCES
   src/host/journal_stream.cc
   src/host/line_reader.cc
   src/host/parallel_work.cc
+  src/host/pause.cc
   src/host/posix_host_fs.cc
   src/host/random_file.cc
   src/host/replacing_file.cc
