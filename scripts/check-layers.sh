@@ -10,6 +10,10 @@ cd "$(dirname "$0")/.."
 layers=(host screen dos base dirfile report conference run common vorlacfg demo)
 # Headers of the host's file system, processes and threads: src/host only.
 host_only='^(filesystem|fstream|fcntl\.h|dirent\.h|sys/.*|linux/.*|poll\.h|pwd\.h|grp\.h|utime\.h|ftw\.h|glob\.h|spawn\.h|dlfcn\.h|mntent\.h|windows\.h|io\.h|direct\.h|thread|mutex|shared_mutex|condition_variable|future|atomic|semaphore|latch|barrier|stop_token|pthread\.h|sched\.h)$'
+# The one file that still starts threads of its own outside src/host, until background work
+# is a service of the host: the zip writer's deflate workers.
+threads_allowed_in='^src/report/zip_writer\.cc$'
+thread_headers='^(thread|mutex|condition_variable|sched\.h)$'
 # Headers of the terminal, the signals and the wall clock: src/host and src/screen.
 screen_too='^(unistd\.h|termios\.h|sys/ioctl\.h|signal\.h|csignal|ctime|time\.h|curses\.h)$'
 rank() {
@@ -48,7 +52,8 @@ for dir in src/*/ tools/*/; do
           echo "$file:$line: $folder includes <$header>; only src/host and src/screen may" >&2
           bad=1
         fi
-      elif [[ $header =~ $host_only ]] && [ "$folder" != host ]; then
+      elif [[ $header =~ $host_only ]] && [ "$folder" != host ] &&
+        ! { [[ $file =~ $threads_allowed_in ]] && [[ $header =~ $thread_headers ]]; }; then
         echo "$file:$line: $folder includes <$header>; only src/host may" >&2
         bad=1
       fi
