@@ -265,56 +265,66 @@ TEST_F(ConcurrentAppendTest, ANodeWritingLongerThanTheWaitLosesNothing) {
   const std::vector<SyscallRecord> replaces = DirReplaces();
   ASSERT_FALSE(replaces.empty()) << "no rename replaced a DIR file";
   const SyscallRecord& rename = replaces.front();
-  const std::string dir = root_ + "/long-hold";
-  CopyTree(pristine_, dir);
-  const std::string path = dir + "/" + rename.target;
-  std::vector<std::string> lines;
-  std::thread node;
-  std::chrono::steady_clock::duration open_took{};
-  int pid = 0;
-  const auto started = std::chrono::steady_clock::now();
-  // The replace is held for 3 s, so that the node's open surely meets it.
-  ASSERT_TRUE(RunWithReplaceHeld(
-      dir, rename, &pid,
-      [&] {
-        node = std::thread([&] {
-          // Its open waits on the replace and reaches the old file.
-          const auto opening = std::chrono::steady_clock::now();
-          const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-          open_took = std::chrono::steady_clock::now() - opening;
-          if (fd < 0) return;
-          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
-          for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
-            const std::string line = AppendedLine(100000 + n);
-            if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
-            lines.push_back(line);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          }
-          close(fd);
-        });
-      },
-      3000000));
-  const ProcessResult run = WaitProcess(pid, dir + "-run", 60);
-  const auto took = std::chrono::steady_clock::now() - started;
-  node.join();
-  ASSERT_EQ(0, run.exit_status) << run.out << run.err;
-  ASSERT_GT(open_took, std::chrono::milliseconds(500))
-      << "the node's open did not meet the replace";
-  // It waited for the node no longer than its one wait, not until the node was done.
-  EXPECT_LT(took, std::chrono::seconds(23)) << "the run waited past its one wait";
-  const std::string name = rename.target.substr(rename.target.rfind('/') + 1);
-  EXPECT_NE(std::string::npos, run.err.find("vorla: warning: Still Written, Rest Next Run "))
-      << run.err;
-  EXPECT_NE(std::string::npos, run.err.find("\\" + name + "\n")) << run.err;
-  EXPECT_NE(std::string::npos,
-            ReadFile(dir + "/VORLA.LOG").find("**** Still Written, Rest Next Run"));
-  // Nobody writes any more: the next run carries in the rest (and the one after lists it).
-  ASSERT_EQ(0, RunVorla(dir, kRunArgs, dir + "-next").exit_status);
-  CheckNothingLost(dir, {{rename.target, lines}});
-  for (const auto& e :
-       std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
-    EXPECT_EQ(std::string::npos, e.path().filename().string().find("$HELD")) << e.path();
-  if (!HasFailure()) RemoveTree(dir);
+  // The replace is held for 3 s so that the node's open meets it; the open, started from
+  // outside the run, can still come just before or after it, and then the scene is set
+  // again, at most three times.
+  for (int attempt = 1;; ++attempt) {
+    SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+    const std::string dir = root_ + "/long-hold-" + std::to_string(attempt);
+    CopyTree(pristine_, dir);
+    const std::string path = dir + "/" + rename.target;
+    std::vector<std::string> lines;
+    std::thread node;
+    std::chrono::steady_clock::duration open_took{};
+    int pid = 0;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunWithReplaceHeld(
+        dir, rename, &pid,
+        [&] {
+          node = std::thread([&] {
+            // Its open waits on the replace and reaches the old file.
+            const auto opening = std::chrono::steady_clock::now();
+            const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            open_took = std::chrono::steady_clock::now() - opening;
+            if (fd < 0) return;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+            for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+              const std::string line = AppendedLine(100000 + n);
+              if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+              lines.push_back(line);
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            close(fd);
+          });
+        },
+        3000000));
+    const ProcessResult run = WaitProcess(pid, dir + "-run", 60);
+    const auto took = std::chrono::steady_clock::now() - started;
+    node.join();
+    ASSERT_EQ(0, run.exit_status) << run.out << run.err;
+    if (open_took <= std::chrono::milliseconds(500) && attempt < 3) {
+      RemoveTree(dir);
+      continue;
+    }
+    ASSERT_GT(open_took, std::chrono::milliseconds(500))
+        << "the node's open did not meet the replace";
+    // It waited for the node no longer than its one wait, not until the node was done.
+    EXPECT_LT(took, std::chrono::seconds(23)) << "the run waited past its one wait";
+    const std::string name = rename.target.substr(rename.target.rfind('/') + 1);
+    EXPECT_NE(std::string::npos, run.err.find("vorla: warning: Still Written, Rest Next Run "))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("\\" + name + "\n")) << run.err;
+    EXPECT_NE(std::string::npos,
+              ReadFile(dir + "/VORLA.LOG").find("**** Still Written, Rest Next Run"));
+    // Nobody writes any more: the next run carries in the rest (and the one after lists it).
+    ASSERT_EQ(0, RunVorla(dir, kRunArgs, dir + "-next").exit_status);
+    CheckNothingLost(dir, {{rename.target, lines}});
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+      EXPECT_EQ(std::string::npos, e.path().filename().string().find("$HELD")) << e.path();
+    if (!HasFailure()) RemoveTree(dir);
+    break;
+  }
 }
 
 }  // namespace
