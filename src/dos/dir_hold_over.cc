@@ -70,8 +70,8 @@ void CarryTail(HostFs& host, HostFile& from, const std::string& to, uint64_t* ca
   }
 }
 
-std::string DirHoldOvers::NameFor(const std::string& target, uint64_t carried) {
-  return target + kHeldMark + std::to_string(carried) + "$";
+std::string DirHoldOvers::NameFor(const std::string& dir_file, uint64_t carried) {
+  return dir_file + kHeldMark + std::to_string(carried) + "$";
 }
 
 void DirHoldOvers::Add(std::unique_ptr<HostFile> old_file, std::string name,
@@ -104,7 +104,17 @@ void DirHoldOvers::TakeOver(std::string_view dos_path) {
       host.Remove(path);
       continue;
     }
-    HoldOver h{std::move(file), path, *host_path, carried, std::string(dos_path)};
+    // What it holds goes into the file the DIR file's rewrite replaced: the one a link in the
+    // board leads to, where the name is a link's.
+    const std::optional<std::string> target = fs_.DirFileTarget(dos_path);
+    if (!target) {
+      // The DIR file leads out of the board: no run of it makes a hold-over, and the name
+      // is no run's (it goes, the file it may lead to stays as it is).
+      file->Close();
+      host.Remove(path);
+      continue;
+    }
+    HoldOver h{std::move(file), path, *target, carried, std::string(dos_path)};
     if (!Release(h)) {
       Carry(h);
       held_.push_back(std::move(h));
@@ -138,7 +148,8 @@ void DirHoldOvers::Carry(HoldOver& h) {
   CarryTail(fs_.host(), *h.file, h.target, &h.carried);
   if (h.carried == before || h.name.empty()) return;
   // A run stopped before this rename carries the same bytes in again: twice, never none.
-  const std::string renamed = NameFor(h.target, h.carried);
+  // It keeps its place: beside the name the DIR file is known by, which may be a link's.
+  const std::string renamed = NameFor(h.name.substr(0, h.name.rfind(kHeldMark)), h.carried);
   if (fs_.host().Rename(h.name, renamed) == 0) h.name = renamed;
 }
 

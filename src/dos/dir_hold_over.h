@@ -28,14 +28,15 @@ class DirHoldOvers {
   DirHoldOvers(const DirHoldOvers&) = delete;
   DirHoldOvers& operator=(const DirHoldOvers&) = delete;
 
-  // The hold-over name of the old file of the DIR file `target` (a host path) whose first
-  // `carried` bytes `target` holds.
-  static std::string NameFor(const std::string& target, uint64_t carried);
+  // The hold-over name of the old file of the DIR file known by the host path `dir_file`
+  // (the name the directory list gives, a link's included) whose first `carried` bytes the
+  // DIR file holds.
+  static std::string NameFor(const std::string& dir_file, uint64_t carried);
 
   // Takes charge of the old file of the DIR file `target`, just replaced, which a node
   // opened in the instant of the replace: `old_file` is open here for reading, `name` is
-  // NameFor(target, carried) when the old file has that name (empty when the host could
-  // not give it one: then nothing it gets after the run's end can be carried). What it
+  // NameFor(the DIR file's own host path, carried) when the old file has that name (empty when the
+  // host could not give it one: then nothing it gets after the run's end can be carried). What it
   // holds past `carried` is carried in at once.
   void Add(std::unique_ptr<HostFile> old_file, std::string name, const std::string& target,
            uint64_t carried, std::string dos_path);

@@ -143,8 +143,11 @@ DirRewrite::Outcome DirRewrite::Commit(std::unique_ptr<HostFile> held, bool wait
     // An open that reaches the old file while the lease holds it gets it once the lease is
     // given back: the old file keeps a name, so that what such a writer writes, however
     // long, outlives the run. A host that cannot give it one replaces as before.
+    // The name stands beside the one the directory list gives (a link's, where the DIR file
+    // is shared by a link in the board), for that is where the next run looks.
     if (leased) {
-      hold_over = DirHoldOvers::NameFor(target_, expected_.size);
+      const std::string own = fs_.HostPath(dos_path_).value_or(target_);
+      hold_over = DirHoldOvers::NameFor(own, expected_.size);
       if (host.Link(target_, hold_over) != 0) hold_over.clear();
     }
     const char* what = "setting the bits of";

@@ -103,6 +103,10 @@ class DosFs {
   // a folder on the way does not exist. Folder listings are kept for the run; the run's own
   // creations and removals keep them right.
   std::optional<std::string> HostPath(std::string_view dos_path);
+  // The host path of the file a DIR file's rewrite replaces: HostPath with a symbolic link
+  // at the last name followed when it leads to a file in the board. Nothing when the path
+  // names nothing or the link leads out of the board (such a DIR file is not rewritten).
+  std::optional<std::string> DirFileTarget(std::string_view dos_path);
 
   // What keeps a run from rewriting a DIR file now, for the listing pass and the
   // installation check alike. Nobody may write it (no write bit for anyone: a CD-ROM area, a

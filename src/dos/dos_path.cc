@@ -275,6 +275,15 @@ std::string DosFs::InPlacePath(std::string_view name, const char* what) {
   return place.path;
 }
 
+std::optional<std::string> DosFs::DirFileTarget(std::string_view dos_path) {
+  std::optional<std::string> host = HostPath(dos_path);
+  if (!host) return std::nullopt;
+  std::string target;
+  if (host_.FollowLink(*host, &target) != 0) return host;
+  if (target != *host && !InBoard(target)) return std::nullopt;
+  return target;
+}
+
 bool DosFs::DirFileLinkedOutside(std::string_view name) {
   std::optional<Resolved> r = Resolve(name);
   std::string target;

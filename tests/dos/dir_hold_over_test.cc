@@ -70,6 +70,22 @@ TEST_F(DirHoldOverTest, WhatANodeWroteAfterTheReplaceIsCarriedInAndTheNameGoes) 
   EXPECT_TRUE(fs->hold_overs().Finish().empty());
 }
 
+// A DIR file shared by a link inside the board is replaced beside the file the link leads
+// to; its old file's hold-over is named beside the name the directory list gives, where the
+// next run looks, and what it holds goes into the file the link leads to.
+TEST_F(DirHoldOverTest, TheHoldOverOfADirFileReachedThroughALinkIsCarriedIntoItsTarget) {
+  std::filesystem::create_directories(dir_ + "/sub");
+  const std::string real = dir_ + "/sub/REAL1";
+  WriteFile(real, kMaintained);
+  std::filesystem::create_symlink("sub/REAL1", path_);
+  WriteFile(held_, std::string(kOld) + kUpload);
+  auto fs = Fs();
+  fs->hold_overs().TakeOver("DIR1");
+  EXPECT_EQ(std::string(kMaintained) + kUpload, ReadFile(real));
+  EXPECT_EQ((std::vector<std::string>{"DIR1", "sub"}), Names(dir_));
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+}
+
 TEST_F(DirHoldOverTest, ASecondNameOfTheDirFileItselfIsRemovedWithNothingCarried) {
   // A run stopped between giving the old file its name and the replace.
   WriteFile(path_, kOld);
