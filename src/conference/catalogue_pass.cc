@@ -3,21 +3,15 @@
 #include <cstdint>
 
 #include "base/conference_file.h"
+#include "base/run_stamp.h"
 #include "conference/listing_archive.h"
 
 namespace {
 
 constexpr int kRecentUploads = 1000;
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+// Days from 1 January 1899 to 1 January 1970.
+constexpr int64_t k1899To1970 = 25932;
 
 // The catalogues know a directory by its header file, as the check for one listed earlier
 // in the run does.
@@ -34,8 +28,8 @@ bool Catalogued(const RunState& run) {
 int UtcOffsetMinutes(Clock& clock) {
   const LocalTime now = clock.Now();
   const int64_t epoch = clock.NowEpoch();
-  const int64_t local = DaysFromCivil(now.year, now.month, now.day) * 86400 + now.hour * 3600 +
-                        now.minute * 60 + now.second;
+  const int64_t days = int64_t{DayNumber(now.month, now.day, now.year)} - k1899To1970;
+  const int64_t local = days * 86400 + now.hour * 3600 + now.minute * 60 + now.second;
   // The two looks at the clock may fall on either side of a second.
   const int64_t seconds = local - epoch;
   return static_cast<int>((seconds >= 0 ? seconds + 30 : seconds - 30) / 60);

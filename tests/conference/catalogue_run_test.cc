@@ -7,6 +7,7 @@
 #include <map>
 
 #include "base/config_record.h"
+#include "conference/catalogue_pass.h"
 #include "conference/fixture_board.h"
 #include "support/golden.h"
 
@@ -135,6 +136,30 @@ TEST(CatalogueRunTest, TheCatalogueGoesWhereItIsTold) {
   EXPECT_EQ(0u, board.errors[0].find("vorla: Unable to create the catalogue folder "
                                      "C:\\NO\\SUCH\\PLACE"));
   EXPECT_TRUE(board.errors[0].ends_with(": it is missing and cannot be made")) << board.errors[0];
+}
+
+// The catalogue's time carries the clock's offset from UTC, a day boundary and a year's
+// end between local time and UTC included.
+TEST(CatalogueTimeTest, TheOffsetFromUtcIsTheClocksLocalTimeLessItsUtcTime) {
+  class ZoneClock : public FixedClock {
+   public:
+    ZoneClock(int offset_minutes, int year, int month, int day, int hour, int minute)
+        : FixedClock(year, month, day, hour, minute, 0), offset_(offset_minutes * 60) {}
+    LocalTime Now() override { return ToLocal(NowEpoch() + offset_); }
+
+   private:
+    int64_t offset_;
+  };
+  const struct {
+    int offset;
+    int year, month, day, hour, minute;  // UTC
+  } kCases[] = {{0, 2026, 3, 14, 2, 30},    {60, 2026, 3, 14, 23, 30}, {-330, 2026, 3, 14, 2, 0},
+                {345, 2026, 12, 31, 20, 0}, {-600, 2027, 1, 1, 5, 0},  {840, 2024, 2, 28, 12, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset);
+    ZoneClock clock(c.offset, c.year, c.month, c.day, c.hour, c.minute);
+    EXPECT_EQ(c.offset, UtcOffsetMinutes(clock));
+  }
 }
 
 }  // namespace

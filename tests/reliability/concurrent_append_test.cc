@@ -52,14 +52,14 @@ void AppendLine(const std::string& path, const std::string& line) {
   close(fd);
 }
 
-// The lines, in this order, somewhere in `text`; the first one missing otherwise.
+// Every one of the lines somewhere in `text`; the first one missing otherwise.
 std::string FirstMissing(const std::string& text, const std::vector<std::string>& lines) {
-  size_t at = 0;
+  // In any order: what a node wrote to a DIR file's old file through an open that met its
+  // replace is carried in after what later opens wrote to the new file. Each line is one
+  // open's here, and every line is numbered, so each is looked for on its own.
   for (const std::string& line : lines) {
     std::string bare = line.substr(0, line.size() - 2);  // without CR LF
-    const size_t found = text.find(bare, at);
-    if (found == std::string::npos) return bare;
-    at = found + bare.size();
+    if (text.find(bare) == std::string::npos) return bare;
   }
   return {};
 }
