@@ -267,7 +267,7 @@ TEST_F(ConcurrentAppendTest, ANodeWritingLongerThanTheWaitLosesNothing) {
   const SyscallRecord& rename = replaces.front();
   // The replace is held for 3 s so that the node's open meets it; the open, started from
   // outside the run, can still come just before or after it, and then the scene is set
-  // again, at most three times.
+  // again, at most five times.
   for (int attempt = 1;; ++attempt) {
     SCOPED_TRACE(testing::Message() << "attempt " << attempt);
     const std::string dir = root_ + "/long-hold-" + std::to_string(attempt);
@@ -302,7 +302,11 @@ TEST_F(ConcurrentAppendTest, ANodeWritingLongerThanTheWaitLosesNothing) {
     const auto took = std::chrono::steady_clock::now() - started;
     node.join();
     ASSERT_EQ(0, run.exit_status) << run.out << run.err;
-    if (open_took <= std::chrono::milliseconds(500) && attempt < 3) {
+    // The open may also come while the rewrite waits for writers, before the rename: then
+    // the node is one of them, and the DIR file is left as it stands ("Held Open").
+    const bool met = open_took > std::chrono::milliseconds(500) &&
+                     run.err.find("Still Written") != std::string::npos;
+    if (!met && attempt < 5) {
       RemoveTree(dir);
       continue;
     }
